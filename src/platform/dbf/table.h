@@ -1,0 +1,181 @@
+#pragma once
+// dBase III / Visual FoxPro tables with named index tags.
+//
+// A Table is a handle: open it for one operation and let it go. Opening is cheap
+// because the engine keeps a process-wide cache of parsed tables and built tags,
+// checked against the file's identity, size and modification time. Writes change
+// the cached copy at once (every handle of the same file sees them) and reach the
+// file when the handle closes or flush() is called. Rewrites (pack, zap, column
+// changes) build a new file and rename it over the old one.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dbf/expr.h"
+#include "platform/dbf/field.h"
+#include "platform/dbf/value.h"
+
+namespace tav::dbf {
+
+enum class OpenMode { Shared, Exclusive };
+enum class Format { DBase3, VisualFoxPro };
+// Exact: the whole key must match (trailing blanks ignored). Prefix: the stored key
+// begins with the given one — only where a caller truly wants that.
+enum class Match { Exact, Prefix };
+
+struct TableData;
+class Table;
+
+// Read access to one record while its table is open.
+class RecordView : public FieldAccess {
+public:
+    RecordView(const TableData* data, uint32_t recno) : d_(data), recno_(recno) {}
+    Value field(int index) const override;
+    bool deleted() const override;
+    uint32_t recno() const override { return recno_; }
+
+    int index(std::string_view name) const;           // throws when there is no such field
+    Value get(std::string_view name) const { return field(index(name)); }
+    // Fast typed reads; a text comes without its trailing blanks.
+    std::string_view text(int index) const;
+    std::string text(std::string_view name) const { return std::string(text(index(name))); }
+    Decimal number(int index) const;
+    Decimal number(std::string_view name) const { return number(index(name)); }
+    Date date(int index) const;
+    Date date(std::string_view name) const { return date(index(name)); }
+    bool boolean(int index) const;
+    bool isNull(int index) const;
+    // The field's bytes exactly as stored.
+    std::string_view raw(int index) const;
+
+private:
+    const TableData* d_;
+    uint32_t recno_;
+};
+
+using Predicate = std::function<bool(const RecordView&)>;
+using Assignments = std::vector<std::pair<std::string, Value>>;
+
+class Table {
+public:
+    // Opens `path` (".dbf" is added when the name has no extension; an existing file
+    // is found whatever the case of its name). Throws DbfError for a missing or
+    // damaged file, or when the table is held exclusively (or, for Exclusive, held
+    // at all) by another handle of this program.
+    static Table open(const std::string& path, OpenMode mode = OpenMode::Shared);
+    // Makes a new empty table, replacing any table of that name (which must not be
+    // open). Memo fields get an empty .fpt beside it.
+    static void create(const std::string& path, const FieldList& fields,
+                       Format format = Format::VisualFoxPro);
+    static bool exists(const std::string& path);
+    // Forgets what the cache holds of a file that something else replaced.
+    static void invalidate(const std::string& path);
+    // The file path actually used for a table name (extension added, case found).
+    static std::string resolve(const std::string& path);
+
+    Table() = default;
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table();
+    void close();    // writes what is pending, releases the handle
+    void flush();    // writes what is pending, keeps the handle
+    bool isOpen() const { return d_ != nullptr; }
+
+    const std::string& path() const;
+    Format format() const;
+    const FieldList& fields() const;
+    int fieldIndex(std::string_view name) const;   // -1 when absent
+    bool hasField(std::string_view name) const { return fieldIndex(name) >= 0; }
+    int fieldCount() const { return (int)fields().size(); }
+
+    // Records are numbered 1..recCount() and keep their numbers until a pack.
+    uint32_t recCount() const;
+    // Rows not marked deleted.
+    uint32_t liveCount() const;
+    RecordView record(uint32_t recno) const;
+    bool isDeleted(uint32_t recno) const;
+    Value get(uint32_t recno, std::string_view field) const { return record(recno).get(field); }
+
+    // Visible (not deleted) rows in record order, or all rows.
+    std::vector<uint32_t> rows(bool includeDeleted = false) const;
+    void forEach(const std::function<void(const RecordView&)>& fn, bool includeDeleted = false) const;
+
+    // ---- writes (kept in every tag at once) ----
+    uint32_t append(const Assignments& values = {});
+    void replace(uint32_t recno, std::string_view field, const Value& v);
+    void replace(uint32_t recno, const Assignments& values);
+    void remove(uint32_t recno);     // marks deleted
+    void recall(uint32_t recno);     // clears the mark
+
+    // ---- index tags ----
+    std::vector<TagDef> tags() const;
+    bool hasTag(std::string_view name) const;
+    // Defines (or redefines) a tag and builds it now.
+    void createTag(const TagDef& tag);
+    void deleteTag(std::string_view name);
+    void deleteAllTags();
+    // Rebuilds every tag from the rows (filters are evaluated anew).
+    void reindex();
+    // First visible row whose key matches; nothing when none does.
+    std::optional<uint32_t> seek(std::string_view tag, const Value& key, Match m = Match::Exact) const;
+    std::vector<uint32_t> seekAll(std::string_view tag, const Value& key, Match m = Match::Exact) const;
+    // Visible rows in the tag's order (equal keys in record order).
+    std::vector<uint32_t> ordered(std::string_view tag) const;
+    // The key a row has in a tag (as stored in the tag).
+    std::string keyOf(std::string_view tag, uint32_t recno) const;
+
+    // ---- whole-table operations ----
+    // Visible rows only, in record order; an empty predicate takes every row.
+    uint32_t count(const Predicate& where = {}) const;
+    Decimal sum(std::string_view field, const Predicate& where = {}) const;
+    // A predicate from a filter expression over this table's fields.
+    Predicate where(std::string_view expression) const;
+
+    // Need an Exclusive handle: rewrite the file.
+    void pack();
+    void zap();
+    void addColumn(const FieldDef& field);
+    void widenColumn(std::string_view name, int newWidth);
+    // Changes a column's definition (type, width, decimals); values are carried over
+    // as text → date ("DD/MM/YYYY" or "YYYYMMDD"), text ↔ number, and so on.
+    void changeColumn(std::string_view name, const FieldDef& newDef);
+    // Several column changes in one rewrite: fields added at the end, definitions
+    // changed by name.
+    void alter(const FieldList& add, const std::vector<std::pair<std::string, FieldDef>>& change);
+
+    // Empty copy of the structure (all fields, or the named ones), no tags.
+    void copyStructure(const std::string& newPath, const std::vector<std::string>& fieldNames = {}) const;
+    // New table with the named fields (all when empty) of the visible rows that pass.
+    uint32_t copyTo(const std::string& newPath, const std::vector<std::string>& fieldNames = {},
+                    const Predicate& where = {}) const;
+    // Like copyTo, with the rows in the order of a tag (empty: record order).
+    uint32_t selectInto(const std::string& newPath, const std::vector<std::string>& fieldNames,
+                        const Predicate& where, std::string_view orderTag = {}) const;
+    // Appends the visible rows of another table that pass, field by field by name.
+    uint32_t appendFrom(const std::string& otherPath, const Predicate& where = {});
+    // Appends lines of `delim`-separated text, values in field order: values may
+    // be in double quotes, overlong values are cut to the field's width, missing
+    // values stay empty and surplus values are dropped.
+    uint32_t appendDelimited(const std::string& textPath, char delim = '^');
+
+private:
+    explicit Table(std::shared_ptr<TableData> d, OpenMode mode);
+    void requireOpen() const;
+    void requireExclusive(const char* what) const;
+    std::shared_ptr<TableData> d_;
+    OpenMode mode_ = OpenMode::Shared;
+};
+
+// Copies a table's files (.dbf with its .fpt and tag file) to a new name or folder,
+// replacing what is there. The target must not be open.
+void copyTableFiles(const std::string& from, const std::string& to);
+
+}  // namespace tav::dbf

@@ -1,0 +1,130 @@
+#pragma once
+// Internal state of the table engine, shared by its source files only.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/expr.h"
+#include "platform/dbf/field.h"
+#include "platform/dbf/table.h"
+
+namespace tav::dbf {
+
+struct FieldInfo {
+    FieldDef def;
+    uint32_t offset = 0;   // within the record, after the deletion flag byte
+    int nullBit = -1;      // bit in _NullFlags, -1 when not nullable
+};
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int64_t size = -1;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// One index tag held in memory: a sorted main run, a small sorted delta of recent
+// inserts and tombstones in the main run, merged when they grow.
+struct TagEntry {
+    std::string key;   // sort key without trailing blanks
+    uint32_t recno;
+    bool operator<(const TagEntry& o) const {
+        int c = key.compare(o.key);
+        return c != 0 ? c < 0 : recno < o.recno;
+    }
+    bool operator==(const TagEntry&) const = default;
+};
+
+struct TagState {
+    TagDef def;
+    Expr key;
+    std::optional<Expr> filter;
+    bool variableFilter = false;   // membership depends on variables at write time
+    bool built = false;
+    std::vector<TagEntry> main;
+    std::vector<uint8_t> dead;     // parallel to main
+    size_t deadCount = 0;
+    std::vector<TagEntry> delta;   // sorted
+    // Membership of a variable-filtered tag as read from the tag file, used when
+    // the tag is first built in this process.
+    std::optional<std::vector<uint32_t>> storedMembers;
+};
+
+struct TableData {
+    std::string path;       // the .dbf file
+    std::string memoPath;   // the .fpt file, empty when the table has no memo field
+    std::string tagPath;    // the tag file
+    FileStamp stamp;
+    Format format = Format::VisualFoxPro;
+    uint8_t version = 0x30;
+    uint8_t tableFlags = 0;
+    uint8_t codePage = 0x03;
+    uint32_t headerLen = 0;
+    uint32_t recLen = 0;
+    std::vector<uint8_t> header;    // header bytes as on disk (headerLen)
+    std::vector<FieldInfo> fields;  // visible fields
+    FieldList defs;                 // same, as definitions
+    int nullFlagsOffset = -1;       // offset of _NullFlags within the record
+    int nullFlagsLen = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> recs;      // count * recLen
+    uint32_t deletedCount = 0;
+
+    // memo
+    std::vector<uint8_t> memo;      // whole .fpt
+    uint32_t memoBlock = 64;
+    size_t memoDirtyFrom = SIZE_MAX;
+
+    // tags
+    std::vector<TagState> tags;
+    bool tagsDirty = false;
+
+    // pending writes
+    uint32_t flushedCount = 0;      // records present in the file
+    std::vector<uint32_t> dirtyRecs;  // 0-based indices below flushedCount
+    std::vector<uint8_t> dirtyMark;
+    bool headerDirty = false;
+
+    // handles
+    int shared = 0;
+    int exclusive = 0;
+    int fd = -1;
+
+    uint8_t* rec(uint32_t recno) { return recs.data() + size_t(recno - 1) * recLen; }
+    const uint8_t* rec(uint32_t recno) const { return recs.data() + size_t(recno - 1) * recLen; }
+    int fieldIndex(std::string_view name) const;
+    bool hasMemo() const;
+};
+
+// Parsing and writing of the file formats (tablefile.cpp).
+std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp);
+std::vector<uint8_t> buildHeader(const TableData& d);
+void layoutFields(TableData& d, const FieldList& fields, Format format);
+void initBlankRecord(const TableData& d, uint8_t* rec);
+Value decodeField(const TableData& d, const uint8_t* rec, int index);
+void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
+std::string memoText(const TableData& d, uint32_t block);
+uint32_t memoAppend(TableData& d, std::string_view text);
+std::vector<uint8_t> emptyMemoFile(uint32_t blockSize);
+void loadTagFile(TableData& d);
+std::string tagFileText(const TableData& d);
+// Writes bytes to `path` through a temporary file renamed over it.
+void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head,
+                         const uint8_t* body, size_t bodyLen, const std::vector<uint8_t>& tail);
+std::string stripExt(const std::string& path);
+std::optional<FileStamp> statFile(const std::string& path);
+
+namespace testing {
+// Called during a rewrite: stage 1 after the new file's bytes are written to the
+// temporary file, stage 2 after it replaced the table. Lets tests stop a rewrite.
+void setRewriteHook(std::function<void(int stage)> hook);
+void runRewriteHook(int stage);
+}  // namespace testing
+
+}  // namespace tav::dbf

@@ -1,0 +1,625 @@
+// The file formats: dBase III and Visual FoxPro headers, field encoding, the .fpt
+// memo file and the tag file.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <functional>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <sstream>
+
+#include "platform/dbf/tabledata.h"
+
+namespace tav::dbf {
+
+namespace {
+
+uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+void putLe16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void putLe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+void putBe32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i)); }
+
+[[noreturn]] void bad(const std::string& path, const std::string& what) {
+    throw DbfError("Table " + path + " is damaged: " + what);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return s;
+}
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& out, int64_t expect) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.resize(size_t(expect));
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) { if (errno == EINTR) continue; ::close(fd); return false; }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return true;
+}
+
+std::string companion(const std::string& dbfPath, const char* ext) {
+    std::string base = stripExt(dbfPath);
+    std::string want = base + ext;
+    if (statFile(want)) return want;
+    std::string upperExt = upper(ext);
+    if (statFile(base + upperExt)) return base + upperExt;
+    // a name differing in case elsewhere (FOO.DBF beside foo.fpt)
+    auto slash = base.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : base.substr(0, slash);
+    std::string leaf = upper(base.substr(slash == std::string::npos ? 0 : slash + 1)) + upperExt;
+    if (DIR* dh = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(dh)) {
+            if (upper(e->d_name) == leaf) {
+                std::string found = (slash == std::string::npos ? std::string() : dir + "/") + e->d_name;
+                ::closedir(dh);
+                return found;
+            }
+        }
+        ::closedir(dh);
+    }
+    return want;
+}
+
+const char* typeName(char t) {
+    switch (t) {
+        case 'C': return "text"; case 'N': return "number"; case 'F': return "float";
+        case 'D': return "date"; case 'L': return "logical"; case 'I': return "integer";
+        case 'M': return "memo"; default: return "unknown";
+    }
+}
+
+}  // namespace
+
+std::string stripExt(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot);
+    return path;
+}
+
+std::optional<FileStamp> statFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp s;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+int TableData::fieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const std::string& n = defs[i].name;
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < n.size() && same; ++k) {
+            char a = n[k], b = name[k];
+            if (a >= 'a' && a <= 'z') a = char(a - 32);
+            if (b >= 'a' && b <= 'z') b = char(b - 32);
+            same = a == b;
+        }
+        if (same) return int(i);
+    }
+    return -1;
+}
+
+bool TableData::hasMemo() const {
+    for (const auto& f : defs) if (f.type == 'M') return true;
+    return false;
+}
+
+void layoutFields(TableData& d, const FieldList& fields, Format format) {
+    if (fields.empty()) throw DbfError("Table " + d.path + ": a table needs at least one field");
+    d.format = format;
+    d.fields.clear();
+    d.defs.clear();
+    std::set<std::string> seen;
+    uint32_t off = 1;
+    int nullable = 0;
+    for (const FieldDef& f0 : fields) {
+        FieldDef f = f0;
+        f.name = upper(f.name);
+        if (f.name.empty() || f.name.size() > 10)
+            throw DbfError("Table " + d.path + ": field name \"" + f.name + "\" must have 1 to 10 characters");
+        for (char c : f.name)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                throw DbfError("Table " + d.path + ": field name \"" + f.name + "\" may hold only letters, digits and _");
+        if (!seen.insert(f.name).second) throw DbfError("Table " + d.path + ": field " + f.name + " is named twice");
+        switch (f.type) {
+            case 'C': if (f.width < 1 || f.width > 254) throw DbfError("Table " + d.path + ": text field " + f.name + " must be 1 to 254 wide"); f.decimals = 0; break;
+            case 'N': case 'F':
+                if (f.width < 1 || f.width > 20 || f.decimals < 0 || (f.decimals > 0 && f.decimals > f.width - 2))
+                    throw DbfError("Table " + d.path + ": number field " + f.name + " has an impossible width or decimals");
+                break;
+            case 'D': f.width = 8; f.decimals = 0; break;
+            case 'L': f.width = 1; f.decimals = 0; break;
+            case 'I': f.width = 4; f.decimals = 0;
+                if (format != Format::VisualFoxPro) throw DbfError("Table " + d.path + ": integer fields need a Visual FoxPro table");
+                break;
+            case 'M': f.width = 4; f.decimals = 0;
+                if (format != Format::VisualFoxPro) throw DbfError("Table " + d.path + ": memo fields need a Visual FoxPro table");
+                break;
+            default: throw DbfError("Table " + d.path + ": field " + f.name + " has an unknown type '" + std::string(1, f.type) + "'");
+        }
+        if (f.nullable && format != Format::VisualFoxPro)
+            throw DbfError("Table " + d.path + ": nullable fields need a Visual FoxPro table");
+        FieldInfo fi;
+        fi.def = f;
+        fi.offset = off;
+        fi.nullBit = f.nullable ? nullable++ : -1;
+        off += uint32_t(f.width);
+        d.fields.push_back(fi);
+        d.defs.push_back(f);
+    }
+    if (nullable > 0) {
+        d.nullFlagsOffset = int(off);
+        d.nullFlagsLen = (nullable + 7) / 8;
+        off += uint32_t(d.nullFlagsLen);
+    } else {
+        d.nullFlagsOffset = -1;
+        d.nullFlagsLen = 0;
+    }
+    d.recLen = off;
+    size_t nDesc = d.fields.size() + (nullable > 0 ? 1 : 0);
+    d.headerLen = uint32_t(32 + 32 * nDesc + 1 + (format == Format::VisualFoxPro ? 263 : 0));
+    bool memo = d.hasMemo();
+    if (format == Format::VisualFoxPro) {
+        d.version = 0x30;
+        d.tableFlags = memo ? 0x02 : 0x00;
+    } else {
+        d.version = 0x03;
+        d.tableFlags = 0;
+    }
+    d.codePage = 0x03;
+}
+
+std::vector<uint8_t> buildHeader(const TableData& d) {
+    std::vector<uint8_t> h(d.headerLen, 0);
+    h[0] = d.version;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    h[1] = uint8_t(tm.tm_year % 256);
+    h[2] = uint8_t(tm.tm_mon + 1);
+    h[3] = uint8_t(tm.tm_mday);
+    putLe32(&h[4], d.count);
+    putLe16(&h[8], d.headerLen);
+    putLe16(&h[10], d.recLen);
+    h[28] = d.tableFlags;
+    h[29] = d.codePage;
+    size_t p = 32;
+    auto putDesc = [&](const std::string& name, char type, uint32_t off, int width, int dec, uint8_t flags) {
+        std::memcpy(&h[p], name.data(), std::min<size_t>(name.size(), 10));
+        h[p + 11] = uint8_t(type);
+        if (d.format == Format::VisualFoxPro) putLe32(&h[p + 12], off);
+        h[p + 16] = uint8_t(width);
+        h[p + 17] = uint8_t(dec);
+        if (d.format == Format::VisualFoxPro) h[p + 18] = flags;
+        p += 32;
+    };
+    for (const FieldInfo& f : d.fields) {
+        uint8_t flags = 0;
+        if (f.nullBit >= 0) flags |= 0x02;
+        if (f.def.type == 'I' || f.def.type == 'M') flags |= 0x04;   // binary
+        putDesc(f.def.name, f.def.type, f.offset, f.def.width, f.def.decimals, flags);
+    }
+    if (d.nullFlagsOffset >= 0) putDesc("_NullFlags", '0', uint32_t(d.nullFlagsOffset), d.nullFlagsLen, 0, 0x05);
+    h[p] = 0x0D;
+    return h;
+}
+
+std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp) {
+    auto d = std::make_shared<TableData>();
+    d->path = path;
+    d->stamp = stamp;
+    std::vector<uint8_t> file;
+    if (!readWhole(path, file, stamp.size)) throw DbfError("Table " + path + " cannot be read: " + std::strerror(errno));
+    const size_t size = file.size();
+    if (size < 32 + 32 + 1) bad(path, "the file is too short to hold a table header (" + std::to_string(size) + " bytes)");
+    const uint8_t* h = file.data();
+    uint8_t ver = h[0];
+    switch (ver) {
+        case 0x03: case 0x83: case 0xF5: case 0x8B: d->format = Format::DBase3; break;
+        case 0x30: case 0x31: case 0x32: d->format = Format::VisualFoxPro; break;
+        default: bad(path, "unknown table version byte 0x" + [&] { char b[8]; std::snprintf(b, sizeof b, "%02X", ver); return std::string(b); }());
+    }
+    d->version = ver;
+    d->count = le32(h + 4);
+    d->headerLen = le16(h + 8);
+    d->recLen = le16(h + 10);
+    d->tableFlags = h[28];
+    d->codePage = h[29];
+    if (d->headerLen < 65) bad(path, "the header length " + std::to_string(d->headerLen) + " is too small");
+    if (d->headerLen > size) bad(path, "the header length " + std::to_string(d->headerLen) + " exceeds the file size " + std::to_string(size));
+    if (d->recLen < 2) bad(path, "the record length " + std::to_string(d->recLen) + " is too small");
+
+    // field descriptors up to the 0x0D terminator
+    std::set<std::string> seen;
+    uint32_t running = 1;
+    int nullableSeen = 0;
+    size_t p = 32;
+    bool terminated = false;
+    std::vector<std::pair<FieldInfo, uint8_t>> raw;
+    while (p < d->headerLen) {
+        if (h[p] == 0x0D) { terminated = true; break; }
+        if (p + 32 > d->headerLen) bad(path, "a field descriptor runs past the header");
+        const uint8_t* fd = h + p;
+        std::string name;
+        for (int i = 0; i < 11 && fd[i]; ++i) name += char(fd[i]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        FieldInfo fi;
+        fi.def.name = upper(name);
+        fi.def.type = char(fd[11]);
+        if (fi.def.type >= 'a' && fi.def.type <= 'z') fi.def.type = char(fi.def.type - 32);
+        fi.def.width = fd[16];
+        fi.def.decimals = fd[17];
+        uint8_t flags = d->format == Format::VisualFoxPro ? fd[18] : 0;
+        uint32_t off = le32(fd + 12);
+        std::string where = "field " + std::to_string(raw.size() + 1) + " (\"" + name + "\")";
+        if (name.empty()) bad(path, where + " has no name");
+        for (char c : name)
+            if (!(std::isalnum((unsigned char)c) || c == '_')) bad(path, where + " has a name with an invalid character");
+        if (!seen.insert(fi.def.name).second) bad(path, where + " repeats a field name");
+        int w = fi.def.width;
+        auto bw = [&](const char* why) { bad(path, where + " of type " + std::string(1, fi.def.type) + ": " + why); };
+        switch (fi.def.type) {
+            case 'C':
+                if (d->format == Format::DBase3 && fi.def.decimals) { w = fi.def.width = fi.def.width + 256 * fi.def.decimals; }
+                fi.def.decimals = 0;
+                if (w < 1) bw("width 0");
+                break;
+            case 'N': case 'F':
+                if (w < 1 || w > 20) bw("width must be 1 to 20");
+                if (fi.def.decimals >= w) bw("more decimals than width");
+                break;
+            case 'D': if (w != 8) bw("a date must be 8 wide"); break;
+            case 'L': if (w != 1) bw("a logical must be 1 wide"); break;
+            case 'I': if (w != 4) bw("an integer must be 4 wide"); break;
+            case 'M':
+                if (d->format == Format::DBase3) throw DbfError("Table " + path + ": memo fields of dBase III tables (.dbt) are not supported");
+                if (w != 4) bw("a memo reference must be 4 wide");
+                break;
+            case '0':
+                if (!(flags & 0x01)) bw("a system field without the system flag");
+                break;
+            default:
+                throw DbfError("Table " + path + ": " + where + " has type '" + std::string(1, fi.def.type) + "' (" +
+                               typeName(fi.def.type) + "), which this program does not read");
+        }
+        if (d->format == Format::VisualFoxPro && off != running)
+            bad(path, where + " starts at byte " + std::to_string(off) + " instead of " + std::to_string(running));
+        fi.offset = running;
+        running += uint32_t(w);
+        fi.def.nullable = (flags & 0x02) != 0 && fi.def.type != '0';
+        raw.push_back({fi, flags});
+        p += 32;
+    }
+    if (!terminated) bad(path, "the field descriptors have no end mark");
+    if (raw.empty()) bad(path, "the table has no fields");
+    if (running != d->recLen)
+        bad(path, "the record length " + std::to_string(d->recLen) + " does not match the fields (" + std::to_string(running) + ")");
+    for (auto& [fi, flags] : raw) {
+        if (fi.def.type == '0') {
+            if (fi.def.name == "_NULLFLAGS") { d->nullFlagsOffset = int(fi.offset); d->nullFlagsLen = fi.def.width; }
+            continue;
+        }
+        if (fi.def.nullable) fi.nullBit = nullableSeen++;
+        d->fields.push_back(fi);
+    }
+    // Visual FoxPro also numbers variable-length fields in _NullFlags; we have none.
+    if (nullableSeen > 0 && (d->nullFlagsOffset < 0 || d->nullFlagsLen * 8 < nullableSeen))
+        bad(path, "nullable fields without room in _NullFlags");
+    for (auto& f : d->fields) {
+        f.def.name = upper(f.def.name);
+        d->defs.push_back(f.def);
+    }
+    uint64_t need = uint64_t(d->headerLen) + uint64_t(d->count) * d->recLen;
+    if (need > size)
+        bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
+                      " bytes but the file holds only " + std::to_string((size - d->headerLen) / d->recLen));
+    d->header.assign(file.begin(), file.begin() + d->headerLen);
+    d->recs.assign(file.begin() + d->headerLen, file.begin() + long(need));
+    d->flushedCount = d->count;
+    d->dirtyMark.assign(d->count, 0);
+    for (uint32_t r = 1; r <= d->count; ++r) {
+        uint8_t flag = d->rec(r)[0];
+        if (flag == '*') ++d->deletedCount;
+        else if (flag != ' ') bad(path, "record " + std::to_string(r) + " has an invalid deletion flag");
+    }
+
+    if (d->hasMemo()) {
+        d->memoPath = companion(path, ".fpt");
+        auto ms = statFile(d->memoPath);
+        if (!ms) throw DbfError("Table " + path + ": its memo file " + d->memoPath + " is missing");
+        if (!readWhole(d->memoPath, d->memo, ms->size) || d->memo.size() < 512)
+            bad(d->memoPath, "the memo file header is incomplete");
+        d->memoBlock = (uint32_t(d->memo[6]) << 8) | d->memo[7];
+        if (d->memoBlock == 0) d->memoBlock = 1;   // some writers store 0 for 1-byte blocks
+    }
+    d->tagPath = companion(path, ".tvx");
+    loadTagFile(*d);
+    return d;
+}
+
+void initBlankRecord(const TableData& d, uint8_t* rec) {
+    std::memset(rec, ' ', d.recLen);
+    for (const FieldInfo& f : d.fields)
+        if (f.def.type == 'I' || f.def.type == 'M') std::memset(rec + f.offset, 0, 4);
+    if (d.nullFlagsOffset >= 0) std::memset(rec + d.nullFlagsOffset, 0, size_t(d.nullFlagsLen));
+}
+
+namespace {
+
+bool isNullIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
+    if (f.nullBit < 0) return false;
+    return (rec[d.nullFlagsOffset + f.nullBit / 8] >> (f.nullBit % 8)) & 1;
+}
+
+void setNull(const TableData& d, uint8_t* rec, const FieldInfo& f, bool on) {
+    uint8_t& b = rec[d.nullFlagsOffset + f.nullBit / 8];
+    uint8_t bit = uint8_t(1u << (f.nullBit % 8));
+    b = on ? uint8_t(b | bit) : uint8_t(b & ~bit);
+}
+
+}  // namespace
+
+Value decodeField(const TableData& d, const uint8_t* rec, int index) {
+    const FieldInfo& f = d.fields[size_t(index)];
+    if (isNullIn(d, rec, f)) return Value(Value::Null{});
+    const char* p = reinterpret_cast<const char*>(rec + f.offset);
+    switch (f.def.type) {
+        case 'C': return Value(std::string(p, size_t(f.def.width)));
+        case 'N': case 'F': return Value(Decimal::parseOrZero(std::string_view(p, size_t(f.def.width))));
+        case 'D': { auto dt = Date::fromDtos(std::string_view(p, 8)); return Value(dt ? *dt : Date()); }
+        case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+        case 'I': return Value(int64_t(int32_t(le32(rec + f.offset))));
+        case 'M': return Value(memoText(d, le32(rec + f.offset)));
+    }
+    return Value();
+}
+
+void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
+    const FieldInfo& f = d.fields[size_t(index)];
+    char* p = reinterpret_cast<char*>(rec + f.offset);
+    const size_t w = size_t(f.def.width);
+    if (f.nullBit >= 0) setNull(d, rec, f, v.isNull());
+    auto wrongKind = [&](const char* want) {
+        throw DbfError("Table " + d.path + ": field " + f.def.name + " takes " + want);
+    };
+    switch (f.def.type) {
+        case 'C': {
+            if (!v.isText() && !v.isNull()) wrongKind("text");
+            const std::string& s = v.text();
+            size_t n = std::min(s.size(), w);
+            std::memcpy(p, s.data(), n);
+            std::memset(p + n, ' ', w - n);
+            break;
+        }
+        case 'N': case 'F': {
+            if (v.isNull()) { std::memset(p, ' ', w); break; }
+            if (!v.isNumber()) wrongKind("a number");
+            std::string s = v.number().toString(f.def.decimals);
+            if (s.size() > w)
+                throw DbfError("Table " + d.path + ": " + s + " does not fit field " + f.def.name + " (" +
+                               std::to_string(w) + " wide, " + std::to_string(f.def.decimals) + " decimals)");
+            std::memset(p, ' ', w - s.size());
+            std::memcpy(p + (w - s.size()), s.data(), s.size());
+            break;
+        }
+        case 'D': {
+            if (v.isNull()) { std::memset(p, ' ', 8); break; }
+            if (!v.isDate()) wrongKind("a date");
+            std::string s = v.date().dtos();
+            std::memcpy(p, s.data(), 8);
+            break;
+        }
+        case 'L':
+            if (v.isNull()) { *p = ' '; break; }
+            if (!v.isBool()) wrongKind("a logical");
+            *p = v.boolean() ? 'T' : 'F';
+            break;
+        case 'I': {
+            if (v.isNull()) { putLe32(rec + f.offset, 0); break; }
+            if (!v.isNumber()) wrongKind("a number");
+            int64_t n = v.number().toInt();
+            if (n < INT32_MIN || n > INT32_MAX)
+                throw DbfError("Table " + d.path + ": " + std::to_string(n) + " does not fit integer field " + f.def.name);
+            putLe32(rec + f.offset, uint32_t(int32_t(n)));
+            break;
+        }
+        case 'M': {
+            if (!v.isText() && !v.isNull()) wrongKind("text");
+            const std::string& s = v.text();
+            putLe32(rec + f.offset, s.empty() ? 0 : memoAppend(d, s));
+            break;
+        }
+    }
+}
+
+std::vector<uint8_t> emptyMemoFile(uint32_t blockSize) {
+    std::vector<uint8_t> m(512, 0);
+    uint32_t first = (512 + blockSize - 1) / blockSize;
+    putBe32(&m[0], first);
+    m[6] = uint8_t(blockSize >> 8);
+    m[7] = uint8_t(blockSize);
+    return m;
+}
+
+std::string memoText(const TableData& d, uint32_t block) {
+    if (block == 0) return {};
+    uint64_t off = uint64_t(block) * d.memoBlock;
+    if (off + 8 > d.memo.size())
+        throw DbfError("Table " + d.path + " is damaged: a memo points past the end of " + d.memoPath);
+    uint32_t len = be32(&d.memo[off + 4]);
+    if (off + 8 + len > d.memo.size())
+        throw DbfError("Table " + d.path + " is damaged: a memo runs past the end of " + d.memoPath);
+    return std::string(reinterpret_cast<const char*>(&d.memo[off + 8]), len);
+}
+
+uint32_t memoAppend(TableData& d, std::string_view text) {
+    if (d.memo.size() < 512) d.memo = emptyMemoFile(d.memoBlock);
+    uint32_t block = be32(&d.memo[0]);
+    uint64_t off = uint64_t(block) * d.memoBlock;
+    uint64_t len = 8 + text.size();
+    uint64_t blocks = (len + d.memoBlock - 1) / d.memoBlock;
+    if (off + blocks * d.memoBlock > UINT32_MAX) throw DbfError("Table " + d.path + ": the memo file is full");
+    d.memo.resize(size_t(off + blocks * d.memoBlock), 0);
+    putBe32(&d.memo[off], 1);
+    putBe32(&d.memo[off + 4], uint32_t(text.size()));
+    std::memcpy(&d.memo[off + 8], text.data(), text.size());
+    putBe32(&d.memo[0], uint32_t(block + blocks));
+    d.memoDirtyFrom = std::min<size_t>(d.memoDirtyFrom, size_t(off));
+    return block;
+}
+
+// ---- tag file: our own small text format, one line per tag ----
+//   TAVTAGS 1
+//   TAG <tab> name <tab> key <tab> filter
+//   MEMBERS <tab> name <tab> recno,recno-recno,...
+static const char kTagMagic[] = "TAVTAGS 1";
+
+void loadTagFile(TableData& d) {
+    std::vector<uint8_t> bytes;
+    auto st = statFile(d.tagPath);
+    if (!st || !readWhole(d.tagPath, bytes, st->size)) return;
+    std::string text(bytes.begin(), bytes.end());
+    if (text.rfind(kTagMagic, 0) != 0) return;   // not ours: no tags
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> parts;
+        size_t s = 0;
+        for (;;) {
+            size_t t = line.find('\t', s);
+            parts.push_back(line.substr(s, t == std::string::npos ? std::string::npos : t - s));
+            if (t == std::string::npos) break;
+            s = t + 1;
+        }
+        if (parts[0] == "TAG" && parts.size() >= 3) {
+            TagState ts;
+            ts.def = {parts[1], parts[2], parts.size() > 3 ? parts[3] : ""};
+            try {
+                ts.key = Expr::compile(ts.def.key, d.defs);
+                if (!ts.def.filter.empty()) {
+                    ts.filter = Expr::compile(ts.def.filter, d.defs);
+                    ts.variableFilter = ts.filter->usesVariables();
+                }
+            } catch (const DbfError& e) {
+                throw DbfError("Tag " + ts.def.name + " of table " + d.path + ": " + e.what());
+            }
+            d.tags.push_back(std::move(ts));
+        } else if (parts[0] == "MEMBERS" && parts.size() >= 3) {
+            for (auto& t : d.tags) {
+                if (t.def.name != parts[1]) continue;
+                std::vector<uint32_t> m;
+                std::istringstream rs(parts[2]);
+                std::string item;
+                while (std::getline(rs, item, ',')) {
+                    if (item.empty()) continue;
+                    auto dash = item.find('-');
+                    uint32_t a = uint32_t(std::stoul(item.substr(0, dash)));
+                    uint32_t b = dash == std::string::npos ? a : uint32_t(std::stoul(item.substr(dash + 1)));
+                    for (uint32_t r = a; r <= b && r <= d.count; ++r) m.push_back(r);
+                }
+                t.storedMembers = std::move(m);
+            }
+        }
+    }
+}
+
+std::string tagFileText(const TableData& d) {
+    std::string out = std::string(kTagMagic) + "\n";
+    for (const auto& t : d.tags) out += "TAG\t" + t.def.name + "\t" + t.def.key + "\t" + t.def.filter + "\n";
+    for (const auto& t : d.tags) {
+        if (!t.variableFilter) continue;
+        std::vector<uint32_t> members;
+        if (t.built) {
+            for (size_t i = 0; i < t.main.size(); ++i) if (!t.dead[i]) members.push_back(t.main[i].recno);
+            for (const auto& e : t.delta) members.push_back(e.recno);
+            std::sort(members.begin(), members.end());
+        } else if (t.storedMembers) {
+            members = *t.storedMembers;
+        } else {
+            continue;
+        }
+        out += "MEMBERS\t" + t.def.name + "\t";
+        for (size_t i = 0; i < members.size();) {
+            size_t j = i;
+            while (j + 1 < members.size() && members[j + 1] == members[j] + 1) ++j;
+            if (i) out += ',';
+            out += std::to_string(members[i]);
+            if (j > i) out += "-" + std::to_string(members[j]);
+            i = j + 1;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+namespace {
+std::function<void(int)>& hookRef() {
+    static std::function<void(int)> h;
+    return h;
+}
+}  // namespace
+
+void testing::setRewriteHook(std::function<void(int stage)> hook) { hookRef() = std::move(hook); }
+void testing::runRewriteHook(int stage) {
+    if (hookRef()) hookRef()(stage);
+}
+
+void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head, const uint8_t* body,
+                         size_t bodyLen, const std::vector<uint8_t>& tail) {
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw DbfError("Cannot write " + tmp + ": " + std::strerror(errno));
+    auto writeAll = [&](const uint8_t* p, size_t n) {
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                int e = errno;
+                ::close(fd);
+                ::unlink(tmp.c_str());
+                throw DbfError("Cannot write " + tmp + ": " + std::strerror(e));
+            }
+            p += w;
+            n -= size_t(w);
+        }
+    };
+    writeAll(head.data(), head.size());
+    if (bodyLen) writeAll(body, bodyLen);
+    writeAll(tail.data(), tail.size());
+    testing::runRewriteHook(1);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        throw DbfError("Cannot write " + tmp + ": " + std::strerror(e));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        throw DbfError("Cannot replace " + path + ": " + std::strerror(e));
+    }
+    testing::runRewriteHook(2);
+}
+
+}  // namespace tav::dbf

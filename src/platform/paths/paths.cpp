@@ -1,0 +1,237 @@
+#include "platform/paths/paths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace tav::paths {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSep = '\\';
+constexpr bool isSep(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSep = '/';
+constexpr bool isSep(char c) { return c == '/'; }
+#endif
+
+std::string& appDirStorage() {
+    static std::string dir;
+    return dir;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string_view trimTrailingBlanks(std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool endsWithSep(const std::string& s) { return !s.empty() && isSep(s.back()); }
+
+// One stat: does `p` exist (as a folder when `dir` is set)?
+bool existsAs(const fs::path& p, bool dir) {
+    std::error_code ec;
+    fs::file_status st = fs::status(p, ec);
+    if (ec || !fs::exists(st)) return false;
+    return !dir || fs::is_directory(st);
+}
+
+// Matches the parts of `path` one by one against what exists. `found` is the
+// existing leading path in its found spelling, `matched` how many parts it covers.
+struct Walk {
+    fs::path found;
+    std::vector<fs::path> parts;
+    size_t matched = 0;
+    bool complete() const { return matched == parts.size(); }
+};
+
+Walk walk(const std::string& path, bool lastMustBeDir) {
+    Walk w;
+    const fs::path p(path);
+    for (const fs::path& part : p.relative_path())
+        if (!part.empty()) w.parts.push_back(part);
+    fs::path cur = p.root_path();
+    for (size_t i = 0; i < w.parts.size(); ++i) {
+        const fs::path& part = w.parts[i];
+        const bool needDir = i + 1 < w.parts.size() || lastMustBeDir;
+        fs::path exact = cur / part;
+        if (existsAs(exact, needDir)) {
+            cur = std::move(exact);
+            w.matched = i + 1;
+            continue;
+        }
+        if (part == "." || part == "..") break;
+        // Same name in another case; several such names are possible on a
+        // case-sensitive file system, and the first by name is taken.
+        std::vector<fs::path> candidates;
+        std::error_code ec;
+        fs::directory_iterator it(cur.empty() ? fs::path(".") : cur, ec), end;
+        const std::string want = part.string();
+        for (; !ec && it != end; it.increment(ec)) {
+            fs::path name = it->path().filename();
+            if (!equalsIgnoreCase(name.string(), want)) continue;
+            if (needDir && !existsAs(it->path(), true)) continue;
+            candidates.push_back(std::move(name));
+        }
+        if (candidates.empty()) break;
+        std::sort(candidates.begin(), candidates.end());
+        cur /= candidates.front();
+        w.matched = i + 1;
+    }
+    w.found = std::move(cur);
+    return w;
+}
+
+}  // namespace
+
+void setAppDir(const std::string& dir) { appDirStorage() = dir; }
+
+const std::string& appDir() {
+    std::string& dir = appDirStorage();
+    if (dir.empty()) {
+        std::error_code ec;
+        fs::path cwd = fs::current_path(ec);
+        dir = ec ? std::string(".") : cwd.string();
+    }
+    return dir;
+}
+
+std::string native(std::string_view specPath) {
+    std::string out;
+    out.reserve(specPath.size());
+    for (size_t i = 0; i < specPath.size(); ++i) {
+        const char c = specPath[i];
+        if (c == '\\' || c == '/') {
+#ifdef _WIN32
+            // Keep the double separator of a network path.
+            if (i == 1 && out.size() == 1 && out[0] == kSep) { out += kSep; continue; }
+#endif
+            if (!out.empty() && out.back() == kSep) continue;
+            out += kSep;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> findExisting(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    if (existsAs(path, false)) return path;
+    const bool trailing = endsWithSep(path);
+    Walk w = walk(path, trailing);
+    if (w.parts.empty() || !w.complete()) return std::nullopt;
+    std::string found = w.found.string();
+    if (trailing) found += kSep;
+    return found;
+}
+
+std::string resolve(const std::string& path) {
+    if (path.empty() || existsAs(path, false)) return path;
+    const bool trailing = endsWithSep(path);
+    Walk w = walk(path, trailing);
+    if (w.matched == 0) return path;
+    fs::path out = w.found;
+    for (size_t i = w.matched; i < w.parts.size(); ++i) out /= w.parts[i];
+    std::string s = out.string();
+    if (trailing) s += kSep;
+    return s;
+}
+
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) {
+        if (part.empty()) continue;
+        if (out.empty()) {
+            out = part;
+            continue;
+        }
+        while (!part.empty() && isSep(part.front())) part.remove_prefix(1);
+        if (part.empty()) continue;
+        while (out.size() > 1 && isSep(out.back())) out.pop_back();
+        if (!isSep(out.back())) out += kSep;
+        out += part;
+    }
+    return out;
+}
+
+bool isSafeCode(std::string_view code) {
+    if (code.empty()) return false;
+    return std::all_of(code.begin(), code.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::optional<std::string> sectionPathPart(std::string_view section,
+                                           const std::vector<std::string>& shippedSections) {
+    const std::string_view code = trimTrailingBlanks(section);
+    if (code.empty()) return std::nullopt;
+    for (const std::string& shipped : shippedSections) {
+        const std::string_view known = trimTrailingBlanks(shipped);
+        // The shipped list is ours, but a code only ever becomes a path part when
+        // it is plain letters and digits.
+        if (equalsIgnoreCase(known, code) && isSafeCode(known)) return std::string(known);
+    }
+    return std::nullopt;
+}
+
+namespace {
+std::string shown(std::string_view code) {
+    std::string s(code);
+    for (char& c : s)
+        if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+}  // namespace
+
+std::string refusedCodeMessage(std::string_view what, std::string_view code) {
+    std::string msg = "The ";
+    msg += what;
+    if (code.empty()) {
+        msg += " is empty";
+    } else {
+        msg += " \"";
+        msg += shown(code);
+        msg += "\" is not valid";
+    }
+    msg += ": only letters and digits are allowed.";
+    return msg;
+}
+
+std::string refusedSectionMessage(std::string_view section) {
+    return "The section \"" + shown(trimTrailingBlanks(section)) + "\" is not one of the known sections.";
+}
+
+bool makeDirs(const std::string& dir) {
+    if (dir.empty()) return false;
+    const std::string target = resolve(dir);
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    return existsAs(target, true);
+}
+
+bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
+    const std::optional<std::string> src = findExisting(from);
+    if (!src) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(*src, ec)) return false;
+    const std::string dst = resolve(to);
+    if (existsAs(dst, false)) {
+        if (!overwrite || fs::equivalent(*src, dst, ec)) return false;
+    }
+    const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    return fs::copy_file(*src, dst, opts, ec) && !ec;
+}
+
+}  // namespace tav::paths
