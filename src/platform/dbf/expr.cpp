@@ -161,11 +161,6 @@ int compareText(std::string_view a, std::string_view b) {
     return 0;
 }
 
-constexpr bool isComparison(Op op) {
-    return op == Op::Eq || op == Op::Exact || op == Op::Ne || op == Op::Lt || op == Op::Le ||
-           op == Op::Gt || op == Op::Ge;
-}
-
 const char* opText(Op op) {
     switch (op) {
         case Op::Add: case Op::Concat: return "+";
@@ -911,7 +906,7 @@ private:
         n.kind = f->result;
         n.name = nameToken.text;
         std::vector<const Token*> argTokens;
-        if (peek().type != Tok::RParen) {
+        if (peek().type != Tok::RParen && peek().type != Tok::End) {
             do {
                 argTokens.push_back(&peek());
                 n.args.push_back(parseOr());

@@ -84,14 +84,45 @@ void trimCache(const TableData* keep) {
     }
 }
 
+// Removes a table from the cache under every name it is known by.
+void drop(std::shared_ptr<TableData> d) {
+    Cache& c = cache();
+    c.bytes -= std::min(c.bytes, footprint(*d));
+    for (auto it = c.byPath.begin(); it != c.byPath.end();) {
+        if (it->second == d) it = c.byPath.erase(it);
+        else ++it;
+    }
+}
+
 void forget(const std::string& absPath) {
     Cache& c = cache();
     auto it = c.byPath.find(absPath);
     if (it == c.byPath.end()) return;
     if (it->second->shared || it->second->exclusive)
         throw DbfError("Table " + absPath + " is open elsewhere in the program");
-    c.bytes -= std::min(c.bytes, footprint(*it->second));
-    c.byPath.erase(it);
+    drop(it->second);
+}
+
+std::string leafOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Marks the cached tables whose files the kernel reported as touched.
+void pollChanges() {
+    Cache& c = cache();
+    watchPoll(
+        [&](const std::string& dir, const std::string& name) {
+            std::string stem = stripExt(name);
+            for (auto& [key, d] : c.byPath) {
+                const std::string& p = d->path;
+                if (p.size() <= dir.size() || p.compare(0, dir.size(), dir) != 0 || p[dir.size()] != '/') continue;
+                if (name.empty() || stripExt(leafOf(p)) == stem) d->suspect = true;
+            }
+        },
+        [&] {
+            for (auto& [key, d] : c.byPath) d->suspect = true;
+        });
 }
 
 std::string trimRight(std::string s) {
@@ -500,31 +531,41 @@ void Table::flush() {
 }
 
 Table Table::open(const std::string& path, OpenMode mode) {
-    std::optional<FileStamp> st;
-    std::string p = resolveName(path, &st);
-    if (!st) throw DbfError("Table " + p + " does not exist");
     Cache& c = cache();
-    auto it = c.byPath.find(p);
+    pollChanges();
+    std::string key = absolute(withExtension(path));
     std::shared_ptr<TableData> d;
-    if (it != c.byPath.end()) {
-        TableData& old = *it->second;
-        bool inUse = old.shared || old.exclusive;
-        if (old.stamp == *st || inUse) {
+    if (auto it = c.byPath.find(key); it != c.byPath.end()) {
+        TableData& e = *it->second;
+        if ((e.watched && !e.suspect) || e.shared || e.exclusive) {
+            d = it->second;
+        } else if (auto st = statFile(e.path); st && *st == e.stamp) {
+            e.suspect = false;
             d = it->second;
         } else {
-            c.bytes -= std::min(c.bytes, footprint(old));
-            c.byPath.erase(it);
+            drop(it->second);
         }
     }
     if (!d) {
-        d = loadTable(p, *st);
-        c.bytes += footprint(*d);
-        c.byPath.emplace(p, d);
-        trimCache(d.get());
+        std::optional<FileStamp> st;
+        std::string p = resolveName(path, &st);
+        if (!st) throw DbfError("Table " + p + " does not exist");
+        if (auto it = c.byPath.find(p); it != c.byPath.end()) {
+            if (it->second->stamp == *st || it->second->shared || it->second->exclusive) d = it->second;
+            else drop(it->second);
+        }
+        if (!d) {
+            d = loadTable(p, *st);
+            watchTrack(*d);
+            c.bytes += footprint(*d);
+            c.byPath.emplace(p, d);
+            trimCache(d.get());
+        }
+        if (key != p) c.byPath[key] = d;
     }
-    if (d->exclusive) throw DbfError("Table " + p + " is open exclusively elsewhere in the program");
+    if (d->exclusive) throw DbfError("Table " + d->path + " is open exclusively elsewhere in the program");
     if (mode == OpenMode::Exclusive && d->shared)
-        throw DbfError("Table " + p + " cannot be opened exclusively: it is open elsewhere in the program");
+        throw DbfError("Table " + d->path + " cannot be opened exclusively: it is open elsewhere in the program");
     return Table(d, mode);
 }
 
@@ -622,24 +663,33 @@ void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
 uint32_t Table::append(const Assignments& values) {
     requireOpen();
     TableData& d = *d_;
-    std::vector<uint8_t> rec(d.recLen);
-    initBlankRecord(d, rec.data());
-    size_t memoBefore = d.memo.size();
+    const size_t at = d.recs.size();
+    const size_t memoBefore = d.memo.size();
+    const uint32_t memoNext = memoBefore >= 4 ? (uint32_t(d.memo[0]) << 24 | uint32_t(d.memo[1]) << 16 | uint32_t(d.memo[2]) << 8 | d.memo[3]) : 0;
+    d.recs.resize(at + d.recLen);
+    uint8_t* rec = d.recs.data() + at;
+    initBlankRecord(d, rec);
     try {
-        setValues(d, rec.data(), values);
+        setValues(d, rec, values);
     } catch (...) {
-        if (d.memo.size() > memoBefore) d.memo.resize(memoBefore);   // nothing half-written
+        d.recs.resize(at);   // nothing half-written stays
+        if (d.memo.size() > memoBefore) {
+            d.memo.resize(memoBefore);
+            for (int i = 0; i < 4; ++i) d.memo[size_t(i)] = uint8_t(memoNext >> (24 - 8 * i));
+        }
         throw;
     }
-    d.recs.insert(d.recs.end(), rec.begin(), rec.end());
     uint32_t recno = ++d.count;
     d.dirtyMark.push_back(0);
     d.headerDirty = true;
     cache().bytes += d.recLen;
-    RecordView rv(&d, recno);
-    for (auto& t : d.tags)
-        if (maintained(d, t) && tagAccepts(t, rv)) tagInsert(t, {tagKey(t, rv), recno});
-    for (auto& t : d.tags) if (t.variableFilter) d.tagsDirty = true;
+    if (!d.tags.empty()) {
+        RecordView rv(&d, recno);
+        for (auto& t : d.tags) {
+            if (maintained(d, t) && tagAccepts(t, rv)) tagInsert(t, {tagKey(t, rv), recno});
+            if (t.variableFilter) d.tagsDirty = true;
+        }
+    }
     return recno;
 }
 
@@ -837,7 +887,7 @@ Predicate Table::where(std::string_view expression) const {
 namespace {
 
 // Replaces the table's file with `recs` under a new structure; the handle stays open.
-void rewrite(TableData& d, const FieldList& newFields, std::vector<uint8_t> newRecs, uint32_t newCount,
+void rewrite(TableData& d, const FieldList& newFields, Bytes newRecs, uint32_t newCount,
              TableData& layout) {
     // pending memo text must be on disk before the table that points at it
     if (d.memoDirtyFrom != SIZE_MAX || (layout.hasMemo() && d.memoPath.empty())) {
@@ -887,7 +937,7 @@ void rewrite(TableData& d, const FieldList& newFields, std::vector<uint8_t> newR
 void Table::pack() {
     requireExclusive("pack it");
     TableData& d = *d_;
-    std::vector<uint8_t> out;
+    Bytes out;
     out.reserve(size_t(d.count - d.deletedCount) * d.recLen);
     std::vector<uint32_t> newNo(d.count + 1, 0);
     uint32_t n = 0;
@@ -999,7 +1049,7 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
             throw DbfError("Table " + d.path + ": the change would break tag " + t.def.name + ": " + e.what());
         }
     }
-    std::vector<uint8_t> out(size_t(d.count) * layout.recLen);
+    Bytes out(size_t(d.count) * layout.recLen);
     std::vector<int> from(nf.size(), -1);
     for (size_t i = 0; i < d.defs.size(); ++i) from[i] = int(i);
     for (uint32_t r = 1; r <= d.count; ++r) {

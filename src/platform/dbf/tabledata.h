@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,22 @@
 #include "platform/dbf/table.h"
 
 namespace tav::dbf {
+
+// A byte buffer that does not zero what it grows into: records are always written
+// before they are read.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = DefaultInitAllocator<U>; };
+    using std::allocator<T>::allocator;
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+};
+using Bytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
 
 struct FieldInfo {
     FieldDef def;
@@ -73,7 +91,8 @@ struct TableData {
     int nullFlagsOffset = -1;       // offset of _NullFlags within the record
     int nullFlagsLen = 0;
     uint32_t count = 0;
-    std::vector<uint8_t> recs;      // count * recLen
+    Bytes recs;                     // count * recLen
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIndex;   // upper-case name
     uint32_t deletedCount = 0;
 
     // memo
@@ -91,6 +110,10 @@ struct TableData {
     std::vector<uint8_t> dirtyMark;
     bool headerDirty = false;
 
+    // change watching: a watched table is not stat()ed on every open
+    bool watched = false;
+    bool suspect = false;
+
     // handles
     int shared = 0;
     int exclusive = 0;
@@ -106,6 +129,7 @@ struct TableData {
 std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp);
 std::vector<uint8_t> buildHeader(const TableData& d);
 void layoutFields(TableData& d, const FieldList& fields, Format format);
+void indexNames(TableData& d);
 void initBlankRecord(const TableData& d, uint8_t* rec);
 Value decodeField(const TableData& d, const uint8_t* rec, int index);
 void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
@@ -114,6 +138,13 @@ uint32_t memoAppend(TableData& d, std::string_view text);
 std::vector<uint8_t> emptyMemoFile(uint32_t blockSize);
 void loadTagFile(TableData& d);
 std::string tagFileText(const TableData& d);
+// Watching folders of cached tables for changes made outside this handle
+// (watch.cpp). poll() is cheap: it reads the kernel's events at most once a
+// millisecond and marks the tables they touch as suspect.
+void watchTrack(TableData& d);
+void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
+               const std::function<void()>& overflow);
+
 // Writes bytes to `path` through a temporary file renamed over it.
 void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head,
                          const uint8_t* body, size_t bodyLen, const std::vector<uint8_t>& tail);

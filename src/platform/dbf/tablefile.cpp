@@ -104,19 +104,19 @@ std::optional<FileStamp> statFile(const std::string& path) {
 }
 
 int TableData::fieldIndex(std::string_view name) const {
-    for (size_t i = 0; i < defs.size(); ++i) {
-        const std::string& n = defs[i].name;
-        if (n.size() != name.size()) continue;
-        bool same = true;
-        for (size_t k = 0; k < n.size() && same; ++k) {
-            char a = n[k], b = name[k];
-            if (a >= 'a' && a <= 'z') a = char(a - 32);
-            if (b >= 'a' && b <= 'z') b = char(b - 32);
-            same = a == b;
-        }
-        if (same) return int(i);
+    if (name.size() > 16) return -1;
+    char buf[16];
+    for (size_t k = 0; k < name.size(); ++k) {
+        char c = name[k];
+        buf[k] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
     }
-    return -1;
+    auto it = nameIndex.find(std::string_view(buf, name.size()));
+    return it == nameIndex.end() ? -1 : it->second;
+}
+
+void indexNames(TableData& d) {
+    d.nameIndex.clear();
+    for (size_t i = 0; i < d.defs.size(); ++i) d.nameIndex.emplace(upper(d.defs[i].name), int(i));
 }
 
 bool TableData::hasMemo() const {
@@ -176,6 +176,7 @@ void layoutFields(TableData& d, const FieldList& fields, Format format) {
         d.nullFlagsLen = 0;
     }
     d.recLen = off;
+    indexNames(d);
     size_t nDesc = d.fields.size() + (nullable > 0 ? 1 : 0);
     d.headerLen = uint32_t(32 + 32 * nDesc + 1 + (format == Format::VisualFoxPro ? 263 : 0));
     bool memo = d.hasMemo();
@@ -216,7 +217,6 @@ std::vector<uint8_t> buildHeader(const TableData& d) {
     for (const FieldInfo& f : d.fields) {
         uint8_t flags = 0;
         if (f.nullBit >= 0) flags |= 0x02;
-        if (f.def.type == 'I' || f.def.type == 'M') flags |= 0x04;   // binary
         putDesc(f.def.name, f.def.type, f.offset, f.def.width, f.def.decimals, flags);
     }
     if (d.nullFlagsOffset >= 0) putDesc("_NullFlags", '0', uint32_t(d.nullFlagsOffset), d.nullFlagsLen, 0, 0x05);
@@ -228,10 +228,30 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
     auto d = std::make_shared<TableData>();
     d->path = path;
     d->stamp = stamp;
-    std::vector<uint8_t> file;
-    if (!readWhole(path, file, stamp.size)) throw DbfError("Table " + path + " cannot be read: " + std::strerror(errno));
-    const size_t size = file.size();
-    if (size < 32 + 32 + 1) bad(path, "the file is too short to hold a table header (" + std::to_string(size) + " bytes)");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw DbfError("Table " + path + " cannot be read: " + std::strerror(errno));
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+    auto readAt = [&](uint8_t* to, size_t n, off_t at) {
+        size_t got = 0;
+        while (got < n) {
+            ssize_t r = ::pread(fd, to + got, n - got, at + off_t(got));
+            if (r < 0) { if (errno == EINTR) continue; throw DbfError("Table " + path + " cannot be read: " + std::strerror(errno)); }
+            if (r == 0) break;
+            got += size_t(r);
+        }
+        return got;
+    };
+    const size_t size = size_t(stamp.size);
+    std::vector<uint8_t> file(std::min<size_t>(size, 65536 + 32));
+    file.resize(readAt(file.data(), file.size(), 0));
+    if (file.size() < size) {   // a header longer than the first block
+        size_t hl = file.size() >= 10 ? size_t(le16(file.data() + 8)) : 0;
+        if (hl > file.size() && hl <= size) {
+            file.resize(hl);
+            file.resize(readAt(file.data(), hl, 0));
+        }
+    }
+    if (size < 32 + 32 + 1 || file.size() < 65) bad(path, "the file is too short to hold a table header (" + std::to_string(size) + " bytes)");
     const uint8_t* h = file.data();
     uint8_t ver = h[0];
     switch (ver) {
@@ -329,12 +349,15 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         f.def.name = upper(f.def.name);
         d->defs.push_back(f.def);
     }
+    indexNames(*d);
     uint64_t need = uint64_t(d->headerLen) + uint64_t(d->count) * d->recLen;
     if (need > size)
         bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
                       " bytes but the file holds only " + std::to_string((size - d->headerLen) / d->recLen));
     d->header.assign(file.begin(), file.begin() + d->headerLen);
-    d->recs.assign(file.begin() + d->headerLen, file.begin() + long(need));
+    d->recs.resize(size_t(need - d->headerLen));
+    if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
+        bad(path, "the file became shorter while it was read");
     d->flushedCount = d->count;
     d->dirtyMark.assign(d->count, 0);
     for (uint32_t r = 1; r <= d->count; ++r) {
@@ -414,12 +437,28 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
         case 'N': case 'F': {
             if (v.isNull()) { std::memset(p, ' ', w); break; }
             if (!v.isNumber()) wrongKind("a number");
-            std::string s = v.number().toString(f.def.decimals);
-            if (s.size() > w)
-                throw DbfError("Table " + d.path + ": " + s + " does not fit field " + f.def.name + " (" +
-                               std::to_string(w) + " wide, " + std::to_string(f.def.decimals) + " decimals)");
-            std::memset(p, ' ', w - s.size());
-            std::memcpy(p + (w - s.size()), s.data(), s.size());
+            // digits written backwards into tmp, then right-aligned into the field
+            static constexpr int64_t kUnit[] = {10000, 1000, 100, 10, 1};
+            const int dec = f.def.decimals;
+            const int kept = std::min(dec, Decimal::kScale);
+            const int64_t raw = v.number().raw();
+            const int64_t unit = kUnit[kept];
+            int64_t q = raw / unit, r = raw % unit;
+            if (2 * (r < 0 ? -r : r) >= unit) q += raw < 0 ? -1 : 1;
+            bool neg = q < 0;
+            uint64_t mag = neg ? uint64_t(-(q + 1)) + 1 : uint64_t(q);
+            char tmp[48];
+            size_t n = 0;
+            for (int i = kept; i < dec; ++i) tmp[n++] = '0';
+            for (int i = 0; i < kept; ++i) { tmp[n++] = char('0' + mag % 10); mag /= 10; }
+            if (dec > 0) tmp[n++] = '.';
+            do { tmp[n++] = char('0' + mag % 10); mag /= 10; } while (mag);
+            if (neg) tmp[n++] = '-';
+            if (n > w)
+                throw DbfError("Table " + d.path + ": " + v.number().toString(kept) + " does not fit field " + f.def.name + " (" +
+                               std::to_string(w) + " wide, " + std::to_string(dec) + " decimals)");
+            std::memset(p, ' ', w - n);
+            for (size_t i = 0; i < n; ++i) p[w - 1 - i] = tmp[i];
             break;
         }
         case 'D': {

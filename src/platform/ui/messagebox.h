@@ -14,8 +14,8 @@
 // time-out closed the box.
 //
 // Escape: answers Cancel where the box has it, OK on an OK box, No on a Yes/No box
-// and Abort on an Abort/Retry/Ignore box (the toolkit's rule). The window's close
-// button does the same; on a box without such a button it does nothing.
+// and Abort on an Abort/Retry/Ignore box (the toolkit's rule); the window's close
+// button does the same. Texts are shown as plain text, never as markup.
 #include <QString>
 #include <QStringList>
 
@@ -38,8 +38,9 @@ constexpr int TimedOut = -1, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 
 // The title of every box that is not given another one.
 QString productName();
 
-// Shows a modal box and returns the answer. timeoutMs > 0 closes the box by itself
-// after that long (answer -1). An empty title gives productName().
+// Shows a modal box over the active window and returns the answer. timeoutMs > 0
+// closes the box by itself after that long (answer -1). An empty title gives
+// productName(). 0 when the box went away without an answer (the program ending).
 int messagebox(const QString& text, int flags = 0, int timeoutMs = 0, const QString& title = {});
 
 // The answers a box of these flags offers, in button order.

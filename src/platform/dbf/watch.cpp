@@ -1,0 +1,103 @@
+// Notices tables changed behind the cache's back (another program, a copied file)
+// through the kernel's file events, so that opening a cached table needs no stat()
+// call: on this kind of machine a system call costs more than ten index seeks.
+#include <sys/inotify.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "platform/dbf/tabledata.h"
+
+namespace tav::dbf {
+
+namespace {
+
+struct Watcher {
+    int fd = -1;
+    bool broken = false;
+    std::unordered_map<int, std::string> dirOfWd;
+    std::unordered_map<std::string, int> wdOfDir;
+    int64_t lastPollNs = 0;
+
+    bool ready() {
+        if (fd >= 0) return true;
+        if (broken) return false;
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0) broken = true;
+        return fd >= 0;
+    }
+};
+
+Watcher& watcher() {
+    static Watcher w;
+    return w;
+}
+
+int64_t nowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+constexpr uint32_t kEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                             IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr int64_t kPollIntervalNs = 1000000;   // 1 ms: finer than file times on disk
+
+}  // namespace
+
+void watchTrack(TableData& d) {
+    Watcher& w = watcher();
+    d.watched = false;
+    if (!w.ready()) return;
+    auto slash = d.path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : d.path.substr(0, slash);
+    if (dir.empty()) dir = "/";
+    auto it = w.wdOfDir.find(dir);
+    if (it == w.wdOfDir.end()) {
+        // events from before this point are already reflected in what was just read
+        int wd = ::inotify_add_watch(w.fd, dir.c_str(), kEvents);
+        if (wd < 0) return;   // out of watches: this table is checked on every open
+        w.wdOfDir[dir] = wd;
+        w.dirOfWd[wd] = dir;
+    }
+    d.watched = true;
+}
+
+void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
+               const std::function<void()>& overflow) {
+    Watcher& w = watcher();
+    if (w.fd < 0) return;
+    int64_t now = nowNs();
+    if (now - w.lastPollNs < kPollIntervalNs) return;
+    w.lastPollNs = now;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(w.fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (char* p = buf; p < buf + n;) {
+            auto* ev = reinterpret_cast<inotify_event*>(p);
+            p += sizeof(inotify_event) + ev->len;
+            if (ev->mask & IN_Q_OVERFLOW) {
+                overflow();
+                continue;
+            }
+            auto dirIt = w.dirOfWd.find(ev->wd);
+            if (dirIt == w.dirOfWd.end()) continue;
+            std::string dir = dirIt->second;
+            if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                // the folder itself went: everything in it must be looked at again
+                touched(dir, {});
+                w.wdOfDir.erase(dir);
+                w.dirOfWd.erase(ev->wd);
+                if (!(ev->mask & IN_IGNORED)) ::inotify_rm_watch(w.fd, ev->wd);
+                continue;
+            }
+            touched(dir, ev->len ? std::string(ev->name) : std::string());
+        }
+        if (n < ssize_t(sizeof buf) / 2) break;
+    }
+}
+
+}  // namespace tav::dbf

@@ -1,0 +1,146 @@
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace tav::ui {
+
+namespace {
+
+MessageBoxHandler* g_handler = nullptr;
+
+struct ButtonAnswer {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+constexpr ButtonAnswer kButtons[] = {
+    {QMessageBox::Ok, answer::Ok},         {QMessageBox::Cancel, answer::Cancel},
+    {QMessageBox::Abort, answer::Abort},   {QMessageBox::Retry, answer::Retry},
+    {QMessageBox::Ignore, answer::Ignore}, {QMessageBox::Yes, answer::Yes},
+    {QMessageBox::No, answer::No},
+};
+
+QMessageBox::StandardButton buttonOf(int answer) {
+    for (const ButtonAnswer& b : kButtons)
+        if (b.answer == answer) return b.button;
+    return QMessageBox::NoButton;
+}
+
+int answerOf(QMessageBox::StandardButton button) {
+    for (const ButtonAnswer& b : kButtons)
+        if (b.button == button) return b.answer;
+    return 0;
+}
+
+QMessageBox::Icon iconOf(int flags) {
+    switch (flags & 0x70) {
+    case style::Stop: return QMessageBox::Critical;
+    case style::Question: return QMessageBox::Question;
+    case style::Exclamation: return QMessageBox::Warning;
+    case style::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showReal(const MessageRecord& r) {
+    QMessageBox box(iconOf(r.flags), r.title, r.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // Texts are plain: a "<" in a value must not turn the message into markup.
+    box.setTextFormat(Qt::PlainText);
+    const std::vector<int> answers = buttonAnswers(r.flags);
+    for (int a : answers) box.addButton(buttonOf(a));
+    box.setDefaultButton(buttonOf(defaultAnswer(r.flags)));
+
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    if (r.timeoutMs > 0) {
+        QObject::connect(&timer, &QTimer::timeout, &box, [&] {
+            timedOut = true;
+            box.done(0);
+        });
+        timer.start(r.timeoutMs);
+    }
+    box.exec();
+    if (timedOut) return answer::TimedOut;
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? answerOf(box.standardButton(clicked)) : 0;
+}
+
+}  // namespace
+
+QString productName() { return QStringLiteral("Tavrolenix"); }
+
+std::vector<int> buttonAnswers(int flags) {
+    using namespace answer;
+    switch (flags & 15) {
+    case style::OkCancel: return {Ok, Cancel};
+    case style::AbortRetryIgnore: return {Abort, Retry, Ignore};
+    case style::YesNoCancel: return {Yes, No, Cancel};
+    case style::YesNo: return {Yes, No};
+    case style::RetryCancel: return {Retry, Cancel};
+    default: return {Ok};
+    }
+}
+
+int defaultAnswer(int flags) {
+    const std::vector<int> answers = buttonAnswers(flags);
+    const size_t index = size_t((flags & 0x300) >> 8);
+    return index < answers.size() ? answers[index] : answers.front();
+}
+
+int messagebox(const QString& text, int flags, int timeoutMs, const QString& title) {
+    const MessageRecord record{text, flags, timeoutMs, title.isEmpty() ? productName() : title};
+    if (g_handler) return g_handler->show(record);
+    return showReal(record);
+}
+
+QString faultLines(const QStringList& faults) {
+    QStringList lines;
+    lines.reserve(faults.size());
+    for (const QString& f : faults) lines << QStringLiteral("=> ") + f;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void setMessageBoxHandler(MessageBoxHandler* handler) { g_handler = handler; }
+MessageBoxHandler* messageBoxHandler() { return g_handler; }
+
+ScriptedMessageBoxes::ScriptedMessageBoxes(std::initializer_list<int> answers)
+    : ScriptedMessageBoxes(std::vector<int>(answers)) {}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes(std::vector<int> answers)
+    : script_(std::move(answers)), previous_(messageBoxHandler()) {
+    setMessageBoxHandler(this);
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() { setMessageBoxHandler(previous_); }
+
+int ScriptedMessageBoxes::show(const MessageRecord& box) {
+    records_.push_back(box);
+    const QString which = QStringLiteral("box %1 \"%2\"").arg(records_.size()).arg(box.text);
+    int a;
+    if (next_ < script_.size()) {
+        a = script_[next_++];
+        const std::vector<int> offered = buttonAnswers(box.flags);
+        const bool timeout = a == answer::TimedOut && box.timeoutMs > 0;
+        if (!timeout && std::find(offered.begin(), offered.end(), a) == offered.end())
+            notes_ << QStringLiteral("%1: scripted answer %2 is not one of its buttons").arg(which).arg(a);
+    } else {
+        a = defaultAnswer(box.flags);
+        notes_ << QStringLiteral("%1: no scripted answer left, default answer %2").arg(which).arg(a);
+    }
+    given_.push_back(a);
+    return a;
+}
+
+QStringList ScriptedMessageBoxes::texts() const {
+    QStringList out;
+    for (const MessageRecord& r : records_) out << r.text;
+    return out;
+}
+
+}  // namespace tav::ui

@@ -1,0 +1,459 @@
+// The table engine: records, writes, index tags, whole-table operations, damaged
+// files and interrupted rewrites.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fixtures/fixtures.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/tabledata.h"
+
+using namespace tav::dbf;
+using tav::Decimal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+FieldList sectionFields() {
+    return {{"ccode", 'C', 5}, {"year", 'C', 7}, {"dno", 'C', 10}, {"ocode", 'C', 16}, {"oname", 'C', 40},
+            {"date", 'D', 8},  {"amount", 'N', 10}, {"tax", 'N', 10}, {"trate", 'N', 7, 3}, {"section", 'C', 4}};
+}
+
+struct Dir {
+    tav::test::TempDir tmp;
+    std::string at(const std::string& name) const { return tmp.path() + "/" + name; }
+};
+
+}  // namespace
+
+TEST(DbfTable, WritesReachTheFileAndRecordNumbersStayUntilPack) {
+    Dir d;
+    std::string p = d.at("194A");
+    Table::create(p, sectionFields());
+    {
+        Table t = Table::open(p);
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(t.append({{"year", "2026-27"}, {"dno", "D" + std::to_string(i)}, {"amount", i * 100}}), uint32_t(i));
+        t.remove(2);
+        t.remove(4);
+        t.recall(4);
+        t.replace(5, {{"tax", 50}, {"date", Date(2026, 5, 1)}});
+    }
+    Table::invalidate(p);   // read what is on disk, not the cache
+    Table t = Table::open(p, OpenMode::Exclusive);
+    ASSERT_EQ(t.recCount(), 5u);
+    EXPECT_TRUE(t.isDeleted(2));
+    EXPECT_FALSE(t.isDeleted(4));
+    EXPECT_EQ(t.record(5).number("tax"), Decimal(50));
+    EXPECT_EQ(t.record(5).date("date"), Date(2026, 5, 1));
+    EXPECT_EQ(t.record(3).text("dno"), "D3");
+    EXPECT_EQ(t.rows(), (std::vector<uint32_t>{1, 3, 4, 5}));
+    EXPECT_EQ(t.count(), 4u);
+    EXPECT_EQ(t.sum("amount"), Decimal(1300));
+    EXPECT_EQ(t.sum("amount", t.where("amount > 250")), Decimal(1200));
+    t.pack();
+    ASSERT_EQ(t.recCount(), 4u);
+    EXPECT_EQ(t.record(2).text("dno"), "D3");
+    t.close();
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).recCount(), 4u);
+    // a file ends with the end-of-file mark right after the last record
+    std::string bytes = readBytes(p + ".dbf");
+    EXPECT_EQ(bytes.back(), '\x1A');
+}
+
+TEST(DbfTable, ExclusiveOpeningIsRefusedWhileOpenElsewhere) {
+    Dir d;
+    std::string p = d.at("dp_trans");
+    Table::create(p, sectionFields());
+    {
+        Table shared = Table::open(p);
+        EXPECT_THROW(Table::open(p, OpenMode::Exclusive), DbfError);
+        Table again = Table::open(p);   // a second shared handle is fine
+        EXPECT_THROW(again.pack(), DbfError);   // rewrites need an exclusive handle
+    }
+    Table ex = Table::open(p, OpenMode::Exclusive);
+    EXPECT_THROW(Table::open(p), DbfError);
+    EXPECT_THROW(Table::create(p, sectionFields()), DbfError);
+}
+
+TEST(DbfTable, ValuesThatDoNotFitAreRefusedWithoutWriting) {
+    Dir d;
+    std::string p = d.at("t");
+    Table::create(p, {{"amount", 'N', 5}, {"name", 'C', 3}, {"dt", 'D', 8}});
+    Table t = Table::open(p);
+    EXPECT_THROW(t.append({{"amount", 123456}}), DbfError);
+    EXPECT_EQ(t.recCount(), 0u);
+    t.append({{"amount", 1}, {"name", "ABCDE"}});
+    EXPECT_EQ(t.record(1).text("name"), "ABC");   // text is cut to the width
+    EXPECT_THROW(t.replace(1, {{"name", "X"}, {"amount", 999999}}), DbfError);
+    EXPECT_EQ(t.record(1).text("name"), "ABC");   // nothing of a refused replace stays
+    EXPECT_THROW(t.replace(1, "dt", Value("01/04/2026")), DbfError);
+    EXPECT_THROW(t.replace(1, "nosuch", Value(1)), DbfError);
+}
+
+// ------------------------------------------------------------- index tags
+TEST(DbfTags, SeekIsExactUnlessAPrefixIsAsked) {
+    Dir d;
+    std::string p = d.at("ot_mast");
+    Table::create(p, sectionFields());
+    Table t = Table::open(p);
+    const char* names[] = {"RAMESH", "RAM", "RAMA", "194A", "194", "AB  CD"};
+    for (const char* n : names) t.append({{"oname", n}, {"section", std::string(n).substr(0, 4)}});
+    t.createTag({"oname", "oname", ""});
+    t.createTag({"sect", "section", ""});
+    struct Case { const char* tag; const char* key; Match m; std::optional<uint32_t> want; };
+    const Case cases[] = {
+        {"oname", "RAM", Match::Exact, 2},
+        {"oname", "RAM   ", Match::Exact, 2},        // trailing blanks do not count
+        {"oname", "RAMES", Match::Exact, std::nullopt},
+        {"oname", "RAMES", Match::Prefix, 1},
+        {"oname", "RAM", Match::Prefix, 2},          // the first in key order
+        {"oname", "ram", Match::Exact, std::nullopt}, // case matters unless the key is UPPER()
+        {"oname", "AB  CD", Match::Exact, 6},        // inner blanks do count
+        {"oname", "AB CD", Match::Exact, std::nullopt},
+        {"sect", "194 ", Match::Exact, 5},           // a section with its trailing blank
+        {"sect", "194", Match::Exact, 5},
+        {"sect", "194 ", Match::Prefix, 5},          // "194 " is no prefix of "194A"
+        {"sect", "194A", Match::Exact, 4},
+        {"sect", "19", Match::Exact, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(t.seek(c.tag, Value(c.key), c.m), c.want) << c.tag << " " << c.key;
+    EXPECT_EQ(t.seekAll("sect", Value("194 "), Match::Prefix), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(t.seekAll("oname", Value("RAM"), Match::Prefix), (std::vector<uint32_t>{2, 3, 1}));
+    EXPECT_THROW(t.seek("nosuch", Value("X")), DbfError);
+}
+
+TEST(DbfTags, KeysOrderDatesChronologicallyAndEqualKeysByRecord) {
+    Dir d;
+    std::string p = d.at("dp_trans");
+    Table::create(p, sectionFields());
+    Table t = Table::open(p);
+    t.append({{"year", "2026-27"}, {"dno", "C3"}, {"date", Date(2025, 5, 1)}});
+    t.append({{"year", "2026-27"}, {"dno", "C1"}, {"date", Date(2025, 4, 2)}});
+    t.append({{"year", "2025-26"}, {"dno", "C9"}, {"date", Date(2025, 1, 9)}});
+    t.append({{"year", "2026-27"}, {"dno", "C2"}, {"date", Date(2025, 4, 2)}});
+    t.append({{"year", "2026-27"}, {"dno", "C0"}});   // empty date sorts first
+    t.createTag({"yeardate", "year+DTOS(date)", ""});
+    t.createTag({"dnodat", "DTOC(date)+dno", ""});
+    t.createTag({"date", "date", ""});
+    t.createTag({"amt", "STR(amount,10)", ""});
+    t.createTag({"amount", "amount", ""});
+    EXPECT_EQ(t.ordered("yeardate"), (std::vector<uint32_t>{3, 5, 2, 4, 1}));
+    // day text orders by the day of the month first: 01/05 before 02/04
+    EXPECT_EQ(t.ordered("dnodat"), (std::vector<uint32_t>{5, 1, 2, 4, 3}));
+    EXPECT_EQ(t.ordered("date"), (std::vector<uint32_t>{5, 3, 2, 4, 1}));
+    EXPECT_EQ(t.seek("date", Value(Date(2025, 4, 2))), 2u);
+    EXPECT_EQ(t.seekAll("yeardate", Value("2026-2720250402")), (std::vector<uint32_t>{2, 4}));
+    EXPECT_EQ(t.seekAll("yeardate", Value("2026-27"), Match::Prefix), (std::vector<uint32_t>{5, 2, 4, 1}));
+    // a number alone orders by value, negatives first; STR() keys order as text
+    t.replace(1, "amount", Value(-5));
+    t.replace(2, "amount", Value(100));
+    t.replace(3, "amount", Value(20));
+    EXPECT_EQ(t.ordered("amount"), (std::vector<uint32_t>{1, 4, 5, 3, 2}));
+    EXPECT_EQ(t.ordered("amt"), (std::vector<uint32_t>{4, 5, 1, 3, 2}));
+    EXPECT_EQ(t.seek("amt", Value("       100")), 2u);
+}
+
+TEST(DbfTags, TagsFollowEveryWriteAndHideDeletedRows) {
+    Dir d;
+    std::string p = d.at("194C");
+    Table::create(p, sectionFields());
+    Table t = Table::open(p);
+    t.createTag({"yeardno", "year+dno", ""});
+    t.createTag({"up", "UPPER(ALLTRIM(oname))", ""});
+    for (int i = 0; i < 3000; ++i)   // enough to merge the tag's runs several times
+        t.append({{"year", i % 2 ? "2026-27" : "2025-26"}, {"dno", "P" + std::to_string(i)}, {"oname", " name" + std::to_string(i)}});
+    EXPECT_EQ(t.seek("yeardno", Value("2026-27P2999")), 3000u);
+    EXPECT_EQ(t.seek("yeardno", Value("2025-26P2999")), std::nullopt);
+    EXPECT_EQ(t.seek("up", Value("NAME17")), 18u);
+    for (uint32_t r = 1; r <= 3000; r += 7) t.replace(r, "dno", Value("Q" + std::to_string(r)));
+    EXPECT_EQ(t.seek("yeardno", Value("2025-26P0")), std::nullopt);
+    EXPECT_EQ(t.seek("yeardno", Value("2025-26Q1")), 1u);
+    EXPECT_EQ(t.seek("yeardno", Value("2026-27Q2")), std::nullopt);   // row 2 was not renumbered
+    t.remove(8);
+    EXPECT_EQ(t.seek("yeardno", Value("2026-27Q8")), std::nullopt);
+    t.recall(8);
+    EXPECT_EQ(t.seek("yeardno", Value("2026-27Q8")), 8u);
+    // two rows with one key: the first visible one in record order
+    t.replace(10, "dno", Value("SAME"));
+    t.replace(12, "dno", Value("SAME"));
+    EXPECT_EQ(t.seekAll("yeardno", Value("2026-27SAME")), (std::vector<uint32_t>{10, 12}));
+    t.remove(10);
+    EXPECT_EQ(t.seek("yeardno", Value("2026-27SAME")), 12u);
+    auto order = t.ordered("yeardno");
+    EXPECT_EQ(order.size(), 2999u);
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LE(t.keyOf("yeardno", order[i - 1]), t.keyOf("yeardno", order[i]));
+}
+
+TEST(DbfTags, TagDefinitionsLastAndFiltersKeepTheirMembers) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
+    std::string xyear = "2025-26";
+    setVariableResolver([&](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value(xyear);
+        return std::nullopt;
+    });
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        t.append({{"code", "E0001"}, {"year", "2025-26"}});
+        t.append({{"code", "E0001"}, {"year", "2026-27"}});
+        t.append({{"code", "E0002"}, {"year", "2025-26"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+        t.createTag({"yearcode", "year+code", ""});
+        t.createTag({"cur", "code", "year = '2026-27'"});
+    }
+    // another year is opened: rows of that year join the tag only as they are written
+    xyear = "2026-27";
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        EXPECT_EQ(t.tags().size(), 3u);
+        EXPECT_EQ(t.seek("tyl", Value("E0001")), 1u);
+        EXPECT_EQ(t.seek("tyl", Value("E0002")), 3u);
+        EXPECT_EQ(t.seek("cur", Value("E0001")), 2u);
+        t.append({{"code", "E0003"}, {"year", "2026-27"}});
+        t.replace(3, "name", Value("REWRITTEN"));   // written again: judged by the open year
+        EXPECT_EQ(t.seek("tyl", Value("E0003")), 4u);
+        EXPECT_EQ(t.seek("tyl", Value("E0002")), std::nullopt);
+    }
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{1, 4}));
+        t.remove(1);
+        t.pack();
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{3}));
+        t.reindex();   // a rebuild judges every row by the open year
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{1, 3}));
+    }
+    setVariableResolver(nullptr);
+    Table t = Table::open(p);
+    EXPECT_THROW(t.createTag({"bad", "code+", ""}), DbfError);
+    EXPECT_THROW(t.createTag({"bad2", "nosuchfn(code)", ""}), DbfError);
+}
+
+// ----------------------------------------------------- whole-table operations
+TEST(DbfOps, CopyAppendSelectAndColumnChanges) {
+    Dir d;
+    std::string p = d.at("src");
+    Table::create(p, sectionFields());
+    {
+        Table t = Table::open(p);
+        t.append({{"year", "2026-27"}, {"dno", "B"}, {"amount", 10}, {"oname", "ZED"}});
+        t.append({{"year", "2025-26"}, {"dno", "A"}, {"amount", 20}, {"oname", "AMY"}});
+        t.append({{"year", "2026-27"}, {"dno", "C"}, {"amount", 30}, {"oname", "BOB"}});
+        t.remove(t.append({{"year", "2026-27"}, {"dno", "DEL"}}));
+        t.createTag({"oname", "oname", ""});
+        t.copyStructure(d.at("empty"));
+        EXPECT_EQ(t.copyTo(d.at("part"), {"dno", "amount"}, t.where("year = '2026-27'")), 2u);
+        EXPECT_EQ(t.selectInto(d.at("sel"), {"oname"}, {}, "oname"), 3u);
+    }
+    Table e = Table::open(d.at("empty"));
+    EXPECT_EQ(e.recCount(), 0u);
+    EXPECT_EQ(e.fields(), Table::open(p).fields());
+    EXPECT_TRUE(e.tags().empty());
+    Table part = Table::open(d.at("part"));
+    ASSERT_EQ(part.fieldCount(), 2);
+    EXPECT_EQ(part.record(2).text("dno"), "C");
+    EXPECT_EQ(part.record(2).number("amount"), Decimal(30));
+    Table sel = Table::open(d.at("sel"));
+    EXPECT_EQ(sel.record(1).text("oname"), "AMY");
+    EXPECT_EQ(sel.record(3).text("oname"), "ZED");
+    e.appendFrom(p, [](const RecordView& r) { return r.number("amount") > Decimal(15); });
+    EXPECT_EQ(e.recCount(), 2u);
+    e.close();
+    part.close();
+    sel.close();
+
+    Table t = Table::open(p, OpenMode::Exclusive);
+    t.addColumn({"CHQ", 'N', 10});
+    t.widenColumn("dno", 12);
+    EXPECT_EQ(t.fieldCount(), 11);
+    EXPECT_EQ(t.fields()[2].width, 12);
+    EXPECT_EQ(t.record(1).text("dno"), "B");
+    EXPECT_EQ(t.record(3).number("amount"), Decimal(30));
+    EXPECT_TRUE(t.isDeleted(4));
+    EXPECT_EQ(t.seek("oname", Value("BOB")), 3u);   // tags still serve after the rewrite
+    t.replace(1, "ocode", Value("01/04/2026"));
+    t.replace(2, "ocode", Value("31/13/2026"));
+    t.changeColumn("ocode", {"ocode", 'D', 8});
+    EXPECT_EQ(t.record(1).date("ocode"), Date(2026, 4, 1));
+    EXPECT_TRUE(t.record(2).date("ocode").isEmpty());
+    EXPECT_THROW(t.addColumn({"dno", 'C', 3}), DbfError);
+    EXPECT_THROW(t.changeColumn("amount", {"amount", 'N', 1}), DbfError);   // 30 does not fit
+    EXPECT_EQ(t.record(3).number("amount"), Decimal(30));
+    t.zap();
+    EXPECT_EQ(t.recCount(), 0u);
+    EXPECT_EQ(t.seek("oname", Value("BOB")), std::nullopt);
+}
+
+TEST(DbfOps, AppendFromDelimitedText) {
+    Dir d;
+    std::string p = d.at("extrf");
+    Table::create(p, {{"a", 'C', 4}, {"b", 'C', 6}, {"n", 'N', 8, 2}, {"dt", 'D', 8}, {"c", 'C', 3}});
+    writeBytes(d.at("in.CDX"),
+               "AB^\"Q^UOTED\"^12.5^20260401^x\r\n"   // a quoted value keeps its ^
+               "TOOLONG^second^abc\r\n"                // cut to width; missing values empty; bad number 0
+               "\r\n"                                  // blank lines add nothing
+               "1^2^3^^5^6^7^8\n"                      // surplus values dropped
+               "last^no-newline");
+    Table t = Table::open(p);
+    EXPECT_EQ(t.appendDelimited(d.at("in.CDX")), 4u);
+    RecordView a = t.record(1);
+    EXPECT_EQ(a.text("a"), "AB");
+    EXPECT_EQ(a.text("b"), "Q^UOTE");
+    EXPECT_EQ(a.number("n"), *Decimal::parse("12.5"));
+    EXPECT_EQ(a.date("dt"), Date(2026, 4, 1));
+    EXPECT_EQ(a.text("c"), "x");
+    RecordView b = t.record(2);
+    EXPECT_EQ(b.text("a"), "TOOL");
+    EXPECT_EQ(b.text("b"), "second");
+    EXPECT_EQ(b.number("n"), Decimal(0));
+    EXPECT_TRUE(b.date("dt").isEmpty());
+    EXPECT_EQ(b.text("c"), "");
+    EXPECT_EQ(t.record(3).text("c"), "5");
+    EXPECT_EQ(t.record(4).text("b"), "no-new");
+    EXPECT_THROW(t.appendDelimited(d.at("missing.txt")), DbfError);
+}
+
+// ------------------------------------------------------------- damaged files
+TEST(DbfBadFiles, ClearErrorAndNoWrite) {
+    Dir d;
+    std::string good = d.at("good.dbf");
+    Table::create(good, {{"name", 'C', 10}, {"amt", 'N', 10}});
+    {
+        Table t = Table::open(good);
+        for (int i = 0; i < 3; ++i) t.append({{"name", "ROW"}, {"amt", i}});
+    }
+    const std::string base = readBytes(good);
+    auto with = [&](size_t at, std::string bytes) {
+        std::string s = base;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    struct Case { const char* name; std::string bytes; const char* expect; };
+    const Case cases[] = {
+        {"empty", "", "too short"},
+        {"short", base.substr(0, 40), "too short"},
+        {"truncated", base.substr(0, base.size() - 15), "holds only 2"},
+        {"count", with(4, std::string("\xff\xff\xff\x0f", 4)), "header counts"},
+        {"headerlen", with(8, std::string("\xff\xff", 2)), "header length"},
+        {"reclen", with(10, std::string("\x05\x00", 2)), "record length"},
+        {"version", with(0, "\x07"), "version"},
+        {"type", with(32 + 11, "Q"), "type 'Q'"},
+        {"width", with(32 + 16, std::string("\x00", 1)), "width"},
+        {"decimals", with(64 + 17, "\x0b"), "decimals"},
+        {"name", with(32, std::string("\x00", 1)), "no name"},
+        {"noterminator", with(32 + 64, "X"), "field 3"},
+        {"flag", with(base.size() - 1 - 21, "!"), "deletion flag"},
+    };
+    for (const Case& c : cases) {
+        std::string p = d.at(std::string(c.name) + ".dbf");
+        writeBytes(p, c.bytes);
+        try {
+            Table::open(p);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const DbfError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find(p), std::string::npos) << c.name << ": " << msg;
+            EXPECT_NE(msg.find(c.expect), std::string::npos) << c.name << ": " << msg;
+        }
+        EXPECT_EQ(readBytes(p), c.bytes) << c.name;
+    }
+    try {
+        Table::open(d.at("nothere"));
+        ADD_FAILURE();
+    } catch (const DbfError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos);
+    }
+    // a memo table whose memo file is gone
+    std::string m = d.at("memo");
+    Table::create(m, {{"note", 'M', 4}});
+    fs::remove(m + ".fpt");
+    EXPECT_THROW(Table::open(m), DbfError);
+}
+
+TEST(DbfBadFiles, NamesAreFoundWhateverTheirCase) {
+    Dir d;
+    Table::create(d.at("ASS2.DBF"), {{"code", 'C', 5}, {"note", 'M', 4}});
+    {
+        Table t = Table::open(d.at("ASS2.DBF"));
+        t.append({{"code", "E1"}, {"note", "memo"}});
+        t.createTag({"code", "code", ""});
+    }
+    fs::rename(d.at("ASS2.fpt"), d.at("ass2.FPT"));
+    Table::invalidate(d.at("ass2"));
+    Table t = Table::open(d.at("ass2"));
+    EXPECT_EQ(t.record(1).text("note"), "memo");
+    EXPECT_EQ(t.seek("code", Value("E1")), 1u);
+}
+
+// ------------------------------------------------------- interrupted rewrites
+namespace {
+
+// Packs the table in a child process that is killed at the given stage.
+void packKilledAt(const std::string& p, int stage) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        tav::dbf::testing::setRewriteHook([stage](int s) {
+            if (s == stage) ::raise(SIGKILL);
+        });
+        try {
+            Table t = Table::open(p, OpenMode::Exclusive);
+            t.pack();
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+}  // namespace
+
+TEST(DbfRewrite, AKilledPackLeavesAWholeTable) {
+    Dir d;
+    std::string p = d.at("194J");
+    Table::create(p, sectionFields());
+    {
+        Table t = Table::open(p);
+        for (int i = 0; i < 2000; ++i) t.append({{"dno", "N" + std::to_string(i)}, {"amount", i}});
+        for (uint32_t r = 1; r <= 2000; r += 10) t.remove(r);
+        t.createTag({"dno", "dno", ""});
+    }
+    packKilledAt(p, 1);   // before the new file replaced the old one
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        EXPECT_EQ(t.recCount(), 2000u);
+        EXPECT_EQ(t.liveCount(), 1800u);
+        EXPECT_EQ(t.seek("dno", Value("N1999")), 2000u);
+    }
+    packKilledAt(p, 2);   // right after
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    EXPECT_EQ(t.recCount(), 1800u);
+    EXPECT_EQ(t.liveCount(), 1800u);
+    EXPECT_EQ(t.record(1800).text("dno"), "N1999");
+    EXPECT_EQ(t.seek("dno", Value("N1999")), 1800u);
+}

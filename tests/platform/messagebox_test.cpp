@@ -1,0 +1,144 @@
+#include "platform/ui/messagebox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+using namespace tav::ui;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "messagebox_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Presses `key` on the real box once it is up; the box's own time-out is the safety
+// that keeps the test from waiting for ever when the key does not reach it.
+void pressOnBox(Qt::Key key, QString* shownTitle = nullptr) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, key, shownTitle] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (shownTitle) *shownTitle = box->windowTitle();
+        poll->deleteLater();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    });
+    poll->start(5);
+}
+
+}  // namespace
+
+TEST(MessageBox, ScriptAnswersAndRecordsEveryBox) {
+    ScriptedMessageBoxes boxes{answer::No, answer::Ok};
+    EXPECT_EQ(messagebox("Delete this entry ?", 4 + 32 + 256), answer::No);
+    EXPECT_EQ(messagebox("Saved", 64, 1500, "Challan"), answer::Ok);
+
+    ASSERT_EQ(boxes.records().size(), 2u);
+    const MessageRecord& first = boxes.records()[0];
+    EXPECT_EQ(first.text, "Delete this entry ?");
+    EXPECT_EQ(first.flags, 4 + 32 + 256);
+    EXPECT_EQ(first.timeoutMs, 0);
+    EXPECT_EQ(first.title, "Tavrolenix");
+    const MessageRecord& second = boxes.records()[1];
+    EXPECT_EQ(second.timeoutMs, 1500);
+    EXPECT_EQ(second.title, "Challan");
+    EXPECT_EQ(boxes.texts(), QStringList({"Delete this entry ?", "Saved"}));
+    EXPECT_EQ(boxes.remaining(), 0u);
+    EXPECT_TRUE(boxes.notes().isEmpty()) << boxes.notes().join('\n').toStdString();
+}
+
+TEST(MessageBox, DryScriptGivesTheDefaultButtonAndNotesIt) {
+    struct Case { int flags; int answer; };
+    const Case cases[] = {
+        {0, answer::Ok},
+        {64, answer::Ok},
+        {1, answer::Ok},
+        {1 + 256, answer::Cancel},
+        {4 + 32, answer::Yes},
+        {4 + 32 + 256, answer::No},
+        {4 + 512, answer::Yes},          // no third button: the first
+        {3 + 256, answer::No},
+        {3 + 512, answer::Cancel},
+        {2 + 16 + 512, answer::Ignore},
+        {5, answer::Retry},
+    };
+    ScriptedMessageBoxes boxes;
+    for (const Case& c : cases) EXPECT_EQ(messagebox("?", c.flags), c.answer) << c.flags;
+    EXPECT_EQ(boxes.answers().size(), std::size(cases));
+    EXPECT_EQ(boxes.notes().size(), qsizetype(std::size(cases)));
+}
+
+TEST(MessageBox, ScriptedAnswerThatIsNoButtonIsNoted) {
+    ScriptedMessageBoxes boxes{answer::Yes, answer::TimedOut, answer::TimedOut};
+    EXPECT_EQ(messagebox("Done", 0), answer::Yes);           // an OK box has no Yes
+    EXPECT_EQ(messagebox("Done", 0, 2000), answer::TimedOut);  // may time out
+    EXPECT_EQ(messagebox("Done", 0), answer::TimedOut);        // cannot
+    ASSERT_EQ(boxes.notes().size(), 2);
+    EXPECT_TRUE(boxes.notes()[0].startsWith("box 1 ")) << boxes.notes()[0].toStdString();
+    EXPECT_TRUE(boxes.notes()[1].startsWith("box 3 ")) << boxes.notes()[1].toStdString();
+}
+
+TEST(MessageBox, ScriptsNestAndPutBackWhatTheyReplaced) {
+    EXPECT_EQ(messageBoxHandler(), nullptr);
+    {
+        ScriptedMessageBoxes outer{answer::Yes};
+        {
+            ScriptedMessageBoxes inner{answer::No};
+            EXPECT_EQ(messagebox("inner", 4), answer::No);
+        }
+        EXPECT_EQ(messagebox("outer", 4), answer::Yes);
+        EXPECT_EQ(outer.texts(), QStringList{"outer"});
+    }
+    EXPECT_EQ(messageBoxHandler(), nullptr);
+}
+
+TEST(MessageBox, FaultLinesBeginWithArrows) {
+    EXPECT_EQ(faultLines({"PAN is not valid", "Date is empty"}), "=> PAN is not valid\n=> Date is empty");
+    EXPECT_EQ(faultLines({}), "");
+}
+
+TEST(RealMessageBox, TimeOutClosesTheBoxByItself) {
+    ASSERT_EQ(messageBoxHandler(), nullptr);
+    EXPECT_EQ(messagebox("Closes by itself", 4 + 32, 50), answer::TimedOut);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(RealMessageBox, EnterTakesTheDefaultButtonAndEscapeTheCancellingOne) {
+    struct Case { int flags; int enter; int escape; };
+    const Case cases[] = {
+        {0, answer::Ok, answer::Ok},
+        {1, answer::Ok, answer::Cancel},
+        {1 + 256, answer::Cancel, answer::Cancel},
+        {3 + 256, answer::No, answer::Cancel},
+        {4, answer::Yes, answer::No},
+        {4 + 256, answer::No, answer::No},
+        {2 + 512, answer::Ignore, answer::Abort},
+        {5, answer::Retry, answer::Cancel},
+    };
+    ASSERT_EQ(messageBoxHandler(), nullptr);
+    for (const Case& c : cases) {
+        QString title;
+        pressOnBox(Qt::Key_Return, &title);
+        EXPECT_EQ(messagebox("Enter", c.flags, 5000), c.enter) << c.flags;
+        EXPECT_EQ(title, "Tavrolenix");
+        pressOnBox(Qt::Key_Escape);
+        EXPECT_EQ(messagebox("Escape", c.flags, 5000, "Own"), c.escape) << c.flags;
+    }
+}
