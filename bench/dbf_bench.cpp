@@ -60,7 +60,7 @@ Assignments row(const FieldList& f, uint32_t i, std::mt19937& rng) {
     for (const auto& fd : f) {
         switch (fd.type) {
             case 'C':
-                if (fd.name == "C2") a.push_back({fd.name, Value(docNo(i))});
+                if (fd.name == "c2") a.push_back({fd.name, Value(docNo(i))});
                 else a.push_back({fd.name, Value(std::string(size_t(rng() % fd.width) + 1, char('A' + rng() % 26)))});
                 break;
             case 'N': a.push_back({fd.name, Value(Decimal::fromRaw(int64_t(rng() % 100000000) * (fd.decimals ? 10 : 10000)))}); break;

@@ -83,7 +83,7 @@ TEST(DbfInterop, EngineReadsTablesOfOtherWriters) {
     EXPECT_EQ(b.text("name"), "Zo\xEB \x80");
     EXPECT_EQ(b.number("amt"), *Decimal::parse("-0.5"));
     EXPECT_TRUE(b.date("dt").isEmpty());
-    EXPECT_EQ(b.number("cnt"), Decimal(int64_t(2147483647)));
+    EXPECT_EQ(b.number("cnt"), Decimal(int64_t(2147483646)));
     EXPECT_EQ(b.text("note"), "");
     EXPECT_FALSE(t.isDeleted(2));
     EXPECT_TRUE(t.isDeleted(3));

@@ -111,6 +111,7 @@ TEST_F(ModelTable, RefreshShowsChangesAndKeepsRowsOnFailure) {
 
     // A failed refresh leaves what was shown.
     std::filesystem::rename(path, tmp.path() + "/elsewhere.dbf");
+    Table::invalidate(path);
     EXPECT_THROW(m.refresh(), DbfError);
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(row(m, 0), QStringList{"A05"});

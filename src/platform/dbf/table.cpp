@@ -650,11 +650,25 @@ void markDirty(TableData& d, uint32_t recno) {
     }
 }
 
+// Whether `name` (any case) is the stored upper-case field name `stored`.
+bool isFieldName(const std::string& stored, const std::string& name) {
+    if (stored.size() != name.size()) return false;
+    for (size_t k = 0; k < name.size(); ++k) {
+        char c = name[k];
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+        if (c != stored[k]) return false;
+    }
+    return true;
+}
+
 void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
+    // callers mostly name fields in table order: try the next field first
+    size_t next = 0;
     for (const auto& [name, v] : values) {
-        int i = d.fieldIndex(name);
+        int i = next < d.defs.size() && isFieldName(d.defs[next].name, name) ? int(next) : d.fieldIndex(name);
         if (i < 0) throw DbfError("Table " + d.path + " has no field " + name);
         encodeField(d, rec, i, v);
+        next = size_t(i) + 1;
     }
 }
 
@@ -887,7 +901,7 @@ Predicate Table::where(std::string_view expression) const {
 namespace {
 
 // Replaces the table's file with `recs` under a new structure; the handle stays open.
-void rewrite(TableData& d, const FieldList& newFields, Bytes newRecs, uint32_t newCount,
+void rewrite(TableData& d, const FieldList& newFields, Bytes&& newRecs, uint32_t newCount,
              TableData& layout) {
     // pending memo text must be on disk before the table that points at it
     if (d.memoDirtyFrom != SIZE_MAX || (layout.hasMemo() && d.memoPath.empty())) {
@@ -932,29 +946,55 @@ void rewrite(TableData& d, const FieldList& newFields, Bytes newRecs, uint32_t n
     c.bytes += footprint(d);
 }
 
+// Reads the table's file again into `d`, keeping the handles on it.
+void reload(TableData& d) {
+    auto st = statFile(d.path);
+    if (!st) throw DbfError("Table " + d.path + " does not exist");
+    auto fresh = loadTable(d.path, *st);
+    int shared = d.shared, exclusive = d.exclusive;
+    if (d.fd >= 0) ::close(d.fd);
+    Cache& c = cache();
+    c.bytes -= std::min(c.bytes, footprint(d));
+    d = std::move(*fresh);
+    d.shared = shared;
+    d.exclusive = exclusive;
+    c.bytes += footprint(d);
+    watchTrack(d);
+}
+
 }  // namespace
 
 void Table::pack() {
     requireExclusive("pack it");
     TableData& d = *d_;
-    Bytes out;
-    out.reserve(size_t(d.count - d.deletedCount) * d.recLen);
     std::vector<uint32_t> newNo(d.count + 1, 0);
     uint32_t n = 0;
-    for (uint32_t r = 1; r <= d.count; ++r) {
-        if (!visible(d, r)) continue;
-        const uint8_t* p = d.rec(r);
-        out.insert(out.end(), p, p + d.recLen);
-        newNo[r] = ++n;
-    }
+    for (uint32_t r = 1; r <= d.count; ++r)
+        if (visible(d, r)) newNo[r] = ++n;
     if (n == d.count) {   // nothing to remove: the file stays as it is
         flushData(d);
         return;
     }
+    // close the gaps in place: no second copy of a large table in memory
+    Bytes out = std::move(d.recs);
+    for (uint32_t r = 1; r <= d.count;) {
+        if (!newNo[r]) { ++r; continue; }
+        uint32_t e = r;
+        while (e < d.count && newNo[e + 1]) ++e;
+        std::memmove(out.data() + size_t(newNo[r] - 1) * d.recLen, out.data() + size_t(r - 1) * d.recLen,
+                     size_t(e - r + 1) * d.recLen);
+        r = e + 1;
+    }
+    out.resize(size_t(n) * d.recLen);
     TableData layout;
     layout.path = d.path;
     layoutFields(layout, d.defs, d.format);
-    rewrite(d, d.defs, std::move(out), n, layout);
+    try {
+        rewrite(d, d.defs, std::move(out), n, layout);
+    } catch (...) {
+        reload(d);   // the file is unchanged: take its rows back from it
+        throw;
+    }
     for (auto& t : d.tags) {
         auto remap = [&](std::vector<TagEntry>& run, const std::vector<uint8_t>* dead) {
             std::vector<TagEntry> kept;
@@ -1139,7 +1179,9 @@ uint32_t Table::selectInto(const std::string& newPath, const std::vector<std::st
             initBlankRecord(o, rec.data());
             for (size_t i = 0; i < src.size(); ++i) encodeField(o, rec.data(), int(i), decodeField(*d_, d_->rec(r), src[i]));
         }
-        o.recs.insert(o.recs.end(), rec.begin(), rec.end());
+        size_t at = o.recs.size();
+        o.recs.resize(at + o.recLen);
+        std::memcpy(o.recs.data() + at, rec.data(), o.recLen);
         ++n;
     }
     o.count = n;

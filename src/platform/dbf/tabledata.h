@@ -3,6 +3,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,16 +20,47 @@
 
 namespace tav::dbf {
 
-// A byte buffer that does not zero what it grows into: records are always written
-// before they are read.
-template <class T>
-struct DefaultInitAllocator : std::allocator<T> {
-    template <class U> struct rebind { using other = DefaultInitAllocator<U>; };
-    using std::allocator<T>::allocator;
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+// The records of a table: a byte buffer that neither zeroes what it grows into
+// (records are written before they are read) nor copies byte by byte when it grows.
+class Bytes {
+public:
+    Bytes() = default;
+    explicit Bytes(size_t n) { resize(n); }
+    Bytes(Bytes&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) { o.p_ = nullptr; o.size_ = o.cap_ = 0; }
+    Bytes& operator=(Bytes&& o) noexcept {
+        if (this != &o) {
+            std::free(p_);
+            p_ = o.p_; size_ = o.size_; cap_ = o.cap_;
+            o.p_ = nullptr; o.size_ = o.cap_ = 0;
+        }
+        return *this;
+    }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes() { std::free(p_); }
+
+    uint8_t* data() { return p_; }
+    const uint8_t* data() const { return p_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    void resize(size_t n) {
+        if (n > cap_) reserve(std::max(n, cap_ + cap_ / 2));
+        size_ = n;
+    }
+    void reserve(size_t n) {
+        if (n <= cap_) return;
+        void* q = std::realloc(p_, n);
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(q);
+        cap_ = n;
+    }
+
+private:
+    uint8_t* p_ = nullptr;
+    size_t size_ = 0;
+    size_t cap_ = 0;
 };
-using Bytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
 struct NameHash {
     using is_transparent = void;

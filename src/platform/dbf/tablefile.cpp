@@ -389,6 +389,24 @@ void initBlankRecord(const TableData& d, uint8_t* rec) {
 
 namespace {
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Calendar date of a Julian day number.
+void ymdOf(int32_t jdn, int& y, int& m, int& d) {
+    int32_t a = jdn + 32044;
+    int32_t b = (4 * a + 3) / 146097;
+    int32_t c = a - 146097 * b / 4;
+    int32_t dd = (4 * c + 3) / 1461;
+    int32_t e = c - 1461 * dd / 4;
+    int32_t mm = (5 * e + 2) / 153;
+    d = int(e - (153 * mm + 2) / 5 + 1);
+    m = int(mm + 3 - 12 * (mm / 10));
+    y = int(100 * b + dd - 4800 + mm / 10);
+}
+
 bool isNullIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
     if (f.nullBit < 0) return false;
     return (rec[d.nullFlagsOffset + f.nullBit / 8] >> (f.nullBit % 8)) & 1;
@@ -427,8 +445,10 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
     };
     switch (f.def.type) {
         case 'C': {
-            if (!v.isText() && !v.isNull()) wrongKind("text");
-            const std::string& s = v.text();
+            const std::string* text = std::get_if<std::string>(&v.storage());
+            if (!text && !v.isNull()) wrongKind("text");
+            static const std::string kNone;
+            const std::string& s = text ? *text : kNone;
             size_t n = std::min(s.size(), w);
             std::memcpy(p, s.data(), n);
             std::memset(p + n, ' ', w - n);
@@ -437,7 +457,8 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
         case 'N': case 'F': {
             if (v.isNull()) { std::memset(p, ' ', w); break; }
             if (!v.isNumber()) wrongKind("a number");
-            // digits written backwards into tmp, then right-aligned into the field
+            // digits written from the right end of tmp, two at a time, then copied
+            // right-aligned into the field
             static constexpr int64_t kUnit[] = {10000, 1000, 100, 10, 1};
             const int dec = f.def.decimals;
             const int kept = std::min(dec, Decimal::kScale);
@@ -445,27 +466,46 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
             const int64_t unit = kUnit[kept];
             int64_t q = raw / unit, r = raw % unit;
             if (2 * (r < 0 ? -r : r) >= unit) q += raw < 0 ? -1 : 1;
-            bool neg = q < 0;
+            const bool neg = q < 0;
             uint64_t mag = neg ? uint64_t(-(q + 1)) + 1 : uint64_t(q);
             char tmp[48];
-            size_t n = 0;
-            for (int i = kept; i < dec; ++i) tmp[n++] = '0';
-            for (int i = 0; i < kept; ++i) { tmp[n++] = char('0' + mag % 10); mag /= 10; }
-            if (dec > 0) tmp[n++] = '.';
-            do { tmp[n++] = char('0' + mag % 10); mag /= 10; } while (mag);
-            if (neg) tmp[n++] = '-';
+            char* e = tmp + sizeof tmp;
+            for (int i = kept; i < dec; ++i) *--e = '0';
+            for (int i = 0; i < kept; ++i) { *--e = char('0' + mag % 10); mag /= 10; }
+            if (dec > 0) *--e = '.';
+            while (mag >= 100) {
+                const char* two = kDigitPairs + 2 * (mag % 100);
+                mag /= 100;
+                *--e = two[1];
+                *--e = two[0];
+            }
+            if (mag >= 10) {
+                const char* two = kDigitPairs + 2 * mag;
+                *--e = two[1];
+                *--e = two[0];
+            } else {
+                *--e = char('0' + mag);
+            }
+            if (neg) *--e = '-';
+            const size_t n = size_t(tmp + sizeof tmp - e);
             if (n > w)
                 throw DbfError("Table " + d.path + ": " + v.number().toString(kept) + " does not fit field " + f.def.name + " (" +
                                std::to_string(w) + " wide, " + std::to_string(dec) + " decimals)");
             std::memset(p, ' ', w - n);
-            for (size_t i = 0; i < n; ++i) p[w - 1 - i] = tmp[i];
+            std::memcpy(p + (w - n), e, n);
             break;
         }
         case 'D': {
             if (v.isNull()) { std::memset(p, ' ', 8); break; }
             if (!v.isDate()) wrongKind("a date");
-            std::string s = v.date().dtos();
-            std::memcpy(p, s.data(), 8);
+            Date dt = v.date();
+            if (dt.isEmpty()) { std::memset(p, ' ', 8); break; }
+            int y, m, dd;
+            ymdOf(dt.julian(), y, m, dd);
+            std::memcpy(p, kDigitPairs + 2 * (y / 100), 2);
+            std::memcpy(p + 2, kDigitPairs + 2 * (y % 100), 2);
+            std::memcpy(p + 4, kDigitPairs + 2 * m, 2);
+            std::memcpy(p + 6, kDigitPairs + 2 * dd, 2);
             break;
         }
         case 'L':
