@@ -12,6 +12,7 @@
 #include "fixtures/fixtures.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tabledata.h"
+#include "platform/paths/paths.h"
 
 using namespace tav::dbf;
 using tav::Decimal;
@@ -456,4 +457,22 @@ TEST(DbfRewrite, AKilledPackLeavesAWholeTable) {
     EXPECT_EQ(t.liveCount(), 1800u);
     EXPECT_EQ(t.record(1800).text("dno"), "N1999");
     EXPECT_EQ(t.seek("dno", Value("N1999")), 1800u);
+}
+
+TEST(DbfCache, ATableCopiedOverByThisProgramIsReadAfresh) {
+    Dir d;
+    Table::create(d.at("a"), {{"code", 'C', 5}});
+    Table::create(d.at("b"), {{"code", 'C', 5}});
+    {
+        Table a = Table::open(d.at("a"));
+        a.append({{"code", "AAA"}});
+        Table b = Table::open(d.at("b"));
+        b.append({{"code", "B1"}});
+        b.append({{"code", "B2"}});
+    }
+    EXPECT_EQ(Table::open(d.at("a")).recCount(), 1u);   // now cached
+    ASSERT_TRUE(tav::paths::copyFile(d.at("b.dbf"), d.at("a.dbf"), true));
+    Table a = Table::open(d.at("a"));   // at once, not only after the kernel's events arrive
+    EXPECT_EQ(a.recCount(), 2u);
+    EXPECT_EQ(a.record(2).text("code"), "B2");
 }

@@ -84,6 +84,17 @@ void trimCache(const TableData* keep) {
     }
 }
 
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string upperName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) if (c >= 'a' && c <= 'z') c = char(c - 32);
+    return out;
+}
+
 // Removes a table from the cache under every name it is known by.
 void drop(std::shared_ptr<TableData> d) {
     Cache& c = cache();
@@ -108,6 +119,25 @@ std::string leafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A file of a table (its .dbf, .fpt or tag file) was written outside the engine
+// by this program: what the cache holds of it is out of date.
+void fileWritten(const std::string& path) {
+    Cache& c = cache();
+    std::string stem = upperName(stripExt(absolute(path)));
+    std::vector<std::shared_ptr<TableData>> stale;
+    for (auto& [key, d] : c.byPath)
+        if (upperName(stripExt(d->path)) == stem) stale.push_back(d);
+    for (auto& d : stale) {
+        if (d->shared || d->exclusive) d->suspect = true;
+        else drop(d);
+    }
+}
+
+const bool kListening = [] {
+    paths::setWriteListener(fileWritten);
+    return true;
+}();
+
 // Marks the cached tables whose files the kernel reported as touched.
 void pollChanges() {
     Cache& c = cache();
@@ -123,17 +153,6 @@ void pollChanges() {
         [&] {
             for (auto& [key, d] : c.byPath) d->suspect = true;
         });
-}
-
-std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string upperName(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
 }
 
 bool sameName(std::string_view a, std::string_view b) { return upperName(a) == upperName(b); }

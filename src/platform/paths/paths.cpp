@@ -221,6 +221,15 @@ bool makeDirs(const std::string& dir) {
     return existsAs(target, true);
 }
 
+namespace {
+WriteListener& writeListener() {
+    static WriteListener listener;
+    return listener;
+}
+}  // namespace
+
+void setWriteListener(WriteListener listener) { writeListener() = std::move(listener); }
+
 bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     const std::optional<std::string> src = findExisting(from);
     if (!src) return false;
@@ -231,7 +240,9 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
         if (!overwrite || fs::equivalent(*src, dst, ec)) return false;
     }
     const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    return fs::copy_file(*src, dst, opts, ec) && !ec;
+    bool copied = fs::copy_file(*src, dst, opts, ec) && !ec;
+    if (copied && writeListener()) writeListener()(dst);
+    return copied;
 }
 
 }  // namespace tav::paths

@@ -4,6 +4,7 @@
 // data may come from a system whose names are not case-sensitive), and the checks
 // a code must pass before it becomes part of a path.
 #include <initializer_list>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,5 +66,10 @@ bool makeDirs(const std::string& dir);
 // exist. False when nothing was copied (missing source, existing target without
 // overwrite, or an error).
 bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+
+// Told of every file this layer writes, so that whoever caches file contents (the
+// table engine) never serves the old contents of a replaced file.
+using WriteListener = std::function<void(const std::string& path)>;
+void setWriteListener(WriteListener listener);
 
 }  // namespace tav::paths
