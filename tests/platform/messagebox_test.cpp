@@ -9,24 +9,13 @@
 
 #include <memory>
 
+#include "fixtures/qtapp.h"
+
 using namespace tav::ui;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "messagebox_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new tav::test::QtEnvironment);
 
 // Presses `key` on the real box once it is up; the box's own time-out is the safety
 // that keeps the test from waiting for ever when the key does not reach it.
