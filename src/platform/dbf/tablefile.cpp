@@ -389,6 +389,14 @@ void initBlankRecord(const TableData& d, uint8_t* rec) {
 
 namespace {
 
+// raw / Unit, rounded half away from zero.
+template <int64_t Unit>
+inline int64_t roundedQuotient(int64_t raw) {
+    int64_t q = raw / Unit, r = raw % Unit;
+    if (2 * (r < 0 ? -r : r) >= Unit) q += raw < 0 ? -1 : 1;
+    return q;
+}
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -459,13 +467,17 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
             if (!v.isNumber()) wrongKind("a number");
             // digits written from the right end of tmp, two at a time, then copied
             // right-aligned into the field
-            static constexpr int64_t kUnit[] = {10000, 1000, 100, 10, 1};
             const int dec = f.def.decimals;
             const int kept = std::min(dec, Decimal::kScale);
             const int64_t raw = v.number().raw();
-            const int64_t unit = kUnit[kept];
-            int64_t q = raw / unit, r = raw % unit;
-            if (2 * (r < 0 ? -r : r) >= unit) q += raw < 0 ? -1 : 1;
+            int64_t q;
+            switch (kept) {   // constant divisors: no hardware division on the hot path
+                case 0: q = roundedQuotient<10000>(raw); break;
+                case 1: q = roundedQuotient<1000>(raw); break;
+                case 2: q = roundedQuotient<100>(raw); break;
+                case 3: q = roundedQuotient<10>(raw); break;
+                default: q = raw; break;
+            }
             const bool neg = q < 0;
             uint64_t mag = neg ? uint64_t(-(q + 1)) + 1 : uint64_t(q);
             char tmp[48];
