@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
-  xvfb xauth
+  xvfb xauth poppler-utils
   libsodium-dev libzip-dev libxlsxwriter-dev
 )
 

@@ -1,6 +1,10 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include "shell/startup.h"
+#include "shell/users.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -14,7 +18,12 @@ int main(int argc, char* argv[]) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     QApplication app(argc, argv);
+    tav::shell::registerUserOpeners();
     tav::MainWindow window;
-    window.show();
+    // Start-up runs inside the event loop, so that quitting during it (Ctrl+Q, or
+    // refusing the roll-over) ends the program at once.
+    QTimer::singleShot(0, &window, [&window] {
+        tav::shell::runStartup(&window, tav::shell::standardStartupHooks());
+    });
     return app.exec();
 }

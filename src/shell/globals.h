@@ -51,6 +51,8 @@ struct Globals {
     int xslno = 0;
     Decimal vot_calcu;
     std::string mydoc;
+    std::string xxyear;       // financial year chosen in the portal request form
+    std::string stm1, stm2, stm3, stm4, stm5;   // lines wrapped by setstr
     std::string ver;          // version as five characters with two decimals
     int screenHeight = 0;
 
