@@ -2,6 +2,7 @@
 // links, the deductee master, and the small request, receipt and import tables.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "schema/definitions.h"
 #include "schema/fieldkit.h"

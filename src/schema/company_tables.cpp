@@ -1,5 +1,5 @@
-// The application folder's company tables: `company`, `company2`, `int` and the
-// ministry list.
+// The application folder's company tables: `company`, `company2`, `int`, the
+// ministry list and the rate table.
 #include "schema/company_lists.h"
 #include "schema/definitions.h"
 #include "schema/fieldkit.h"
@@ -74,9 +74,22 @@ TableDef ministry() {
     return t;
 }
 
+// The shipped TDS rates and deductee categories per year, section and status. `ys`
+// is used by the master transfer; the re-index routines rebuild `yns`.
+TableDef rates() {
+    TableDef t;
+    t.name = "trate";
+    t.folder = Folder::App;
+    t.fields = {C("year", 7),          C("section", 4),  N("no", 2),        N("sno", 2),
+                C("descript", 60),     N("trate", 7, 4), N("surcharge", 7, 4), N("cess", 7, 4),
+                N("total_rat", 8, 4)};
+    t.tags = {{"yns", "year+STR(no,10)+STR(sno,10)", ""}, {"ys", "year+section+STR(no,10)+STR(sno,10)", ""}};
+    return t;
+}
+
 }  // namespace
 
-std::vector<TableDef> companyTables() { return {company(), company2(), interestRates(), ministry()}; }
+std::vector<TableDef> companyTables() { return {company(), company2(), interestRates(), ministry(), rates()}; }
 
 std::vector<CountPatch> companyCountPatches() {
     return {

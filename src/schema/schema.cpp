@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "schema/definitions.h"
 #include "schema/layouts.h"

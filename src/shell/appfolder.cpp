@@ -76,8 +76,9 @@ void prepareAppFolder() {
     Maker maker;
 
     for (const TableDef* def : schema::tablesIn(Folder::App)) {
-        // Open Company makes `int` itself, with a row for every company
-        if (def->name == "int") continue;
+        // Open Company makes `int` itself, with a row for every company; the rate
+        // table is shipped with its rows
+        if (def->name == "int" || def->name == "trate") continue;
         if (maker.make(*def, root, true) && def->name == "ministry") {
             try {
                 fillMinistries(paths::join({root, def->name}));

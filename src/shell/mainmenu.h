@@ -30,7 +30,7 @@ enum class MenuRule {
 struct MenuItem {
     std::string prompt;               // shown exactly as it stands
     char access = 0;                  // the underlined letter; 0: none
-    std::string hotKey;               // "Alt+2"; empty: none
+    std::string hotKey;               // "Alt+2"; empty: none (a pad's Alt+letter comes with its access letter)
     MenuRule disabledWhile = MenuRule::Never;
     std::string opener;               // what the bar runs; empty for a popup
     std::string icon;                 // picture file of the application folder

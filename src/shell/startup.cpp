@@ -201,10 +201,6 @@ int patchCompanyColumns(const std::string& path,
     if (add.empty() && widen.empty()) return t.fieldCount();
     t.alter(add, widen);
     const int count = t.fieldCount();
-    t.close();
-    // read the rewritten file afresh: the cached copy may still look fields up by
-    // their old places
-    dbf::Table::invalidate(path);
     return count;
 }
 

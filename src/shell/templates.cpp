@@ -14,6 +14,7 @@
 #include "platform/ui/messagebox.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
+#include "shell/textreport.h"
 
 namespace tav::shell {
 
@@ -116,6 +117,7 @@ bool employeeCopy(const std::string& file, const std::string& vcode, bool withTa
     if (!safeFileName(file) || !safeCode("company code", g.xccode) || !safeCode("employee code", vcode) ||
         !safeCode("employee folder name", g.xform))
         return false;
+    if (withTag) mess("");
     Copied c = copyInto(sampleFolder(), paths::join({zarelFolder(g.xccode), g.xform, vcode}), file, Replace::Yes);
     if (!c.ok) return false;
     if (withTag && !c.target.empty() && isTable(file)) return tagYear(c.target);

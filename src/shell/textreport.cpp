@@ -1,5 +1,7 @@
 #include "shell/textreport.h"
 
+#include "shell/wpstc_format.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
@@ -264,16 +266,10 @@ std::string prshow() {
 
 std::vector<QString> wrapAtBlanks(const QString& text, int width, int maxLines) {
     std::vector<QString> lines;
-    QString rest = rightTrimmed(text);
-    while (!rest.isEmpty() && int(lines.size()) < maxLines) {
-        int cut = width;
-        if (rest.size() > width) {
-            // a cut between two non-blanks would split a word: move it back
-            while (cut > 0 && rest[cut - 1] != QLatin1Char(' ') && rest[cut] != QLatin1Char(' ')) --cut;
-            if (cut == 0) cut = width;   // one word longer than the line
-        }
-        lines.push_back(rest.left(cut));
-        rest = rest.mid(cut);
+    for (const std::string& line : wrapLines(text.toStdString(), width)) {
+        QString cut = rightTrimmed(QString::fromStdString(line));
+        if (int(lines.size()) == maxLines || cut.isEmpty()) break;
+        lines.push_back(cut);
     }
     return lines;
 }

@@ -288,6 +288,9 @@ TEST(DbfOps, CopyAppendSelectAndColumnChanges) {
     t.addColumn({"CHQ", 'N', 10});
     t.widenColumn("dno", 12);
     EXPECT_EQ(t.fieldCount(), 11);
+    EXPECT_TRUE(t.hasField("chq"));   // the new column is found by name at once
+    t.replace(1, "chq", Value(123456));
+    EXPECT_EQ(t.record(1).number("CHQ"), Decimal(123456));
     EXPECT_EQ(t.fields()[2].width, 12);
     EXPECT_EQ(t.record(1).text("dno"), "B");
     EXPECT_EQ(t.record(3).number("amount"), Decimal(30));

@@ -170,6 +170,7 @@ TEST_F(SchemaTest, CatalogueTagsOfTheLedgerAndEmployeeTables) {
     const Case cases[] = {
         {"company", Folder::App, {"CNAME", "YEAR", "CCODEY", "CCODE"}},
         {"company2", Folder::App, {"CCODE", "YEAR", "CCODEY"}},
+        {"trate", Folder::App, {"YNS", "YS"}},
         {"192", Folder::Company, {"CCODE", "YEAR"}},
         {"dp_trans", Folder::Company, {"CCODE", "YEAR", "DP_DATE", "YEARDNO", "YEARSECT", "YEARDATE", "BANKADD"}},
         {"dep_adj", Folder::Company, {"CCODE", "YEAR", "DDNO", "YEARDDNO", "YEARPDNO", "YEARSECT", "YEARSECP", "BANKADD"}},
@@ -220,6 +221,17 @@ TEST_F(SchemaTest, DateKeysOrderChronologicallyOrByDayAsTheCatalogueSays) {
         EXPECT_EQ(t.keyOf("yearecdm", 2), "2026-27E0001 2");
         EXPECT_EQ(t.record(t.ordered("yearecdm")[0]).number("month"), Decimal(2));
     }
+}
+
+TEST_F(SchemaTest, RateKeysHoldNumbersInTenAndTellSectionsApart) {
+    std::string path = make(table("trate", Folder::App));
+    Table t = Table::open(path, dbf::OpenMode::Exclusive);
+    t.append({{"year", "2026-27"}, {"section", "194A"}, {"no", 1}, {"sno", 1}});
+    t.append({{"year", "2026-27"}, {"section", "194"}, {"no", 1}, {"sno", 2}});
+    EXPECT_EQ(t.keyOf("ys", 2), "2026-27194          1         2");
+    EXPECT_EQ(t.keyOf("yns", 2), "2026-27         1         2");
+    EXPECT_EQ(t.seek("ys", dbf::Value("2026-27194          1         2")), std::optional<uint32_t>(2));
+    EXPECT_FALSE(t.seek("ys", dbf::Value("2026-27194          1         1")).has_value());
 }
 
 TEST_F(SchemaTest, TylHoldsTheOpenYearsRowsOnly) {

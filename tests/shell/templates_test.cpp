@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -139,6 +138,7 @@ TEST_F(TemplatesTest, PrepareAppFolderMakesWhatIsMissingAndLeavesTheRest) {
     EXPECT_TRUE(Table::exists(root + "USERS"));
     // Open Company makes it, with a row for every company
     EXPECT_FALSE(Table::exists(root + "int"));
+    EXPECT_FALSE(Table::exists(root + "trate"));
     {
         Table m = Table::open(root + "ministry");
         ASSERT_EQ(m.recCount(), 55u);

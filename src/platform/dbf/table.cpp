@@ -920,7 +920,7 @@ Predicate Table::where(std::string_view expression) const {
 namespace {
 
 // Replaces the table's file with `recs` under a new structure; the handle stays open.
-void rewrite(TableData& d, const FieldList& newFields, Bytes&& newRecs, uint32_t newCount,
+void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
              TableData& layout) {
     // pending memo text must be on disk before the table that points at it
     if (d.memoDirtyFrom != SIZE_MAX || (layout.hasMemo() && d.memoPath.empty())) {
@@ -943,9 +943,9 @@ void rewrite(TableData& d, const FieldList& newFields, Bytes&& newRecs, uint32_t
     }
     Cache& c = cache();
     c.bytes -= std::min(c.bytes, footprint(d));
-    d.defs = newFields;
     d.fields = layout.fields;
     d.defs = layout.defs;
+    d.nameIndex = layout.nameIndex;
     d.nullFlagsOffset = layout.nullFlagsOffset;
     d.nullFlagsLen = layout.nullFlagsLen;
     d.recLen = layout.recLen;
@@ -1009,7 +1009,7 @@ void Table::pack() {
     layout.path = d.path;
     layoutFields(layout, d.defs, d.format);
     try {
-        rewrite(d, d.defs, std::move(out), n, layout);
+        rewrite(d, std::move(out), n, layout);
     } catch (...) {
         reload(d);   // the file is unchanged: take its rows back from it
         throw;
@@ -1044,7 +1044,7 @@ void Table::zap() {
     TableData layout;
     layout.path = d.path;
     layoutFields(layout, d.defs, d.format);
-    rewrite(d, d.defs, {}, 0, layout);
+    rewrite(d, {}, 0, layout);
     if (!d.memoPath.empty()) {
         d.memo = emptyMemoFile(d.memoBlock);
         writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
@@ -1139,7 +1139,7 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
         writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
         d.memoDirtyFrom = SIZE_MAX;
     }
-    rewrite(d, layout.defs, std::move(out), d.count, layout);
+    rewrite(d, std::move(out), d.count, layout);
     for (auto& t : d.tags) {
         if (t.variableFilter && t.built) {
             std::vector<uint32_t> m;

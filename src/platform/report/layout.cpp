@@ -29,11 +29,12 @@ const char* bandTypeName(BandType t) {
     return "?";
 }
 
-dbf::Value blankOf(char fieldType) {
-    switch (fieldType) {
+dbf::Value blankOf(const dbf::FieldDef& field) {
+    switch (field.type) {
         case 'N': case 'F': case 'I': case 'Y': case 'B': return dbf::Value(Decimal());
         case 'D': return dbf::Value(dbf::Date());
         case 'L': return dbf::Value(false);
+        case 'C': return dbf::Value(std::string(size_t(std::max(field.width, 0)), ' '));
         default: return dbf::Value(std::string());
     }
 }
@@ -363,7 +364,7 @@ private:
         class Blank : public dbf::FieldAccess {
         public:
             explicit Blank(const dbf::FieldList& f) : f_(f) {}
-            dbf::Value field(int index) const override { return blankOf(f_[size_t(index)].type); }
+            dbf::Value field(int index) const override { return blankOf(f_[size_t(index)]); }
         private:
             const dbf::FieldList& f_;
         };

@@ -152,7 +152,7 @@ Layout parseLayout(const QByteArray& json, const std::string& file, const dbf::F
 
 // What a field of this type reads in an empty row (the row expressions see on a
 // page of a report without rows).
-dbf::Value blankOf(char fieldType);
+dbf::Value blankOf(const dbf::FieldDef& field);
 
 // The file of a named layout: layouts/<name>.json below the application folder,
 // found whatever its case. Throws ReportError for a name that is not letters,

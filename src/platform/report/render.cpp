@@ -85,7 +85,7 @@ public:
     Context(const Layout& l, const dbf::Table& t) : l_(l), t_(t) {}
     Value field(int index) const override {
         const size_t n = l_.fields.size();
-        if (size_t(index) < n) return recno_ ? t_.record(recno_).field(index) : blankOf(l_.fields[size_t(index)].type);
+        if (size_t(index) < n) return recno_ ? t_.record(recno_).field(index) : blankOf(l_.fields[size_t(index)]);
         return extra[size_t(index) - n];
     }
     bool deleted() const override { return recno_ && t_.isDeleted(recno_); }
@@ -133,6 +133,7 @@ public:
         if (t.fields() != l.fields)
             fail("it was loaded for other fields than those of table " + t.path());
         ctx_.extra.resize(size_t(Layout::kBuiltins) + l.parameters.size() + l.variables.size());
+        ctx_.extra[1] = Value(Decimal());   // ROWCOUNT before any row
         for (const auto& [name, value] : params) {
             std::string up = name;
             for (char& c : up)
