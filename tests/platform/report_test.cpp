@@ -534,3 +534,128 @@ TEST_F(Small, NestedGroupsAndAGroupHeaderKeptWithItsFirstRow) {
     EXPECT_NE(out.find("page 2 y=10.0mm x=10.0mm band groupHeader\npage 2 y=10.0mm x=10.0mm 'plus'\n"),
               std::string::npos);
 }
+
+TEST_F(Small, LoaderNamesTheFileAndTheFault) {
+    // A detail band around one item, for the item cases.
+    auto detail = [](const std::string& item) {
+        return R"j({"bands": [{"type": "detail", "height": 5, "items": [)j" + item + "]}]}";
+    };
+    struct Case {
+        std::string json;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"{\"bands\": [\n  {\"type\": \"detail\",, \"height\": 5}]}", "not valid JSON at line 2, column 21"},
+        {"[1, 2]", "the file must hold one JSON object"},
+        {R"j({"bands": [], "bandz": []})j", "unknown key \"bandz\""},
+        {R"j({"bands": [{"type": "detial", "height": 5}]})j", "band 1: unknown band type \"detial\""},
+        {R"j({"bands": [{"type": "detail"}]})j", "band 1 (detail): \"height\" is missing"},
+        {R"j({"bands": [{"type": "detail", "height": 5}, {"type": "detail", "height": 5}]})j",
+         "band 2 (detail): there is already a band of this type"},
+        {R"j({"bands": [{"type": "groupFooter", "group": "g", "height": 5}]})j",
+         "band 1 (groupFooter): group \"g\" has no groupHeader"},
+        {detail(R"j({"type": "barcode", "x": 0, "y": 0})j"), "band 1 (detail): item 1: unknown item type \"barcode\""},
+        {detail(R"j({"type": "field", "expr": "amount +", "x": 0, "y": 0})j"),
+         "band 1 (detail): item 1: expression \"amount +\": value expected at end of expression"},
+        {detail(R"j({"type": "field", "expr": "FOO(amount)", "x": 0, "y": 0})j"), "unknown function FOO"},
+        {detail(R"j({"type": "field", "expr": "name + amount", "x": 0, "y": 0})j"), "operator + needs"},
+        {detail(R"j({"type": "field", "expr": "amout * 2", "x": 0, "y": 0})j"),
+         "expression \"amout * 2\": amout is not a field of the table, a parameter or a variable of the layout"},
+        {detail(R"j({"type": "field", "expr": "m.company", "x": 0, "y": 0})j"), "m.company is not a field"},
+        {detail(R"j({"type": "field", "expr": "", "x": 0, "y": 0})j"), "item 1: the expression is empty"},
+        {detail(R"j({"type": "field", "expr": "amount", "x": 0, "y": 0, "align": "right"})j"),
+         "a centred or right-aligned item needs a \"width\""},
+        {detail(R"j({"type": "field", "expr": "amount", "x": 0, "y": 0, "decimals": 6})j"),
+         "\"decimals\" must be a whole number from 0 to 4"},
+        {detail(R"j({"type": "field", "expr": "tdate", "x": 0, "y": 0, "dateFormat": "DD MON YYYY"})j"),
+         "may hold only DD, MM, YYYY, YY and separators"},
+        {detail(R"j({"type": "text", "text": "x", "x": 0, "y": 0, "font": "huge"})j"),
+         "font \"huge\" is not one of the layout's fonts"},
+        {detail(R"j({"type": "text", "text": "x", "x": 0, "y": 6})j"), "item 1: the item starts below the band's height"},
+        {detail(R"j({"type": "text", "text": "x", "x": 180, "y": 0, "width": 20})j"), "beyond the right margin"},
+        {detail(R"j({"type": "text", "x": 0, "y": 0})j"), "item 1: \"text\" is missing"},
+        {detail(R"j({"type": "line", "x": 0, "y": 0, "x2": "10", "y2": 0})j"), "\"x2\" must be a number"},
+        {R"j({"page": {"size": "B5"}, "bands": []})j", "page: size \"B5\" is not one of A4, Letter, Legal"},
+        {R"j({"page": {"margins": {"left": 150, "right": 100}}, "bands": []})j", "the margins leave no room"},
+        {R"j({"bands": [{"type": "detail", "height": 300}]})j", "band detail does not fit on a page"},
+        {R"j({"bands": [{"type": "pageHeader", "height": 150}, {"type": "summary", "height": 100},
+                       {"type": "pageFooter", "height": 30}]})j",
+         "band summary does not fit on a page with the page header and footer"},
+        {R"j({"parameters": {"year": "string"}, "bands": []})j", "parameter year: type must be text"},
+        {R"j({"parameters": {"amount": "number"}, "bands": []})j", "parameter amount has the name of a field"},
+        {R"j({"variables": [{"name": "total", "kind": "sum", "expr": "name"}], "bands": []})j",
+         "variable 1 (TOTAL): the expression of a sum must give a number"},
+        {R"j({"variables": [{"name": "total", "kind": "average", "expr": "amount"}], "bands": []})j",
+         "kind \"average\" is not sum or count"},
+        {R"j({"variables": [{"name": "total", "kind": "sum", "expr": "amount", "reset": "sect"}], "bands": []})j",
+         "reset \"sect\" is not report, page or the name of a group"},
+        {R"j({"variables": [{"name": "pageno", "kind": "count"}], "bands": []})j",
+         "variable pageno has the name of a report variable"},
+        {R"j({"bands": [{"type": "groupHeader", "group": "g", "expr": "grp +", "height": 5}]})j",
+         "band 1 (groupHeader): expression \"grp +\""},
+    };
+    const std::string file = tmp.path() + "/bad.json";
+    Table t = Table::open(tablePath);
+    for (const Case& c : cases) {
+        writeFile(file, c.json);
+        try {
+            loadLayout(file, t.fields());
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const ReportError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("layout file " + file + ": ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.fault), std::string::npos) << "wanted: " << c.fault << "\n got: " << msg;
+        }
+    }
+    try {
+        loadLayout(tmp.path() + "/missing.json", t.fields());
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("layout file " + tmp.path() + "/missing.json: cannot be read", 0), 0u)
+            << e.what();
+    }
+}
+
+TEST_F(Small, AnExpressionFailingOnARowNamesBandItemAndRecord) {
+    {
+        Table t = Table::open(tablePath);
+        t.append({{"name", "Line one\r\nli"}, {"lower", true}});
+        t.append({{"name", "Second"}, {"lower", false}});
+    }
+    // The kind of IIF's result is known only when it runs: text for the first row,
+    // a number for the second.
+    const std::string json = R"j({"bands": [{"type": "detail", "height": 5, "items": [
+        {"type": "field", "expr": "name", "x": 0, "y": 0},
+        {"type": "field", "expr": "IIF(lower, name, amount) + 'x'", "x": 50, "y": 0}]}]})j";
+    try {
+        dump(json);
+        ADD_FAILURE() << "no error";
+    } catch (const ReportError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("small.json: band detail, item 2: expression \"IIF(lower, name, amount) + 'x'\": operator + needs"),
+                  std::string::npos) << msg;
+        EXPECT_NE(msg.find("(record 2)"), std::string::npos) << msg;
+    }
+    {
+        Table t = Table::open(tablePath);
+        t.remove(2);
+    }
+    EXPECT_NE(dump(json).find("x=10.0mm 'Line one  li'\n"), std::string::npos);
+}
+
+TEST(ReportLayoutPath, FindsNamedLayoutsInTheDataFolderWhateverTheirCase) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/Layouts");
+    writeFile(dir.path() + "/Layouts/Register.JSON", "{}");
+    paths::setAppDir(dir.path());
+    EXPECT_EQ(layoutPath("register"), dir.path() + "/Layouts/Register.JSON");
+    for (const char* bad : {"../register", "", "a b"})
+        EXPECT_THROW(layoutPath(bad), ReportError) << bad;
+    try {
+        layoutPath("form16");
+        ADD_FAILURE();
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("report layout form16 not found"), std::string::npos) << e.what();
+    }
+    paths::setAppDir("");
+}

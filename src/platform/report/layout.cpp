@@ -111,7 +111,8 @@ public:
         QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
         if (pe.error != QJsonParseError::NoError) {
             int line = 1, col = 1;
-            for (int i = 0; i < pe.offset && i < json.size(); ++i) {
+            // Qt's offset is just past the character at fault.
+            for (int i = 0; i < pe.offset - 1 && i < json.size(); ++i) {
                 if (json[i] == '\n') { ++line; col = 1; } else { ++col; }
             }
             fail("not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +

@@ -127,6 +127,14 @@ QString formatValue(const Item& it, const Value& v) {
     return ui::fromCp1252(s);
 }
 
+// Texts are drawn on one line: line breaks and tabs (of memo fields) become blanks,
+// in the pages and so in the dump.
+QString oneLine(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
+    return s;
+}
+
 class Engine {
 public:
     Engine(const Layout& l, const dbf::Table& t, const Params& params) : l_(l), t_(t), ctx_(l, t) {
@@ -324,12 +332,12 @@ private:
             switch (it.type) {
                 case Item::Type::Text:
                     d.kind = Drawn::Kind::Text;
-                    d.text = it.text;
+                    d.text = oneLine(it.text);
                     break;
                 case Item::Type::Field:
                     d.kind = Drawn::Kind::Text;
-                    d.text = formatValue(it, eval(it.expr, std::string("band ") + bandTypeName(b.type) + ", item " +
-                                                               std::to_string(i + 1)));
+                    d.text = oneLine(formatValue(it, eval(it.expr, std::string("band ") + bandTypeName(b.type) +
+                                                                       ", item " + std::to_string(i + 1))));
                     break;
                 case Item::Type::Line:
                     d.kind = Drawn::Kind::Line;
