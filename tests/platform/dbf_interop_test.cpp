@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/peer.h"
 #include "platform/dbf/table.h"
 
 using namespace tav::dbf;
@@ -14,18 +15,8 @@ using tav::Decimal;
 
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
-
 std::string peer(const std::string& verb, const std::string& path) {
-    return run("/usr/bin/python3 " TAV_SOURCE_DIR "/tests/fixtures/dbf_peer.py " + verb + " '" + path + "' 2>&1");
+    return tav::test::runCommand("/usr/bin/python3 " TAV_SOURCE_DIR "/tests/fixtures/dbf_peer.py " + verb + " '" + path + "' 2>&1");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/peer.h"
 #include "platform/dbf/table.h"
 #include "schema/company_lists.h"
 #include "schema/layouts.h"
@@ -43,33 +44,10 @@ std::vector<std::string> tagNames(const std::vector<dbf::TagDef>& tags) {
     return out;
 }
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-    return out;
-}
-
-// "<file> <fields> <rows>" for every .dbf below `dir`, as dbfread sees it.
 std::map<std::string, std::pair<int, int>> readByDbfread(const std::string& dir) {
-    std::string script =
-        "import dbfread,os,sys\n"
-        "for root,_,files in os.walk(sys.argv[1]):\n"
-        "  for f in sorted(files):\n"
-        "    if f.lower().endswith('.dbf'):\n"
-        "      t=dbfread.DBF(os.path.join(root,f),encoding='cp1252',char_decode_errors='strict')\n"
-        "      n=[x for x in t.field_names if x!='_NullFlags']\n"
-        "      print(os.path.relpath(os.path.join(root,f),sys.argv[1]),len(n),len(list(t)))\n";
-    std::string out = run("/usr/bin/python3 -c \"" + script + "\" '" + dir + "' 2>&1");
-    std::map<std::string, std::pair<int, int>> seen;
-    std::istringstream in(out);
-    std::string file;
-    int fields = 0, rows = 0;
-    while (in >> file >> fields >> rows) seen[file] = {fields, rows};
-    if (seen.empty()) ADD_FAILURE() << "dbfread said: " << out;
+    std::string failure;
+    auto seen = tav::test::readByDbfread(dir, &failure);
+    if (seen.empty()) ADD_FAILURE() << "dbfread said: " << failure;
     return seen;
 }
 
@@ -151,7 +129,9 @@ TEST_F(SchemaTest, SectionTablesShareOneLayoutAndTheirFifteenTags) {
         EXPECT_EQ(FieldList(t.fields.begin(), t.fields.begin() + 25), FieldList(model.fields.begin(), model.fields.begin() + 25));
         EXPECT_EQ(upper(t.fields.back().name), "CHQ");
         EXPECT_EQ(t.tags, model.tags);
-        if (int before = sectionCountBeforeChq(code)) EXPECT_EQ(int(t.fields.size()), before + 1);
+        if (int before = sectionCountBeforeChq(code)) {
+            EXPECT_EQ(int(t.fields.size()), before + 1);
+        }
     }
     // the registers count on this
     EXPECT_EQ(table("194A", Folder::Company).fields.size(), 29u);

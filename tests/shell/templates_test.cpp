@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/peer.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
@@ -50,16 +51,6 @@ std::set<std::string> tagNames(const std::string& path) {
 std::set<std::string> tagNames(const schema::TableDef& def) {
     std::set<std::string> out;
     for (const auto& t : def.tags) out.insert(upper(t.name));
-    return out;
-}
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
     return out;
 }
 
@@ -218,27 +209,16 @@ TEST_F(TemplatesTest, ANewCompanysFolderHoldsEveryTableOfTheCatalogue) {
         EXPECT_EQ(fieldNames(Table::open(zarel() + def->name).fields()), fieldNames(def->fields)) << def->name;
 
     // another reader reads every table made, as the engine does
-    std::string script =
-        "import dbfread,os,sys\n"
-        "for root,_,files in os.walk(sys.argv[1]):\n"
-        "  for f in sorted(files):\n"
-        "    if f.lower().endswith('.dbf'):\n"
-        "      t=dbfread.DBF(os.path.join(root,f),encoding='cp1252',char_decode_errors='strict')\n"
-        "      n=[x for x in t.field_names if x!='_NullFlags']\n"
-        "      print(os.path.relpath(os.path.join(root,f),sys.argv[1]),len(n),len(list(t)))\n";
-    std::string out = run("/usr/bin/python3 -c \"" + script + "\" '" + dir.path() + "' 2>&1");
-    std::istringstream in(out);
-    std::string file;
-    int fields = 0, rows = 0, read = 0;
-    while (in >> file >> fields >> rows) {
+    int read = 0;
+    for (const auto& [file, shape] : tav::test::readByDbfread(dir.path())) {
         ++read;
         Table t = Table::open(root + file);
-        EXPECT_EQ(fields, t.fieldCount()) << file;
-        EXPECT_EQ(rows, int(t.recCount())) << file;
+        EXPECT_EQ(shape.first, t.fieldCount()) << file;
+        EXPECT_EQ(shape.second, int(t.recCount())) << file;
     }
     int tables = 0;
     for (const auto& f : filesBelow(dir.path())) tables += upper(f).ends_with(".DBF");
-    EXPECT_EQ(read, tables) << out;
+    EXPECT_EQ(read, tables);
 }
 
 TEST_F(TemplatesTest, SetidirOnAFolderThatHoldsEmpmastCopiesOnlyWhatIsMissing) {

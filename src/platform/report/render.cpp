@@ -142,10 +142,13 @@ public:
             fail("it was loaded for other fields than those of table " + t.path());
         ctx_.extra.resize(size_t(Layout::kBuiltins) + l.parameters.size() + l.variables.size());
         ctx_.extra[1] = Value(Decimal());   // ROWCOUNT before any row
-        for (const auto& [name, value] : params) {
-            std::string up = name;
-            for (char& c : up)
+        auto upper = [](std::string s) {
+            for (char& c : s)
                 if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+            return s;
+        };
+        for (const auto& [name, value] : params) {
+            const std::string up = upper(name);
             bool known = false;
             for (size_t i = 0; i < l.parameters.size(); ++i) {
                 if (l.parameters[i].name != up) continue;
@@ -163,12 +166,7 @@ public:
         }
         for (size_t i = 0; i < l.parameters.size(); ++i) {
             bool given = false;
-            for (const auto& [name, value] : params) {
-                std::string up = name;
-                for (char& c : up)
-                    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-                given = given || up == l.parameters[i].name;
-            }
+            for (const auto& entry : params) given = given || upper(entry.first) == l.parameters[i].name;
             if (!given) fail("parameter " + l.parameters[i].name + " is not given");
         }
         vars_.assign(l.variables.size(), Decimal());
@@ -259,7 +257,9 @@ private:
                 continue;
             }
             Value x = eval(v.expr, "variable " + v.name);
-            if (!x.isNumber() && !x.isNull()) fail("variable " + v.name + ": the sum's expression did not give a number (record " + std::to_string(recno) + ")");
+            if (!x.isNumber() && !x.isNull())
+                fail("variable " + v.name + ": the sum's expression did not give a number (record " +
+                     std::to_string(recno) + ")");
             setVar(i, vars_[i] + x.number());
         }
         lastCounted_ = recno;
