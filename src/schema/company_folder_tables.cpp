@@ -176,7 +176,7 @@ dbf::FieldList otMastFirstLayout() {
     dbf::FieldList f = {C("ccode", 5), C("year", 7), C("ocode", 16), C("name", 50)};
     series(f, "add", 1, 5, C("", 25));
     append(f, {C("state", 20), C("statecode", 2), C("pinno", 6), C("remark", 10), C("panno", 10),
-               C("section", 4), N("status", 2), N("s_status", 2), N("trate", 7, 4), N("surcharge", 7, 4),
+               C("section", 4), N("status", 1), N("s_status", 2), N("trate", 7, 4), N("surcharge", 7, 4),
                N("cess", 7, 4), N("total_rat", 8, 4), N("tds_r_at", 1), N("lrate", 7, 4), C("cert_no", 25),
                D("cdate")});
     return f;
@@ -195,8 +195,9 @@ TableDef otMast() {
     t.folder = Folder::Company;
     t.fields = otMastFirstLayout();
     append(t.fields, otMastResidentAbroad());
+    // both were widened to two digits after the first layout
     for (auto& f : t.fields)
-        if (f.name == "ussecl") f.width = 2;
+        if (f.name == "status" || f.name == "ussecl") f.width = 2;
     append(t.fields, otMastContacts());
     t.tags = {{"ccode", "ccode", ""},      {"year", "year", ""},           {"ocode", "ocode", ""},
               {"name", "name", ""},        {"yearocod", "year+ocode", ""}, {"sectname", "section+name", ""}};

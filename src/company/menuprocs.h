@@ -1,0 +1,98 @@
+#pragma once
+// The main menu's procedures: the bars that do more than open one window. They set
+// globals before a window opens, guard a window with what it needs first (a bank,
+// an import file, the day's challan-status file), switch to the employee menu,
+// start outside programs, or end the program with the backup offer. Windows of
+// other parts of the program are opened through their openers by name; a window
+// nobody registered is simply not opened. None of them waits for an outside program.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/value.h"
+
+namespace tav::company {
+
+// The menu's openers of these procedures: newcompany, disclaimer, exit,
+// employeemenu, salarysummary, salarydeposits, otherdeposits, runsfile,
+// salaryimport, yearworkbook, otherimport, ereturn24q, ereturn26q, ereturn27q,
+// portallogin, requestnote, demanddownload, demandshow and support.
+void registerMenuProcedureOpeners();
+
+// Company > New: the company form in mode 1.
+void newCompany();
+
+// Company > Disclaimer: disclaim.txt, read-only, in a window of its own that Esc
+// removes.
+void showDisclaimer();
+
+// Company > Exit: unless nobackup.txt is there, offers the backup ("ncback") with
+// the date of the last one; then quits.
+void exitWithBackupOffer();
+// The backup tells Exit here whether it wrote its archive: the day is recorded in
+// `backdt` only after an archive was written.
+void reportBackupResult(bool archiveWritten);
+// `date` of `backdt` (empty when the table or its row is missing).
+dbf::Date lastBackupDate();
+
+// Transaction > Salaries > Payment - Detailed: the employee menu ("menu2") over the
+// company's employee folder, then the employee picker ("empselc").
+void employeeMenu();
+// Transaction > Salaries > Payment - Summary: the year's employee list refilled,
+// then "empayment".
+void salarySummary();
+// `otass` of the employee folder refilled with the year's `assessee` rows in name
+// order, with its tags. False after a message when it could not be done.
+bool refillEmployeeList(const std::string& zarel, const std::string& year);
+
+// Deposits: without a bank in the master a deductor other than the Central and
+// State Government is sent to the bank master first. Salaries set `xsec` to 192.
+void deposits(bool salaries);
+
+// Import guards: the import window when its file is in sample\, else the message
+// and the workbook that makes the file.
+void salaryImport();
+void otherImport();
+// The workbooks that write the import files, started without waiting.
+void salaryWorkbook();
+void yearWorkbook();
+// The batch file of the year's non-salary workbook; empty for a year that has none.
+std::string yearWorkbookFile(const std::string& year);
+
+// Report > E Return: the paper-return question, then the day's challan-status file
+// where the form and category need it, then the form's parameter window.
+enum class EReturnForm { Form24Q, Form26Q, Form27Q };
+void eReturn(EReturnForm form);
+bool csiFileRequired(EReturnForm form, int category);
+// CSI\<TAN><DDMMYY>.csi of today below the application folder, as spelled.
+std::string csiFilePath();
+// The file itself, found whatever its case; nothing when it is not there.
+std::optional<std::string> findCsiFile();
+
+// CPC - TRACES > Login (mode 1) and Demand Status Download (mode 7): login.exe of
+// the application folder started directly with the mode, the folder (twice), the
+// user id, the password and the TAN. The stored password is turned into clear
+// text only for the start. A program that cannot be started is reported; whether
+// it signs in is not.
+inline constexpr int kPortalLogin = 1;
+inline constexpr int kPortalDemandStatus = 7;
+void portalCall(int mode);
+// The folder handed to the portal programs: the application folder without a
+// trailing separator (unless it is a root).
+std::string portalFolder();
+
+// CPC - TRACES > Request: the note, then "requestcpc".
+void requestNote();
+// CPC - TRACES > Demand Status Show: defaults.txt in the text viewer, or an empty
+// text window when it is not there.
+void demandStatusShow();
+
+// SUPPORT: the remote-support program SUPPORT\anydesk.exe below the application
+// folder; a missing program is not reported, one that fails to start is.
+void remoteSupport();
+
+// A file the menu looks up in the current folder, then in the application folder,
+// whatever the case of its name.
+std::optional<std::string> findMenuFile(const std::string& relativePath);
+
+}  // namespace tav::company

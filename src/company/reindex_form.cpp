@@ -1,0 +1,131 @@
+#include "company/reindex_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include <memory>
+
+#include "platform/ui/text.h"
+#include "shell/globals.h"
+#include "shell/mainmenu.h"
+
+namespace tav::company {
+
+namespace {
+
+constexpr Qt::WindowFlags kNoMinMax = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kNoButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+void centre(QWidget* w) {
+    w->adjustSize();
+    QRect area;
+    if (QMainWindow* main = shell::mainWindow(); main && main->isVisible()) area = main->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(area.center());
+    w->move(frame.topLeft());
+}
+
+// Painting while the pass runs: at most every 50 ms, user input left for later.
+constexpr qint64 kRepaintMs = 50;
+
+}  // namespace
+
+ReindexWindow::ReindexWindow(bool firstOpen, QWidget* parent) : QWidget(parent, firstOpen ? kNoButtons : kNoMinMax) {
+    setObjectName(firstOpen ? "trindex" : "rindex");
+    setWindowTitle(firstOpen ? QStringLiteral("Indexing Company -  Please wait") : QStringLiteral("Indexing Company"));
+    auto* grid = new QGridLayout(this);
+    source_ = new QLineEdit(this);
+    target_ = new QLineEdit(this);
+    for (QLineEdit* box : {source_, target_}) {
+        box->setReadOnly(true);
+        box->setMinimumWidth(480);
+    }
+    grid->addWidget(new QLabel("Source File", this), 0, 0);
+    grid->addWidget(source_, 0, 1);
+    grid->addWidget(new QLabel("Target File", this), 1, 0);
+    grid->addWidget(target_, 1, 1);
+    if (!firstOpen) {
+        start_ = new QPushButton("Start Indexing", this);
+        grid->addWidget(start_, 2, 1, Qt::AlignHCenter);
+        connect(start_, &QPushButton::clicked, this, &ReindexWindow::startIndexing);
+    }
+}
+
+void ReindexWindow::showProgress(const std::string& source, const std::string& target) {
+    source_->setText(ui::fromCp1252(source));
+    target_->setText(ui::fromCp1252(target));
+}
+
+ProgressSink ReindexWindow::sink() {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QPointer<ReindexWindow> self(this);
+    return [self, clock](const std::string& source, const std::string& target) {
+        if (!self) return;
+        self->showProgress(source, target);
+        if (clock->elapsed() >= kRepaintMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            clock->restart();
+        }
+    };
+}
+
+void ReindexWindow::startIndexing() {
+    if (running_) return;
+    running_ = true;
+    start_->setEnabled(false);
+    const ProgressSink progress = sink();
+    setRunningProgress(progress);
+    const PassResult result = housekeepingPass(progress);
+    setRunningProgress({});
+    showPassEnd(result, false);
+    running_ = false;
+    close();
+}
+
+void ReindexWindow::closeEvent(QCloseEvent* event) {
+    if (running_) event->ignore();
+    else event->accept();
+}
+
+PassResult runFirstOpenWindow() {
+    auto* window = new ReindexWindow(true);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    centre(window);
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const ProgressSink progress = window->sink();
+    setRunningProgress(progress);
+    const PassResult result = firstOpenPass(progress);
+    setRunningProgress({});
+    showPassEnd(result, true);
+    window->close();
+    return result;
+}
+
+void openReindexWindow() {
+    if (shell::globals().xccode.empty()) return;
+    static QPointer<ReindexWindow> window;
+    if (!window) {
+        window = new ReindexWindow(false);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        centre(window);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace tav::company

@@ -1,0 +1,49 @@
+#pragma once
+// The windows of the re-index passes: `rindex` (Housekeeping > Indexing, one
+// button) and `trindex` (the first open of a company-year, no button). Both show
+// the table being processed and the tag being built.
+#include <QWidget>
+
+#include "company/reindex.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace tav::company {
+
+class ReindexWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `firstOpen`: the window of the first open, without a button.
+    explicit ReindexWindow(bool firstOpen, QWidget* parent = nullptr);
+
+    QLineEdit* sourceBox() const { return source_; }
+    QLineEdit* targetBox() const { return target_; }
+    QPushButton* startButton() const { return start_; }   // nullptr in the first-open window
+    // Shows what the pass is working on now.
+    void showProgress(const std::string& source, const std::string& target);
+    // A sink for the pass that keeps the window painted while it runs.
+    ProgressSink sink();
+
+    // Housekeeping: runs the pass, shows its end and closes the window.
+    void startIndexing();
+
+protected:
+    // A running pass cannot be left half way.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* source_ = nullptr;
+    QLineEdit* target_ = nullptr;
+    QPushButton* start_ = nullptr;
+    bool running_ = false;
+};
+
+// The first-open pass in its window: shown, run to its end, its closing message
+// shown, closed.
+PassResult runFirstOpenWindow();
+
+// Opens Housekeeping > Indexing (the opener "rindex").
+void openReindexWindow();
+
+}  // namespace tav::company

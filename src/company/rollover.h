@@ -1,0 +1,90 @@
+#pragma once
+// The yearly roll-over: the data of assessment year 2025-26 carried forward into
+// 2026-27, 2027-28 and 2028-29, once, when this version meets data of the old one.
+// Start-up runs it (the window "upgrade") while `company` has rows but none of
+// 2028-29.
+//
+// It first makes sure a backup exists, removes the program's old update files, and
+// then adds to the new years what they lack: the company rows (all three years), the
+// full-rate deductee masters and a row of salary dates (2026-27), the employees
+// (2026-27 and 2027-28, on the new regime) and their `ass2` rows (2026-27). Nothing
+// that a target year already holds is deleted or overwritten: a company, master or
+// employee the year already has keeps its row, receipt numbers and monthly tax.
+// Each year's last date `l_date` is 31 March of its own financial year. An employee
+// who left before a year's financial year began is not carried into that year.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tav::company {
+
+inline constexpr const char* kRolloverSource = "2025-26";
+// The years the company rows are carried into; the masters, salary dates and `ass2`
+// go into the first only, the employees into the first two.
+const std::vector<std::string>& rolloverYears();
+
+// What the window shows while the roll-over works.
+struct RolloverProgress {
+    std::function<void(const std::string& code)> company;   // a company begins
+    std::function<void(const std::string& path)> table;     // a table of it begins
+};
+
+enum class RolloverOutcome {
+    Done,
+    Refused,    // the second question was answered No: the program ends
+    NoBackup,   // no backup was taken and none could be written: the program ends
+};
+
+// What one company received.
+struct CompanyCarry {
+    std::string code;
+    int masters = 0;           // deductee masters added to 2026-27
+    bool salaryDates = false;  // a 2026-27 row of `192` added
+    int assessee = 0;          // `assessee` rows added (both years)
+    int empmast = 0;           // `empmast` rows added (both years)
+    int ass2 = 0;              // `ass2` rows added to 2026-27
+    bool ass2Template = false; // `ass2` was missing and its template was copied
+};
+
+struct RolloverReport {
+    RolloverOutcome outcome = RolloverOutcome::Done;
+    bool backupWritten = false;
+    std::vector<std::string> removedFiles;
+    int companyRowsAdded = 0;
+    int company2RowsAdded = 0;
+    std::vector<CompanyCarry> companies;
+    std::vector<std::string> faults;   // tables that could not be carried forward
+};
+
+// The whole roll-over with its questions and messages, as the window runs it.
+RolloverReport runRollover(const RolloverProgress& progress = {});
+
+// ---- its stages, for the window and the tests ----
+
+// Deletes the old update files of the program (pexo*, upg*) named in the list of
+// earlier releases, from the application folder and its `download` folder. Other
+// files stay. Returns the files removed.
+std::vector<std::string> removeOldUpdateFiles(const std::string& appFolder);
+
+// The copies taken when the user says a backup exists: `kcom` and `kcom2` in the
+// application folder, and, once, the files company.* and company2.* in `upgtds` of
+// the backup folder.
+void keepCompanyCopies(const std::string& appFolder, const std::string& backupFolder);
+
+// Adds the missing company rows (`company`) or `company2` rows of the new years,
+// cloned from the 2025-26 rows through the scratch table `ncomp`. Returns the rows
+// added.
+int carryCompanyRows(const std::string& appFolder, bool company2);
+
+// The codes of the 2025-26 company rows, in table order.
+std::vector<std::string> rolloverCompanyCodes(const std::string& appFolder);
+
+// Carries one company's masters, salary dates and employees forward. Faults are
+// added to `faults`.
+CompanyCarry carryCompany(const std::string& appFolder, const std::string& code, const RolloverProgress& progress,
+                          std::vector<std::string>& faults);
+
+// Registers the window "upgrade".
+void registerRolloverOpener();
+
+}  // namespace tav::company

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers the company windows share: texts as the tables hold them, and the
+// folders of the open company.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "platform/paths/paths.h"
+#include "shell/globals.h"
+
+namespace tav::company::kit {
+
+inline std::string trim(std::string_view s) {
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+inline std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper((unsigned char)c));
+    return s;
+}
+
+inline bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+           });
+}
+
+// The application folder: `xwdir`, or the program's folder before start-up set it.
+inline std::string appFolder() {
+    const std::string& w = shell::globals().xwdir;
+    return w.empty() ? paths::appDir() : w;
+}
+
+// A folder below the application folder, in the spelling found on disk.
+inline std::string below(std::initializer_list<std::string_view> parts) {
+    std::string p = appFolder();
+    for (std::string_view part : parts) p = paths::join({p, part});
+    return paths::resolve(p);
+}
+
+}  // namespace tav::company::kit
