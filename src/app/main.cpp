@@ -3,22 +3,40 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "company/backup.h"
+#include "company/companyform.h"
+#include "company/menuprocs.h"
+#include "company/pickers.h"
+#include "company/prefs.h"
+#include "masters/employee.h"
+#include "masters/otmast.h"
+#include "platform/web/web.h"
 #include "shell/startup.h"
+#include "shell/support.h"
 #include "shell/users.h"
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+namespace {
+
+// Every window and program reached through the menu, by the name the menu uses.
+void registerOpeners() {
+    tav::shell::registerUserOpeners();
+    tav::shell::registerSupportOpeners();
+    tav::company::registerCompanyPickerOpeners();
+    tav::company::registerCompanyFormOpeners();
+    tav::company::registerMenuProcedureOpeners();
+    tav::company::registerPreferenceOpeners();
+    tav::company::registerHousekeepingOpeners();
+    tav::masters::registerEmployeeOpeners();
+    tav::masters::registerMasterOpeners();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef Q_OS_UNIX
-    // The embedded browser's sandbox refuses to start as root; only then is it off,
-    // and only for this process.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
+    // the embedded browser's process settings (its sandbox is off only when running as root)
+    tav::web::prepareProcess();
     QApplication app(argc, argv);
-    tav::shell::registerUserOpeners();
+    registerOpeners();
     tav::MainWindow window;
     // Start-up runs inside the event loop, so that quitting during it (Ctrl+Q, or
     // refusing the roll-over) ends the program at once.
