@@ -165,14 +165,23 @@ public:
         }
     }
 
+    // Nothing of the company in the engine's cache, as after a start of the program.
+    void forget() {
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            if (e.path().extension() == ".dbf") Table::invalidate(e.path().string());
+    }
+
     // The baseline: every table of the company opened and counted once.
     double readEverything() {
         uint64_t rows = 0;
         const double t = timed([&] {
             for (const auto& e : fs::recursive_directory_iterator(root_ + "/" + kCode)) {
                 if (e.path().extension() != ".dbf") continue;
-                Table t = Table::open(e.path().string());
-                rows += t.count();
+                {
+                    Table t = Table::open(e.path().string());
+                    rows += t.count();
+                }
+                Table::invalidate(e.path().string());
             }
         });
         std::printf("    read every table once: %.3f s (%llu rows)\n", t, (unsigned long long)rows);
@@ -206,17 +215,20 @@ struct Figures {
 Figures measure(Company& c) {
     Figures f;
     c.select();
+    c.forget();
     f.baseline = c.readEverything();
     f.firstOpen = timed([] {
         const company::PassResult r = company::firstOpenPass();
         if (!r.ok()) std::printf("    first-open pass fault: %s\n", r.faults.front().c_str());
     });
+    c.forget();
     f.housekeeping = timed([] {
         const company::PassResult r = company::housekeepingPass();
         if (!r.ok()) std::printf("    housekeeping pass fault: %s\n", r.faults.front().c_str());
     });
     std::printf("    first-open pass: %.3f s (%.1f x baseline)\n", f.firstOpen, f.firstOpen / f.baseline);
     std::printf("    Housekeeping > Indexing: %.3f s (%.1f x baseline)\n", f.housekeeping, f.housekeeping / f.baseline);
+    c.forget();
     return f;
 }
 

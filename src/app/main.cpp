@@ -10,6 +10,7 @@
 #include "company/prefs.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "masters/shippedlists.h"
 #include "platform/web/web.h"
 #include "shell/startup.h"
 #include "shell/support.h"
@@ -41,7 +42,14 @@ int main(int argc, char* argv[]) {
     // Start-up runs inside the event loop, so that quitting during it (Ctrl+Q, or
     // refusing the roll-over) ends the program at once.
     QTimer::singleShot(0, &window, [&window] {
-        tav::shell::runStartup(&window, tav::shell::standardStartupHooks());
+        tav::shell::StartupHooks hooks = tav::shell::standardStartupHooks();
+        // the shipped lists (sections, rates, states, ...) are made from data/lists
+        // together with the other application tables
+        hooks.prepareAppFolder = [made = hooks.prepareAppFolder] {
+            made();
+            tav::masters::makeShippedLists();
+        };
+        tav::shell::runStartup(&window, hooks);
     });
     return app.exec();
 }

@@ -234,6 +234,9 @@ public:
                         t.createTag(tagOf(def, tag));
                     }
                     t.close();
+                    // thousands of small tables visited once: kept in the engine's
+                    // cache they would only lengthen every later open
+                    Table::invalidate(p);
                 });
             }
         }

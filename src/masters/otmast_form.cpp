@@ -60,9 +60,11 @@ QLineEdit* rateBox(QWidget* parent, int decimals) {
 }
 
 void lettersAndDigits(QLineEdit* box, int max) {
+    const QValidator* old = box->validator();
     box->setMaxLength(max);
     box->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,%1}").arg(max)), box));
+    if (old) const_cast<QValidator*>(old)->deleteLater();
 }
 
 bool leaving(const QEvent* event) {
@@ -155,6 +157,7 @@ void ResidentMasterWindow::build() {
     total_ = formkit::rateBox(this, 4);
     lrate_ = formkit::rateBox(this, 3);
     cert_ = new QLineEdit(this);
+    lettersAndDigits(cert_, 16);
     save_ = new QPushButton("Save", this);
     cancel_ = new QPushButton("Cancel", this);
     modify_ = new QPushButton("Modify", this);
@@ -507,7 +510,7 @@ void ResidentMasterWindow::push() {
     cess_->setEnabled(logic_.surchargeCessEnabled);
     lrate_->setEnabled(logic_.lowRateEnabled);
     cert_->setEnabled(logic_.certEnabled);
-    lettersAndDigits(cert_, logic_.certMaxLength);
+    if (cert_->maxLength() != logic_.certMaxLength) lettersAndDigits(cert_, logic_.certMaxLength);
     code_->setEnabled(mode == Mode::Add);
     save_->setEnabled(mode == Mode::Add);
     modify_->setEnabled(mode == Mode::Modify);

@@ -61,9 +61,13 @@ void doubleClick(QTreeWidget* list, int row) {
            QEvent::MouseButtonRelease});
 }
 
-// A mouse click on a button: the press brings the focus (its check runs), the release
-// clicks unless the check refused.
-void press(QPushButton* b) { mouse(b, b->rect().center(), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}); }
+// A mouse click on a button as the user makes it: the press brings the focus (the
+// button's check runs), then the press and release arrive and click unless the
+// check refused.
+void press(QPushButton* b) {
+    b->setFocus(Qt::MouseFocusReason);
+    mouse(b, b->rect().center(), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
+}
 
 class MasterWindows : public MastersFolder {
 protected:
@@ -252,7 +256,7 @@ TEST_F(MasterWindows, NonResidentMasterWiring) {
     settle();
     EXPECT_EQ(w.totalBox()->text(), "10.0000");
     press(w.saveButton());
-    ASSERT_EQ(rows("ot_mast").size(), 1u) << shown() << " focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " code=" << w.codeBox()->text().toStdString();
+    ASSERT_EQ(rows("ot_mast").size(), 1u);
     EXPECT_EQ(text("ot_mast", rows("ot_mast")[0], "ocode"), "NR1");
     EXPECT_EQ(text("ot_mast", rows("ot_mast")[0], "name"), "John Smith");
     EXPECT_EQ(number("ot_mast", rows("ot_mast")[0], "status"), Decimal(10));
