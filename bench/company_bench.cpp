@@ -258,6 +258,8 @@ int main() {
         const double g = timed([&] { c->generate(); });
         std::printf("  generated %d employees, %d payments in %.1f s\n", c->sizes().employees, c->sizes().payments, g);
     }
+    small.forget();
+    large.forget();
     std::printf("  %d employees, %d payments:\n", small.sizes().employees, small.sizes().payments);
     const Figures a = measure(small);
     std::printf("  %d employees, %d payments:\n", large.sizes().employees, large.sizes().payments);

@@ -18,6 +18,7 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
 #include "schema/schema.h"
@@ -26,16 +27,7 @@ namespace tav::company {
 
 namespace {
 
-template <class F>
-bool guarded(F&& step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ui::messagebox(QString::fromUtf8(e.what()), ui::style::Stop);
-        return false;
-    }
-}
+using ui::guarded;
 
 std::string textOf(const QLineEdit* box) { return ui::toCp1252(box->text().trimmed()); }
 

@@ -1,18 +1,17 @@
 #include "company/masterhousekeeping_form.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "platform/dbf/value.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "shell/openers.h"
@@ -248,15 +247,9 @@ void openPick(QPointer<W>& slot, PickList (*build)()) {
         }
         slot = new W(std::move(list));
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = slot->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            slot->move(frame.topLeft());
-        }
+        ui::centreOnScreen(slot);
     }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    ui::bringToFront(slot);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "company/bankmast_form.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_dates.h"
@@ -21,16 +22,7 @@ namespace tav::company {
 
 namespace {
 
-template <class F>
-bool guarded(F&& step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ui::messagebox(QString::fromUtf8(e.what()), ui::style::Stop);
-        return false;
-    }
-}
+using ui::guarded;
 
 void noRow() {
     ui::messagebox(QStringLiteral("The open company has no row for the year %1.")

@@ -1,12 +1,12 @@
 #include "company/rollover_form.h"
 
+#include "platform/ui/windows.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 
 #include "shell/openers.h"
 
@@ -35,11 +35,7 @@ UpgradeWindow::UpgradeWindow(QWidget* parent)
     wait->setAlignment(Qt::AlignCenter);
     grid->addWidget(wait, 1, 0, 1, 2);
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    ui::centreOnScreen(this);
 }
 
 void UpgradeWindow::showCompany(const std::string& code) {

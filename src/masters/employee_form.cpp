@@ -17,6 +17,7 @@
 #include "masters/employeemodify_form.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -87,16 +88,7 @@ bool windowChange(QEvent* event) {
     return r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason;
 }
 
-template <class F>
-bool guarded(F&& step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ui::messagebox(QString::fromUtf8(e.what()), ui::style::Stop);
-        return false;
-    }
-}
+using ui::guarded;
 
 }  // namespace
 

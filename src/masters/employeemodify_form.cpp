@@ -16,6 +16,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
 
@@ -23,16 +24,7 @@ namespace tav::masters {
 
 namespace {
 
-template <class F>
-bool guarded(F&& step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        ui::messagebox(QString::fromUtf8(e.what()), ui::style::Stop);
-        return false;
-    }
-}
+using ui::guarded;
 
 QTableView* listView(QWidget* parent) {
     auto* view = new QTableView(parent);

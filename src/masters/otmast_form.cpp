@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,7 +13,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QTimer>
@@ -25,6 +23,7 @@
 #include "masters/sectionpicker_form.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
@@ -624,16 +623,10 @@ void openOnce(QPointer<W>& slot) {
         }
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = w->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            w->move(frame.topLeft());
-        }
+        ui::centreOnScreen(w);
         slot = w;
     }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    ui::bringToFront(slot);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +19,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
@@ -82,15 +81,9 @@ void openOnce(QPointer<W>& slot) {
         slot = new W;
         slot->setAttribute(Qt::WA_DeleteOnClose);
         slot->adjustSize();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame = slot->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            slot->move(frame.topLeft());
-        }
+        ui::centreOnScreen(slot);
     }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    ui::bringToFront(slot);
 }
 
 }  // namespace
