@@ -233,10 +233,6 @@ public:
                         show(rel, tag);
                         t.createTag(tagOf(def, tag));
                     }
-                    t.close();
-                    // thousands of small tables visited once: kept in the engine's
-                    // cache they would only lengthen every later open
-                    Table::invalidate(p);
                 });
             }
         }

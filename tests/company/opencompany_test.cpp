@@ -158,7 +158,10 @@ TEST_F(OpenCompany, OlderTablesAreUpgradedByTheirFieldCount) {
             EXPECT_EQ(field(after, "ussec")->type, 'C');
             EXPECT_EQ(field(after, "ussecl")->width, 1);
         }
-        if (c.fieldsBefore == 18) EXPECT_EQ(field(after, "fee")->width, 10);
+        if (c.fieldsBefore == 18) {
+            ASSERT_NE(field(after, "fee"), nullptr);
+            EXPECT_EQ(field(after, "fee")->width, 10);
+        }
     }
 }
 

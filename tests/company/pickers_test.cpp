@@ -232,11 +232,17 @@ TEST_F(Pickers, FromSignInToAnOpenCompanyWithAFullMenu) {
     EXPECT_EQ(shell::globals().xccode, "Z0001");
     EXPECT_EQ(findPicker("yearselc"), nullptr);
     EXPECT_TRUE(window.windowTitle().startsWith("ZETA WORKS - (Z0001) | MUMA12345B | 2026-27 |"));
-    for (QAction* a : window.menuBar()->actions())
-        if (a->menu()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    for (QAction* a : window.menuBar()->actions()) {
+        if (a->menu()) {
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
     const auto states = shell::menuItemStates(shell::currentMenuState());
-    for (const auto& s : states)
-        if (s.path == "Housekeeping > Indexing" || s.path == "Company > Open") EXPECT_TRUE(s.enabled) << s.path;
+    for (const auto& s : states) {
+        if (s.path == "Housekeeping > Indexing" || s.path == "Company > Open") {
+            EXPECT_TRUE(s.enabled) << s.path;
+        }
+    }
     secrets::setFastHashForTests(false);
 }
 

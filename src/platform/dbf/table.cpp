@@ -21,7 +21,8 @@ namespace tav::dbf {
 namespace {
 
 struct Cache {
-    std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;
+    std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;   // every name a table is opened by
+    std::unordered_map<std::string, std::vector<std::weak_ptr<TableData>>> byDir;   // tables of a folder
     size_t bytes = 0;
 };
 
@@ -31,6 +32,7 @@ Cache& cache() {
 }
 
 constexpr size_t kCacheBudget = size_t(1) << 30;   // bytes of idle tables kept
+constexpr size_t kCacheTables = 20000;             // idle tables kept (employee folders are many)
 
 size_t footprint(const TableData& d) { return d.recs.size() + d.memo.size() + d.header.size(); }
 
@@ -70,20 +72,6 @@ std::string resolveName(const std::string& path, std::optional<FileStamp>* stamp
     return p;
 }
 
-void trimCache(const TableData* keep) {
-    Cache& c = cache();
-    if (c.bytes <= kCacheBudget) return;
-    for (auto it = c.byPath.begin(); it != c.byPath.end() && c.bytes > kCacheBudget;) {
-        const TableData& d = *it->second;
-        if (&d != keep && d.shared == 0 && d.exclusive == 0 && it->second.use_count() == 1) {
-            c.bytes -= std::min(c.bytes, footprint(d));
-            it = c.byPath.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 std::string trimRight(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -95,14 +83,73 @@ std::string upperName(std::string_view s) {
     return out;
 }
 
+std::string dirOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
 // Removes a table from the cache under every name it is known by.
-void drop(std::shared_ptr<TableData> d) {
+void drop(std::shared_ptr<TableData> d) {   // by value: erasing its keys may free the caller's copy
     Cache& c = cache();
     c.bytes -= std::min(c.bytes, footprint(*d));
-    for (auto it = c.byPath.begin(); it != c.byPath.end();) {
-        if (it->second == d) it = c.byPath.erase(it);
-        else ++it;
+    for (const std::string& key : d->cacheKeys) {
+        auto it = c.byPath.find(key);
+        if (it != c.byPath.end() && it->second == d) c.byPath.erase(it);
     }
+    d->cacheKeys.clear();
+}
+
+void remember(const std::string& key, const std::shared_ptr<TableData>& d) {
+    Cache& c = cache();
+    auto [it, fresh] = c.byPath.try_emplace(key, d);
+    if (!fresh) {
+        if (it->second == d) return;
+        it->second = d;
+    }
+    d->cacheKeys.push_back(key);
+    if (d->cacheKeys.size() == 1) {
+        c.bytes += footprint(*d);
+        c.byDir[dirOf(d->path)].push_back(d);
+    }
+}
+
+// Lets idle tables go when the cache holds too many bytes or too many tables.
+void trimCache(const TableData* keep) {
+    Cache& c = cache();
+    if (c.bytes <= kCacheBudget && c.byPath.size() <= kCacheTables) return;
+    std::vector<std::shared_ptr<TableData>> idle;
+    for (auto& [key, d] : c.byPath)
+        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && key == d->path) idle.push_back(d);
+    size_t tables = c.byPath.size();
+    for (auto& d : idle) {
+        if (c.bytes <= kCacheBudget && tables <= kCacheTables / 2) break;
+        tables -= d->cacheKeys.size();
+        drop(d);
+    }
+    for (auto it = c.byDir.begin(); it != c.byDir.end();) {
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+        it = list.empty() ? c.byDir.erase(it) : std::next(it);
+    }
+}
+
+// The cached tables of a folder.
+template <class Fn>
+void eachInDir(const std::string& dir, Fn&& fn) {
+    Cache& c = cache();
+    auto it = c.byDir.find(dir);
+    if (it == c.byDir.end()) return;
+    std::vector<std::shared_ptr<TableData>> live;
+    auto& list = it->second;
+    for (auto w = list.begin(); w != list.end();) {
+        if (auto d = w->lock()) {
+            if (!d->cacheKeys.empty()) live.push_back(std::move(d));
+            ++w;
+        } else {
+            w = list.erase(w);
+        }
+    }
+    for (auto& d : live) fn(d);
 }
 
 void forget(const std::string& absPath) {
@@ -122,15 +169,13 @@ std::string leafOf(const std::string& path) {
 // A file of a table (its .dbf, .fpt or tag file) was written outside the engine
 // by this program: what the cache holds of it is out of date.
 void fileWritten(const std::string& path) {
-    Cache& c = cache();
-    std::string stem = upperName(stripExt(absolute(path)));
-    std::vector<std::shared_ptr<TableData>> stale;
-    for (auto& [key, d] : c.byPath)
-        if (upperName(stripExt(d->path)) == stem) stale.push_back(d);
-    for (auto& d : stale) {
+    std::string full = absolute(path);
+    std::string stem = upperName(stripExt(leafOf(full)));
+    eachInDir(dirOf(full), [&](const std::shared_ptr<TableData>& d) {
+        if (upperName(stripExt(leafOf(d->path))) != stem) return;
         if (d->shared || d->exclusive) d->suspect = true;
         else drop(d);
-    }
+    });
 }
 
 const bool kListening = [] {
@@ -144,11 +189,9 @@ void pollChanges() {
     watchPoll(
         [&](const std::string& dir, const std::string& name) {
             std::string stem = stripExt(name);
-            for (auto& [key, d] : c.byPath) {
-                const std::string& p = d->path;
-                if (p.size() <= dir.size() || p.compare(0, dir.size(), dir) != 0 || p[dir.size()] != '/') continue;
-                if (name.empty() || stripExt(leafOf(p)) == stem) d->suspect = true;
-            }
+            eachInDir(dir, [&](const std::shared_ptr<TableData>& d) {
+                if (name.empty() || stripExt(leafOf(d->path)) == stem) d->suspect = true;
+            });
         },
         [&] {
             for (auto& [key, d] : c.byPath) d->suspect = true;
@@ -189,7 +232,7 @@ void writeTagFile(TableData& d) {
     } else {
         std::string text = tagFileText(d);
         std::vector<uint8_t> bytes(text.begin(), text.end());
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {});
+        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
     }
     d.tagsDirty = false;
 }
@@ -576,11 +619,10 @@ Table Table::open(const std::string& path, OpenMode mode) {
         if (!d) {
             d = loadTable(p, *st);
             watchTrack(*d);
-            c.bytes += footprint(*d);
-            c.byPath.emplace(p, d);
+            remember(p, d);
             trimCache(d.get());
         }
-        if (key != p) c.byPath[key] = d;
+        if (key != p) remember(key, d);
     }
     if (d->exclusive) throw DbfError("Table " + d->path + " is open exclusively elsewhere in the program");
     if (mode == OpenMode::Exclusive && d->shared)

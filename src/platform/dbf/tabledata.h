@@ -147,6 +147,7 @@ struct TableData {
     // change watching: a watched table is not stat()ed on every open
     bool watched = false;
     bool suspect = false;
+    std::vector<std::string> cacheKeys;   // the names the cache knows this table by
 
     // handles
     int shared = 0;
@@ -180,8 +181,9 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
                const std::function<void()>& overflow);
 
 // Writes bytes to `path` through a temporary file renamed over it.
+// `sync` forces the bytes to disk before the rename (files that can be rebuilt skip it).
 void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head,
-                         const uint8_t* body, size_t bodyLen, const std::vector<uint8_t>& tail);
+                         const uint8_t* body, size_t bodyLen, const std::vector<uint8_t>& tail, bool sync = true);
 std::string stripExt(const std::string& path);
 std::optional<FileStamp> statFile(const std::string& path);
 

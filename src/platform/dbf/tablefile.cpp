@@ -613,8 +613,9 @@ void loadTagFile(TableData& d) {
                     ts.filter = Expr::compile(ts.def.filter, d.defs);
                     ts.variableFilter = ts.filter->usesVariables();
                 }
-            } catch (const DbfError& e) {
-                throw DbfError("Tag " + ts.def.name + " of table " + d.path + ": " + e.what());
+            } catch (const DbfError&) {
+                // a tag that no longer fits the table is left out; a re-index makes it again
+                continue;
             }
             d.tags.push_back(std::move(ts));
         } else if (parts[0] == "MEMBERS" && parts.size() >= 3) {
@@ -626,8 +627,8 @@ void loadTagFile(TableData& d) {
                 while (std::getline(rs, item, ',')) {
                     if (item.empty()) continue;
                     auto dash = item.find('-');
-                    uint32_t a = uint32_t(std::stoul(item.substr(0, dash)));
-                    uint32_t b = dash == std::string::npos ? a : uint32_t(std::stoul(item.substr(dash + 1)));
+                    uint32_t a = uint32_t(std::strtoul(item.substr(0, dash).c_str(), nullptr, 10));
+                    uint32_t b = dash == std::string::npos ? a : uint32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 10));
                     for (uint32_t r = a; r <= b && r <= d.count; ++r) m.push_back(r);
                 }
                 t.storedMembers = std::move(m);
@@ -678,7 +679,7 @@ void testing::runRewriteHook(int stage) {
 }
 
 void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head, const uint8_t* body,
-                         size_t bodyLen, const std::vector<uint8_t>& tail) {
+                         size_t bodyLen, const std::vector<uint8_t>& tail, bool sync) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw DbfError("Cannot write " + tmp + ": " + std::strerror(errno));
@@ -700,7 +701,7 @@ void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& he
     if (bodyLen) writeAll(body, bodyLen);
     writeAll(tail.data(), tail.size());
     testing::runRewriteHook(1);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         throw DbfError("Cannot write " + tmp + ": " + std::strerror(e));
