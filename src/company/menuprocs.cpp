@@ -29,6 +29,7 @@
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
+#include "shell/support.h"
 #include "shell/openers.h"
 #include "shell/startup.h"
 
@@ -542,10 +543,9 @@ void demandStatusShow() {
 }
 
 void remoteSupport() {
-    const std::string folder = portalFolder();
-    if (auto program = paths::findExisting(paths::join({folder, "SUPPORT", "anydesk.exe"})))
-        if (!launch::launcher().start(*program, {}, folder))
-            say("SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
+    // a missing program is not reported; one that is there but will not start is
+    if (!shell::remoteSupportProgram(portalFolder()).empty() && !shell::startRemoteSupport())
+        say("SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
 }
 
 void registerMenuProcedureOpeners() {

@@ -457,9 +457,9 @@ TEST_F(MenuProcsTest, RemoteSupportStartsTheShippedProgramOnly) {
     test::writeAll(root + "Support/AnyDesk.exe", "");
     remoteSupport();
     ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(launcher.calls[0].program, folder() + "/Support/AnyDesk.exe");
+    EXPECT_TRUE(fs::equivalent(launcher.calls[0].program, folder() + "/Support/AnyDesk.exe"));
     EXPECT_TRUE(launcher.calls[0].args.empty());
-    EXPECT_EQ(launcher.calls[0].workingDir, folder());
+    EXPECT_TRUE(fs::equivalent(launcher.calls[0].workingDir, folder()));   // the application folder
     EXPECT_TRUE(boxes.records().empty());
     launcher.result = false;
     remoteSupport();
