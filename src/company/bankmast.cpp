@@ -1,4 +1,5 @@
 #include "company/bankmast.h"
+#include "shell/wpstc_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,20 +74,7 @@ bool bankExists(std::string_view code) {
     return !rowsOf(Table::open(bankmastPath()), trimmed(code)).empty();
 }
 
-std::string properCase(std::string_view text) {
-    std::string s(text);
-    bool start = true;
-    for (char& ch : s) {
-        const unsigned char c = (unsigned char)ch;
-        if (std::isalpha(c)) {
-            ch = char(start ? std::toupper(c) : std::tolower(c));
-            start = false;
-        } else {
-            start = std::isspace(c) != 0;
-        }
-    }
-    return s;
-}
+std::string properCase(std::string_view text) { return shell::proper(text); }
 
 QString BankFaults::text() const { return lines.join(QStringLiteral("\r\n")); }
 

@@ -18,16 +18,7 @@ namespace tav::company {
 
 namespace companyform {
 
-std::string properCase(std::string_view text) {
-    std::string out(text);
-    bool start = true;
-    for (char& c : out) {
-        const auto u = (unsigned char)c;
-        if (u < 128) c = char(start ? std::toupper(u) : std::tolower(u));
-        start = c == ' ';
-    }
-    return out;
-}
+std::string properCase(std::string_view text) { return shell::proper(text); }
 
 std::string upperCase(std::string_view text) {
     std::string out(text);

@@ -1,4 +1,5 @@
 #include "company/masterhousekeeping.h"
+#include "shell/wpstc_format.h"
 
 #include <QString>
 
@@ -98,19 +99,7 @@ std::vector<PickRow> PickList::tickedRows() const {
     return out;
 }
 
-std::string capitalWords(std::string_view text) {
-    std::string out(text);
-    bool wordStart = true;
-    for (char& c : out) {
-        if (c == ' ') {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? char(std::toupper((unsigned char)c)) : char(std::tolower((unsigned char)c));
-        wordStart = false;
-    }
-    return out;
-}
+std::string capitalWords(std::string_view text) { return shell::proper(text); }
 
 // ---------------------------------------------------------------- bdoth
 

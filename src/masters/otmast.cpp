@@ -60,19 +60,7 @@ std::string upperCase(std::string_view s) {
     return out;
 }
 
-std::string properCase(std::string_view text) {
-    std::string s = trimmed(text);
-    bool start = true;
-    for (char& c : s) {
-        if (c == ' ') {
-            start = true;
-            continue;
-        }
-        c = start ? char(std::toupper((unsigned char)c)) : char(std::tolower((unsigned char)c));
-        start = false;
-    }
-    return s;
-}
+std::string properCase(std::string_view text) { return shell::proper(trimmed(text)); }
 
 bool isPanPlaceholder(std::string_view pan) {
     const std::string p = trimmed(pan);

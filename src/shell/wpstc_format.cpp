@@ -255,6 +255,18 @@ std::string seccode(std::string_view code) {
 
 // ---- wrapping ----
 
+std::string proper(std::string_view text) {
+    std::string out(text);
+    bool wordStart = true;
+    for (char& c : out) {
+        const auto u = (unsigned char)c;
+        if (u >= 'a' && u <= 'z' && wordStart) c = char(u - 32);
+        else if (u >= 'A' && u <= 'Z' && !wordStart) c = char(u + 32);
+        wordStart = c == ' ';
+    }
+    return out;
+}
+
 WrappedLines wrapLines(std::string_view text, int width) {
     WrappedLines lines;
     size_t w = size_t(std::max(width, 0));

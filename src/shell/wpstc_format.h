@@ -78,6 +78,11 @@ std::string sdconv(std::string_view text, const std::string& appFolder);
 // "94A" for "194a", "94C" for "194c"; an empty text for any other code.
 std::string seccode(std::string_view code);
 
+// ---- case ----
+// Each word (after a blank) begins with a capital, the rest in small letters; only
+// ASCII letters change.
+std::string proper(std::string_view text);
+
 // ---- text wrapping ----
 // The lines stm1 to stm5: the text (trailing blanks removed) cut into at most five
 // lines of `width`, never inside a word, each padded with blanks to the width; what

@@ -283,3 +283,16 @@ TEST(WpstcFormat, SetstrWrapsAtBlanksIntoFiveLines) {
     l = setstr("", 10);
     for (const auto& line : l) EXPECT_EQ(line, blanks(10));
 }
+
+TEST(WpstcFormat, ProperCapitalisesEachWordAfterABlank) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"RAM KUMAR sharma", "Ram Kumar Sharma"},
+        {"m/s. a-one traders", "M/s. A-one Traders"},   // only a blank starts a word
+        {"  two  blanks", "  Two  Blanks"},
+        {"12th MAIN road", "12th Main Road"},
+        {"Zo\xEB", "Zo\xEB"},                            // bytes beyond ASCII stay as they are
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(proper(c.in), c.out) << c.in;
+}
