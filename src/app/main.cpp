@@ -8,6 +8,8 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "ledger/deposit.h"
+#include "ledger/payment.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "masters/shippedlists.h"
@@ -29,6 +31,8 @@ void registerOpeners() {
     tav::company::registerHousekeepingOpeners();
     tav::masters::registerEmployeeOpeners();
     tav::masters::registerMasterOpeners();
+    tav::ledger::registerPaymentOpeners();
+    tav::ledger::registerDepositOpeners();
 }
 
 }  // namespace

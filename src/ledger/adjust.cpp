@@ -1,0 +1,257 @@
+#include "ledger/adjust.h"
+
+#include <algorithm>
+
+#include "company/tablekit.h"
+#include "platform/dbf/table.h"
+#include "platform/paths/paths.h"
+#include "schema/layouts.h"
+#include "schema/schema.h"
+#include "shell/globals.h"
+#include "shell/wpstc_dates.h"
+
+namespace tav::ledger {
+
+namespace {
+
+using dbf::Date;
+using dbf::Table;
+using dbf::Value;
+namespace kit = company::kit;
+
+std::string padded(std::string_view s, size_t width) {
+    std::string out(s.substr(0, std::min(s.size(), width)));
+    out.resize(width, ' ');
+    return out;
+}
+std::string leftColumn(std::string_view s, size_t width) { return padded(s, width); }
+
+std::string deductionTable(std::string_view xsec) {
+    std::optional<std::string> part = paths::sectionPathPart(xsec, schema::sectionTables());
+    if (!part) throw dbf::DbfError(paths::refusedSectionMessage(xsec));
+    return companyTable(*part);
+}
+
+std::vector<uint32_t> linksOf(const Table& t, std::string_view year, std::string_view dno) {
+    std::vector<uint32_t> rows =
+        t.hasTag("yearddno") ? t.seekAll("yearddno", Value(padded(year, 7) + padded(dno, 10))) : t.rows();
+    std::erase_if(rows, [&](uint32_t r) {
+        if (t.isDeleted(r)) return true;
+        const dbf::RecordView v = t.record(r);
+        return kit::trim(v.text("year")) != year || kit::trim(v.text("ddno")) != dno;
+    });
+    return rows;
+}
+
+std::optional<uint32_t> findByNumber(const Table& t, std::string_view year, std::string_view dno) {
+    const std::string number = normalNumber(dno);
+    std::vector<uint32_t> rows =
+        t.hasTag("yeardno") ? t.seekAll("yeardno", Value(padded(year, 7) + padded(number, 10))) : t.rows();
+    for (uint32_t r : rows) {
+        if (t.isDeleted(r)) continue;
+        const dbf::RecordView v = t.record(r);
+        if (kit::trim(v.text("year")) == year && kit::upper(kit::trim(v.text("dno"))) == number) return r;
+    }
+    return std::nullopt;
+}
+
+// The challan of the section with the number.
+std::optional<Challan> sectionChallan(std::string_view year, std::string_view xsec, std::string_view dno) {
+    Table t = Table::open(companyTable("dp_trans"));
+    std::optional<uint32_t> r = findByNumber(t, year, dno);
+    if (!r) return std::nullopt;
+    std::optional<ChallanRow> row = challanAt(*r);
+    if (!row || row->section != storedSection(xsec)) return std::nullopt;
+    return row->challan;
+}
+
+Decimal pendingOf(const dbf::RecordView& v) { return v.number("total_tds") - v.number("adj_amt"); }
+
+// The deductions of the year dated within [from, to], by date and then stored order.
+std::vector<uint32_t> deductionsBetween(const Table& t, std::string_view year, Date from, Date to) {
+    std::vector<uint32_t> out;
+    for (uint32_t r : t.rows()) {
+        const dbf::RecordView v = t.record(r);
+        const Date d = v.date("date");
+        if (kit::trim(v.text("year")) == year && !d.isEmpty() && d >= from && d <= to) out.push_back(r);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [&](uint32_t a, uint32_t b) { return t.record(a).date("date") < t.record(b).date("date"); });
+    return out;
+}
+
+// Writes one link; the deduction's row is `recno` of the open section table.
+void writeLink(Table& section, uint32_t recno, std::string_view year, std::string_view xsec, const Challan& c,
+               const std::string& bankAdd2, Decimal cheque) {
+    const dbf::RecordView v = section.record(recno);
+    const Decimal amount = v.number("total_tds");
+    const std::string pdno = kit::trim(v.text("dno"));
+    {
+        Table adj = Table::open(companyTable("dep_adj"));
+        adj.append({{"ccode", Value(shell::globals().xccode)},
+                    {"year", Value(year)},
+                    {"section", Value(storedSection(xsec))},
+                    {"ddno", Value(c.dno)},
+                    {"pdno", Value(pdno)},
+                    {"adj_amt", Value(amount)},
+                    {"dp_date", Value(c.dpDate)},
+                    {"challan", Value(c.serial)},
+                    {"bankcode", Value(c.bankCode)},
+                    {"bank_name", Value(c.bankName)},
+                    {"bank_add1", Value(c.bankAdd1)},
+                    {"bank_add2", Value(bankAdd2)}});
+    }
+    section.replace(recno, {{"ddno", Value(c.dno)},
+                            {"adj_amt", Value(amount)},
+                            {"dp_date", Value(c.dpDate)},
+                            {"challan", Value(c.serial)},
+                            {"bankcode", Value(c.bankCode)},
+                            {"bank_name", Value(c.bankName)},
+                            {"bank_add1", Value(c.bankAdd1)},
+                            {"bank_add2", Value(bankAdd2)},
+                            {"chq", Value(cheque)}});
+}
+
+// bank_add2 and cheque of the challan, which Challan does not carry.
+std::pair<std::string, Decimal> challanExtras(std::string_view year, std::string_view dno) {
+    Table t = Table::open(companyTable("dp_trans"));
+    std::optional<uint32_t> r = findByNumber(t, year, dno);
+    if (!r) return {};
+    return {kit::trim(t.record(*r).text("bank_add2")), t.record(*r).number("cheque")};
+}
+
+}  // namespace
+
+std::string amountColumn(Decimal amount, int width) {
+    const int64_t whole = amount.toInt();
+    if (whole == 0) return std::string(size_t(width), ' ');
+    std::string s = std::to_string(whole);
+    return s.size() >= size_t(width) ? s : std::string(size_t(width) - s.size(), ' ') + s;
+}
+
+std::pair<Date, Date> quarterRange(std::string_view year, int month) {
+    const int y = shell::fydate(std::string(year)).year();
+    const int next = shell::fcdate(std::string(year)).year();
+    if (month >= 1 && month <= 3) return {Date(y, 4, 1), Date(y, 6, 30)};
+    if (month >= 4 && month <= 6) return {Date(y, 7, 1), Date(y, 9, 30)};
+    if (month >= 7 && month <= 9) return {Date(y, 10, 1), Date(y, 12, 31)};
+    if (month >= 10 && month <= 12) return {Date(next, 1, 1), Date(next, 3, 31)};
+    return {};
+}
+
+std::pair<Date, Date> monthRange(std::string_view year, int month) {
+    if (month < 1 || month > 12) return {};
+    const int calendar = month <= 9 ? month + 3 : month - 9;
+    const int y = month <= 9 ? shell::fydate(std::string(year)).year() : shell::fcdate(std::string(year)).year();
+    return {Date(y, calendar, 1), Date(y, calendar, Date::daysInMonth(y, calendar))};
+}
+
+Decimal challanBalance(std::string_view year, std::string_view xsec, const Challan& c) {
+    Table t = Table::open(companyTable("dep_adj"));
+    Decimal linked;
+    const std::string section = storedSection(xsec);
+    for (uint32_t r : linksOf(t, year, c.dno))
+        if (kit::trim(t.record(r).text("section")) == section) linked += t.record(r).number("adj_amt");
+    return c.adjustable() - linked;
+}
+
+std::vector<ChallanLine> challanLines(std::string_view year, std::string_view xsec) {
+    std::vector<ChallanLine> out;
+    for (const ChallanRow& row : challansOf(year, xsec)) {
+        const Challan& c = row.challan;
+        ChallanLine l{c.dno, c.dpDate, c.adjustable() + c.interest, challanBalance(year, xsec, c), c.interest, c.month,
+                      {}};
+        if (l.balance == Decimal(0)) continue;
+        l.text = leftColumn(c.dno, 10) + "|" + leftColumn(c.dpDate.dmy(), 10) + "|" + amountColumn(l.deposited) + "|" +
+                 amountColumn(l.balance) + "|" + amountColumn(l.interest) + "|" + amountColumn(Decimal(c.month), 2);
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+std::optional<ChallanLine> readChallanLine(std::string_view line) {
+    std::vector<std::string> cols;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = line.find('|', start);
+        cols.push_back(kit::trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
+        if (bar == std::string_view::npos) break;
+        start = bar + 1;
+    }
+    if (cols.size() != 6 || cols[0].empty()) return std::nullopt;
+    ChallanLine l;
+    l.dno = cols[0];
+    l.balance = Decimal::parseOrZero(cols[3]);
+    l.interest = Decimal::parseOrZero(cols[4]);
+    l.month = int(Decimal::parseOrZero(cols[5]).toInt());
+    l.text = std::string(line);
+    return l;
+}
+
+std::string readDeductionNumber(std::string_view line) {
+    // date | amount | number | name
+    if (line.size() < 32) return {};
+    return kit::trim(line.substr(22, 10));
+}
+
+std::vector<DeductionLine> deductionsFor(std::string_view year, std::string_view xsec, int month, Decimal balance,
+                                         int limit) {
+    std::vector<DeductionLine> out;
+    const auto [from, to] = quarterRange(year, month);
+    if (from.isEmpty()) return out;
+    Table t = Table::open(deductionTable(xsec));
+    for (uint32_t r : deductionsBetween(t, year, from, to)) {
+        if (int(out.size()) >= limit) break;
+        const dbf::RecordView v = t.record(r);
+        const Decimal pending = pendingOf(v);
+        if (pending == Decimal(0) || pending > balance) continue;
+        DeductionLine l{kit::trim(v.text("dno")), v.date("date"), v.number("total_tds"), kit::trim(v.text("oname")), {}};
+        l.text = leftColumn(l.date.dmy(), 10) + "|" + amountColumn(l.totalTds) + "|" + leftColumn(l.dno, 10) + "|" +
+                 l.oname;
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::string_view challanDno,
+                      std::string_view deductionDno) {
+    const std::optional<Challan> c = sectionChallan(year, xsec, challanDno);
+    if (!c) return {"The challan " + std::string(challanDno) + " is not one of this section."};
+    Table t = Table::open(deductionTable(xsec));
+    const std::optional<uint32_t> r = findByNumber(t, year, deductionDno);
+    if (!r) return {"The deduction " + std::string(deductionDno) + " is not in this section."};
+    const dbf::RecordView v = t.record(*r);
+    const Decimal total = v.number("total_tds");
+    if (total == Decimal(0)) return {"The deduction " + std::string(deductionDno) + " has no tax to adjust."};
+    if (pendingOf(v) == Decimal(0))
+        return {"The deduction " + std::string(deductionDno) + " is already adjusted."};
+    if (pendingOf(v) > challanBalance(year, xsec, *c))
+        return {"The deduction " + std::string(deductionDno) + " exceeds the challan's unadjusted balance."};
+    const auto [add2, cheque] = challanExtras(year, c->dno);
+    writeLink(t, *r, year, xsec, *c, add2, cheque);
+    return {};
+}
+
+int autoAdjust(std::string_view year, std::string_view xsec, std::string_view challanDno) {
+    const std::optional<Challan> c = sectionChallan(year, xsec, challanDno);
+    if (!c) return 0;
+    Decimal remaining = challanBalance(year, xsec, *c);
+    const auto [from, to] = monthRange(year, c->month);
+    if (from.isEmpty() || remaining <= Decimal(0)) return 0;
+    const auto [add2, cheque] = challanExtras(year, c->dno);
+    Table t = Table::open(deductionTable(xsec));
+    int linked = 0;
+    for (uint32_t r : deductionsBetween(t, year, from, to)) {
+        if (remaining == Decimal(0)) break;
+        const dbf::RecordView v = t.record(r);
+        const Decimal pending = pendingOf(v);
+        if (pending == Decimal(0) || pending > remaining) continue;   // first fit in date order
+        const Decimal total = v.number("total_tds");
+        writeLink(t, r, year, xsec, *c, add2, cheque);
+        remaining -= total;
+        ++linked;
+    }
+    return linked;
+}
+
+}  // namespace tav::ledger

@@ -1,0 +1,78 @@
+#pragma once
+// Adjustment: linking the section's deductions to the challans that paid them. A link
+// takes a deduction's whole tax: one `dep_adj` row plus the deduction's link fields.
+// By hand a challan takes deductions dated in the quarter of its month; the
+// automatic pass takes those dated in its month, oldest first, while its balance
+// lasts. Tables that cannot be read or written throw dbf::DbfError.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ledger/deposit.h"
+
+namespace tav::ledger {
+
+// A challan of the section that still has a balance to assign.
+struct ChallanLine {
+    std::string dno;
+    dbf::Date dpDate;
+    Decimal deposited;   // tds + surcharge + cess + interest
+    Decimal balance;     // tds + surcharge + cess less what is linked
+    Decimal interest;
+    int month = 0;
+    std::string text;    // the pick-list line
+};
+
+// A deduction a challan can take.
+struct DeductionLine {
+    std::string dno;
+    dbf::Date date;
+    Decimal totalTds;
+    std::string oname;
+    std::string text;
+};
+
+inline constexpr int kDeductionListLimit = 100;
+inline constexpr int kEmptyLines = 20;
+
+// Right-aligned whole rupees in `width`, blanks for 0.
+std::string amountColumn(Decimal amount, int width = 10);
+
+// The first and last day of the quarter, and of the calendar month, of a
+// financial-year month (1 = April) of the assessment year.
+std::pair<dbf::Date, dbf::Date> quarterRange(std::string_view year, int month);
+std::pair<dbf::Date, dbf::Date> monthRange(std::string_view year, int month);
+
+// The unadjusted balance of the section's challan.
+Decimal challanBalance(std::string_view year, std::string_view xsec, const Challan& c);
+// The section's challans whose balance is not 0, by deposit date.
+std::vector<ChallanLine> challanLines(std::string_view year, std::string_view xsec);
+// Reads the number, month and balance back from a challan line.
+std::optional<ChallanLine> readChallanLine(std::string_view line);
+// Reads the deduction's number back from a deduction line; empty for a blank line.
+std::string readDeductionNumber(std::string_view line);
+
+// The deductions a challan of month `month` with balance `balance` can take by hand:
+// dated within its quarter, pending and not above the balance, oldest first, at most
+// `limit`.
+std::vector<DeductionLine> deductionsFor(std::string_view year, std::string_view xsec, int month, Decimal balance,
+                                         int limit = kDeductionListLimit);
+
+// Links the deduction to the challan. Refused (nothing written) when either is
+// missing, the deduction has no tax or is already linked, or its tax exceeds the
+// challan's balance.
+ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::string_view challanDno,
+                      std::string_view deductionDno);
+
+// The automatic pass for the challan: the number of deductions linked.
+int autoAdjust(std::string_view year, std::string_view xsec, std::string_view challanDno);
+
+namespace adjusttext {
+inline constexpr const char* NoDeposits = "No Deposits for adjustment !";
+inline constexpr const char* NoTds = "No TDS for adjustment !";
+inline constexpr const char* AskAuto = "Do you want to auto adjust this ?";
+}  // namespace adjusttext
+
+}  // namespace tav::ledger

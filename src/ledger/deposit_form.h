@@ -1,0 +1,79 @@
+#pragma once
+// The challan window (`deposit`) and the small section picker that leads to the
+// ledger windows (`secselcdep`, `secselcadj`).
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "company/bankmast.h"
+#include "ledger/deposit.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace tav::ledger {
+
+class LedgerSectionPicker : public QWidget {
+    Q_OBJECT
+public:
+    // `next`: the opener run after a pick.
+    LedgerSectionPicker(const QString& caption, std::string next, QWidget* parent = nullptr);
+    QListWidget* list() const { return list_; }
+    void pick(int row);
+
+private:
+    QListWidget* list_ = nullptr;
+    std::string next_;
+};
+
+class DepositWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit DepositWindow(QWidget* parent = nullptr);
+
+    QTableWidget* list() const { return list_; }
+    QLineEdit* number() const { return dno_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* modifyButton() const { return modify_; }
+    QPushButton* deleteButton() const { return delete_; }
+    // Fills the boxes from the list row (a double-click or Enter on it).
+    void choose(int row);
+    // The challan the boxes describe.
+    Challan entered() const;
+    // Sets a box by name, for the form's own tests.
+    QLineEdit* box(const char* name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void addMode();
+    void restricted(bool on);
+    void bankChosen();
+    void total();
+    QWidget* focusOf(ChallanBox box) const;
+    QWidget* checkAdd();
+    QWidget* checkModify();
+    QWidget* checkDelete();
+
+    std::string year_, section_;
+    std::vector<company::Bank> banks_;
+    std::vector<ChallanRow> rows_;
+    uint32_t chosen_ = 0;
+    bool checking_ = false;
+    Decimal previous_;
+    QLineEdit *dno_ = nullptr, *date_ = nullptr, *add1_ = nullptr, *bsr_ = nullptr, *serial_ = nullptr,
+              *cheque_ = nullptr, *tds_ = nullptr, *sur_ = nullptr, *cess_ = nullptr, *interest_ = nullptr,
+              *fee_ = nullptr, *others_ = nullptr, *amount_ = nullptr, *last_ = nullptr;
+    QComboBox *month_ = nullptr, *bank_ = nullptr;
+    QTableWidget* list_ = nullptr;
+    QPushButton *add_ = nullptr, *modify_ = nullptr, *delete_ = nullptr, *cancel_ = nullptr;
+};
+
+}  // namespace tav::ledger

@@ -1,0 +1,459 @@
+#include "ledger/payment_form.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "company/tablekit.h"
+#include "ledger/ledger.h"
+#include "masters/sectionpicker.h"
+#include "masters/shippedlists.h"
+#include "platform/clock/clock.h"
+#include "platform/ui/focuscheck.h"
+#include "platform/ui/messagebox.h"
+#include "shell/globals.h"
+#include "shell/openers.h"
+#include "shell/wpstc_dates.h"
+#include "shell/wpstc_format.h"
+
+namespace tav::ledger {
+
+namespace {
+
+namespace kit = company::kit;
+namespace st = ui::style;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
+Decimal num(const QLineEdit* e) { return Decimal::parseOrZero(s(e)); }
+QString money(const Decimal& d) { return q(d.toString(0)); }
+QString rate(const Decimal& d) { return q(d.toString(3)); }
+
+dbf::Date parseDmy(const QString& text) {
+    const QStringList p = text.trimmed().split('/');
+    if (p.size() != 3) return {};
+    return dbf::Date(p[2].toInt(), p[1].toInt(), p[0].toInt());
+}
+
+void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
+
+// Runs a step; a table that cannot be read or written is reported, not thrown on.
+template <typename F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        fail(e);
+    }
+}
+
+}  // namespace
+
+// ---- the section picker ----
+
+PaymentSectionPicker::PaymentSectionPicker(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("secselcpay");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Select Section for Payment entry");
+    grid_ = new QTableWidget(this);
+    grid_->setColumnCount(2);
+    grid_->setHorizontalHeaderLabels({"Section", "Description"});
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) rows_.push_back({e.code, e.desc});
+    grid_->setRowCount(int(rows_.size()));
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        grid_->setItem(r, 0, new QTableWidgetItem(q(rows_[size_t(r)].first)));
+        grid_->setItem(r, 1, new QTableWidgetItem(q(rows_[size_t(r)].second)));
+    }
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
+    connect(grid_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* i) { pick(i->row()); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_);
+    resize(560, 420);
+}
+
+void PaymentSectionPicker::pick(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    masters::pickSection({rows_[size_t(row)].first, rows_[size_t(row)].second});
+    picked_ = true;
+    close();
+}
+
+void PaymentSectionPicker::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!picked_ || done_) return;
+    done_ = true;
+    const shell::Globals& g = shell::globals();
+    guarded([&] {
+        const std::string next = windowAfterPick(g.xyear, g.xsec);
+        if (next.empty()) {
+            ui::messagebox("Payment entry for this assessment year is not available", st::Information);
+            return;
+        }
+        if (next != "npayment") ui::messagebox(paymenttext::NoMaster, st::Information);
+        shell::runOpener(next);
+    });
+}
+
+// ---- the payment window ----
+
+PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName("npayment");
+    setAttribute(Qt::WA_DeleteOnClose);
+    const shell::Globals& g = shell::globals();
+    year_ = kit::trim(g.xyear);
+    xsec_ = g.xsec;
+    setWindowTitle(q("Payment - " + kit::trim(shell::nsconv(xsec_)) + " - sec(" + xsec_ + ")"));
+    const bool is195 = kit::trim(xsec_) == "195";
+
+    auto box = [this](int maxLen = 0, bool typed = true) {
+        auto* e = new QLineEdit(this);
+        if (maxLen) e->setMaxLength(maxLen);
+        e->setReadOnly(!typed);
+        return e;
+    };
+    dno_ = box(10);
+    date_ = box(10);
+    due_ = box(10, false);
+    search_ = box(5);
+    oname_ = box(0, false);
+    ocode_ = box(16, false);
+    pan_ = box(10, false);
+    narr_ = box(50);
+    amount_ = box(10);
+    prev_ = box(0, false);
+    trate_ = box(6);
+    srate_ = box(6);
+    crate_ = box(6);
+    totalRate_ = box(0, false);
+    tax_ = box(10);
+    sur_ = box(10);
+    cess_ = box(10);
+    total_ = box(0, false);
+    last_ = box(0, false);
+    for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(is195);
+    sort_ = new QComboBox(this);
+    sort_->addItems({"Document No.", "Date", "Party Name"});
+    sort_->setCurrentIndex(1);
+    candidatesList_ = new QListWidget(this);
+    candidatesList_->hide();
+    list_ = new QTableWidget(this);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->verticalHeader()->hide();
+    addBtn_ = new QPushButton("Add", this);
+    modifyBtn_ = new QPushButton("Modify", this);
+    deleteBtn_ = new QPushButton("Delete", this);
+    cancelBtn_ = new QPushButton("Cancel", this);
+
+    auto* form = new QFormLayout;
+    form->addRow("Document No", dno_);
+    form->addRow("Date", date_);
+    form->addRow("Due Date", due_);
+    form->addRow("Type here some intial albhabet to select payee", search_);
+    form->addRow("", candidatesList_);
+    form->addRow("Payee Name", oname_);
+    form->addRow("Payee Code", ocode_);
+    form->addRow("Payee PAN", pan_);
+    form->addRow(is195 ? "Acknowledgement No of form 15CA " : "Narration", narr_);
+    form->addRow("Amount", amount_);
+    form->addRow("Previous Payments", prev_);
+    form->addRow("Tax Rate", trate_);
+    form->addRow("Surcharge Rate", srate_);
+    form->addRow("Cess Rate", crate_);
+    form->addRow("Total Rate", totalRate_);
+    form->addRow("Tax", tax_);
+    form->addRow("Surcharge", sur_);
+    form->addRow("Cess", cess_);
+    form->addRow("Total TDS", total_);
+    form->addRow("Last DNO Added", last_);
+    form->addRow("Sort  By", sort_);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {addBtn_, modifyBtn_, deleteBtn_, cancelBtn_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+
+    const dbf::Date today = clock::today(), last = shell::fcdate(year_);
+    date_->setText(q((today > last ? last : today).dmy()));
+
+    connect(dno_, &QLineEdit::editingFinished, this, [this] { dno_->setText(q(documentNumber(s(dno_)))); });
+    connect(date_, &QLineEdit::editingFinished, this, [this] { leaveDate(); });
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) { searchChanged(t); });
+    connect(candidatesList_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { pickPayee(candidatesList_->row(i)); });
+    connect(amount_, &QLineEdit::editingFinished, this, [this] { leaveAmount(); });
+    for (QLineEdit* e : {trate_, srate_, crate_})
+        connect(e, &QLineEdit::editingFinished, this, [this] { leaveRate(); });
+    for (QLineEdit* e : {tax_, sur_, cess_})
+        connect(e, &QLineEdit::editingFinished, this,
+                [this] { total_->setText(money(num(tax_) + num(sur_) + num(cess_))); });
+    connect(sort_, &QComboBox::currentIndexChanged, this, [this] { refreshList(); });
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openRow(row); });
+    connect(addBtn_, &QPushButton::clicked, this, [this] { add(); });
+    connect(modifyBtn_, &QPushButton::clicked, this, [this] { modify(); });
+    connect(deleteBtn_, &QPushButton::clicked, this, [this] { remove(); });
+    connect(cancelBtn_, &QPushButton::clicked, this, [this] { cancel(); });
+
+    guarded([&] {
+        payees_ = payeesOf(year_, xsec_);
+        last_->setText(q(lastAdded(year_, xsec_)));
+    });
+    toAddState(true);
+    refreshList();
+    resize(820, 760);
+}
+
+QWidget* PaymentWindow::boxOf(PaymentBox b) const {
+    switch (b) {
+    case PaymentBox::Number: return dno_;
+    case PaymentBox::Name:
+    case PaymentBox::Code: return search_;
+    case PaymentBox::Date: return date_;
+    case PaymentBox::Amount: return amount_;
+    case PaymentBox::None: break;
+    }
+    return nullptr;
+}
+
+Payment PaymentWindow::entry() const {
+    Payment p;
+    p.dno = documentNumber(s(dno_));
+    p.ocode = s(ocode_);
+    p.oname = s(oname_);
+    p.narr = narr_->text().toStdString();
+    p.date = parseDmy(date_->text());
+    p.dueDate = parseDmy(due_->text());
+    p.amount = num(amount_);
+    p.amounts = {num(tax_), num(sur_), num(cess_)};
+    p.rates = {num(trate_), num(srate_), num(crate_)};
+    return p;
+}
+
+void PaymentWindow::showAmounts(const Amounts& a) {
+    tax_->setText(money(a.tax));
+    sur_->setText(money(a.sur));
+    cess_->setText(money(a.cess));
+    total_->setText(money(a.total()));
+}
+
+void PaymentWindow::showRates(const Rates& r) {
+    trate_->setText(rate(r.tax));
+    srate_->setText(rate(r.surcharge));
+    crate_->setText(rate(r.cess));
+    totalRate_->setText(rate(r.total()));
+}
+
+void PaymentWindow::clearAmounts() {
+    for (QLineEdit* e : {dno_, narr_, amount_, tax_, sur_, cess_, total_}) e->clear();
+}
+
+void PaymentWindow::toAddState(bool clearPayee) {
+    open_ = false;
+    clearAmounts();
+    if (clearPayee) {
+        payee_.reset();
+        for (QLineEdit* e : {oname_, ocode_, pan_, prev_, search_}) e->clear();
+    }
+    dno_->setReadOnly(false);
+    addBtn_->setEnabled(true);
+    modifyBtn_->setEnabled(false);
+    deleteBtn_->setEnabled(false);
+    cancelBtn_->setStyleSheet({});
+    dno_->setFocus();
+}
+
+bool PaymentWindow::checkNumber() {
+    if (open_) return true;
+    NumberNotice n;
+    guarded([&] { n = numberNotice(year_, xsec_, s(dno_)); });
+    for (const std::string& t : n.texts) ui::messagebox(q(t), n.icon);
+    if (n.texts.empty()) return true;
+    dno_->setFocus();
+    return false;
+}
+
+void PaymentWindow::leaveDate() {
+    const dbf::Date d = parseDmy(date_->text());
+    due_->setText(q(dueDate(d, year_).dmy()));
+    if (!payee_ || d.isEmpty()) return;
+    showRates(ratesOnDateChange(xsec_, year_, *payee_, d, {num(trate_), num(srate_), num(crate_)}));
+}
+
+void PaymentWindow::searchChanged(const QString& text) {
+    candidates_ = searchPayees(payees_, text.toStdString());
+    candidatesList_->clear();
+    for (const Payee& p : candidates_) candidatesList_->addItem(q(p.name + "  " + p.code));
+    candidatesList_->setVisible(!candidates_.empty());
+}
+
+void PaymentWindow::pickPayee(int candidate) {
+    if (candidate < 0 || candidate >= int(candidates_.size())) return;
+    payee_ = candidates_[size_t(candidate)];
+    oname_->setText(q(payee_->name));
+    ocode_->setText(q(payee_->code));
+    pan_->setText(q(payee_->pan));
+    showRates(ratesOnPick(xsec_, year_, *payee_, parseDmy(date_->text())));
+    guarded([&] { prev_->setText(money(previousPayments(year_, xsec_, payee_->code))); });
+    search_->clear();
+    candidatesList_->hide();
+    amount_->setFocus();
+}
+
+void PaymentWindow::leaveAmount() {
+    const Decimal amount = num(amount_);
+    if (!(amount > Decimal(0)) || s(ocode_).empty()) return;
+    guarded([&] {
+        const auto [p0, p1] = otherPayments(year_, xsec_, s(ocode_), documentNumber(s(dno_)));
+        const TaxOutcome out =
+            taxOnAmount(xsec_, parseDmy(date_->text()), amount, {num(trate_), num(srate_), num(crate_)}, p0, p1,
+                        [](const std::string& question) {
+                            return ui::messagebox(q(question), st::YesNo + st::Question) == ui::answer::Yes;
+                        });
+        showRates(out.rates);
+        showAmounts(out.amounts);
+        if (out.answeredNo) addBtn_->setFocus();
+    });
+}
+
+void PaymentWindow::leaveRate() {
+    const Rates r{num(trate_), num(srate_), num(crate_)};
+    totalRate_->setText(rate(r.total()));
+    showAmounts(amountsFromRates(num(amount_), r, xsec_));
+}
+
+void PaymentWindow::add() {
+    if (open_) return;
+    guarded([&] {
+        bool reserved = false;
+        const Payment p = entry();
+        const PaymentFaults f = checkPayment(year_, xsec_, p, true, &reserved);
+        if (!f.ok()) {
+            ui::messagebox(q(f.text()), reserved ? st::Information : st::Stop);
+            if (QWidget* w = boxOf(f.first)) w->setFocus();
+            return;
+        }
+        const PaymentRefusal r = addPayment(year_, xsec_, p);
+        if (!r.ok()) {
+            ui::messagebox(q(r.text), st::Stop);
+            return;
+        }
+        prev_->setText(money(num(prev_) + p.amount));
+        last_->setText(q(p.dno));
+        toAddState(false);
+        refreshList();
+        if (list_->rowCount() > 0) list_->selectRow(list_->rowCount() - 1);
+    });
+}
+
+void PaymentWindow::showPayment(const Payment& p) {
+    dno_->setText(q(p.dno));
+    date_->setText(q(p.date.dmy()));
+    due_->setText(q(p.dueDate.dmy()));
+    oname_->setText(q(p.oname));
+    ocode_->setText(q(p.ocode));
+    narr_->setText(q(p.narr));
+    amount_->setText(money(p.amount));
+    showRates(p.rates);
+    showAmounts(p.amounts);
+    payee_.reset();
+    for (const Payee& m : payees_)
+        if (m.code == p.ocode) payee_ = m;
+    pan_->setText(payee_ ? q(payee_->pan) : QString());
+}
+
+void PaymentWindow::openRow(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    const PaymentRow& r = rows_[size_t(row)];
+    const std::string refusal = openRefusal(r);
+    if (!refusal.empty()) {
+        ui::messagebox(q(refusal), st::Stop);
+        toAddState(false);
+        return;
+    }
+    showPayment(r.payment);
+    guarded([&] { prev_->setText(money(previousPayments(year_, xsec_, r.payment.ocode))); });
+    open_ = true;
+    dno_->setReadOnly(true);
+    addBtn_->setEnabled(false);
+    modifyBtn_->setEnabled(true);
+    deleteBtn_->setEnabled(true);
+    cancelBtn_->setStyleSheet("color: red");
+}
+
+void PaymentWindow::modify() {
+    if (!open_) return;
+    guarded([&] {
+        const PaymentRefusal r = modifyPayment(year_, xsec_, entry());
+        if (!r.ok()) {
+            ui::messagebox(q(r.text), st::Stop);
+            if (r.text != paymenttext::NoModify) return;
+        }
+        toAddState(true);
+        refreshList();
+    });
+}
+
+void PaymentWindow::remove() {
+    if (!open_) return;
+    guarded([&] {
+        const PaymentRefusal r = deletePayment(year_, xsec_, s(dno_));
+        if (!r.ok()) ui::messagebox(q(r.text), st::Stop);
+        toAddState(true);
+        refreshList();
+    });
+}
+
+void PaymentWindow::cancel() { toAddState(true); }
+
+void PaymentWindow::refreshList() {
+    const SortBy order = sort_->currentIndex() == 0 ? SortBy::Number
+                         : sort_->currentIndex() == 2 ? SortBy::Party
+                                                      : SortBy::Date;
+    guarded([&] { rows_ = paymentList(year_, xsec_, order); });
+    const bool party = order == SortBy::Party;
+    QStringList heads = {"Document No", "Date", "Name", "Amount", "Tax", "Surcharge", "Cess", "Total"};
+    if (party) heads = {"Name", "Document No", "Date", "Amount", "Tax", "Surcharge", "Cess", "Total"};
+    list_->clear();
+    list_->setColumnCount(8);
+    list_->setHorizontalHeaderLabels(heads);
+    list_->setRowCount(int(rows_.size()));
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const Payment& p = rows_[size_t(i)].payment;
+        QStringList cells = {q(p.dno), q(p.date.dmy()), q(p.oname)};
+        if (party) cells = {q(p.oname), q(p.dno), q(p.date.dmy())};
+        cells << money(p.amount) << money(p.amounts.tax) << money(p.amounts.sur) << money(p.amounts.cess)
+              << money(p.amounts.total());
+        for (int c = 0; c < 8; ++c) list_->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+void PaymentWindow::closeEvent(QCloseEvent* event) {
+    if (open_) {   // a document is open: Cancel first
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void registerPaymentOpeners() {
+    shell::registerOpener("secselcpay", [] { (new PaymentSectionPicker)->show(); });
+    shell::registerOpener("npayment", [] { (new PaymentWindow)->show(); });
+}
+
+}  // namespace tav::ledger

@@ -1,0 +1,90 @@
+#pragma once
+// The windows of payment entry: the section picker `secselcpay` and the payment
+// window `npayment`. They show and collect; the rules live in payment.h.
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+#include "ledger/payment.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace tav::ledger {
+
+class PaymentSectionPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentSectionPicker(QWidget* parent = nullptr);
+    QTableWidget* grid() const { return grid_; }
+    void pick(int row);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QTableWidget* grid_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> rows_;
+    bool picked_ = false;
+    bool done_ = false;
+};
+
+class PaymentWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentWindow(QWidget* parent = nullptr);
+
+    // ---- steps (the widgets' signals call these; tests may too) ----
+    bool checkNumber();          // the date box is entered
+    void leaveDate();
+    void searchChanged(const QString& text);
+    void pickPayee(int candidate);
+    void leaveAmount();
+    void leaveRate();
+    void add();
+    void openRow(int row);
+    void modify();
+    void remove();
+    void cancel();
+    void refreshList();
+
+    QLineEdit* numberBox() const { return dno_; }
+    QLineEdit* dateBox() const { return date_; }
+    QLineEdit* searchBox() const { return search_; }
+    QLineEdit* amountBox() const { return amount_; }
+    QLineEdit* taxBox() const { return tax_; }
+    QTableWidget* list() const { return list_; }
+    QPushButton* addButton() const { return addBtn_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Payment entry() const;
+    void showPayment(const Payment& p);
+    void toAddState(bool clearPayee);
+    void clearAmounts();
+    void showAmounts(const Amounts& a);
+    void showRates(const Rates& r);
+    QWidget* boxOf(PaymentBox b) const;
+
+    std::string year_, xsec_;
+    std::vector<Payee> payees_, candidates_;
+    std::optional<Payee> payee_;
+    std::vector<PaymentRow> rows_;
+    bool open_ = false;
+
+    QLineEdit *dno_, *date_, *due_, *search_, *oname_, *ocode_, *pan_, *narr_, *amount_, *prev_;
+    QLineEdit *trate_, *srate_, *crate_, *totalRate_, *tax_, *sur_, *cess_, *total_, *last_;
+    QComboBox* sort_;
+    QListWidget* candidatesList_;
+    QTableWidget* list_;
+    QPushButton *addBtn_, *modifyBtn_, *deleteBtn_, *cancelBtn_;
+};
+
+}  // namespace tav::ledger

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/qtapp.h"
+#include "ledger/ledger.h"
+#include "ledger/payment.h"
+#include "masters/otmast_fixture.h"
+
+namespace tav::test {
+namespace {
+
+using dbf::Date;
+using dbf::Value;
+using ledger::Payee;
+using ledger::Payment;
+using ledger::Rates;
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+Decimal dec(const char* s) { return *Decimal::parse(s); }
+
+TEST(PaymentRules, DueDateByMonth) {
+    struct Case { Date paid; const char* year; Date due; };
+    const Case cases[] = {
+        {Date(2026, 3, 31), "2026-27", Date(2026, 4, 30)},
+        {Date(2026, 3, 1), "2026-27", Date(2026, 4, 30)},
+        {Date(2025, 12, 15), "2026-27", Date(2026, 1, 7)},
+        {Date(2025, 6, 15), "2026-27", Date(2025, 7, 7)},
+        {Date(2025, 4, 1), "2026-27", Date(2025, 5, 7)},
+        {Date(2026, 1, 31), "2026-27", Date(2026, 2, 7)},
+        {Date(2026, 2, 28), "2026-27", Date(2026, 3, 7)},
+        {Date(2021, 3, 10), "2021-22", Date(2021, 4, 30)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ledger::dueDate(c.paid, c.year), c.due) << c.paid.dmy();
+    EXPECT_TRUE(ledger::dueDate(Date(), "2026-27").isEmpty());
+}
+
+TEST(PaymentRules, ThresholdBySectionAndDate) {
+    struct Case { const char* sec; Date d; std::optional<int> limit; };
+    const Case cases[] = {
+        {"193 ", Date(2025, 5, 1), 5000},     {"194 ", Date(2025, 5, 1), 5000},
+        {"194A", Date(2025, 5, 1), 5000},     {"194C", Date(2016, 6, 1), 100000},
+        {"194C", Date(2016, 5, 31), 75000},   {"194H", Date(2016, 6, 1), 15000},
+        {"194H", Date(2016, 5, 31), 5000},    {"194J", Date(2010, 7, 1), 30000},
+        {"194J", Date(2010, 6, 30), 20000},   {"194I", Date(2025, 5, 1), std::nullopt},
+        {"195 ", Date(2025, 5, 1), std::nullopt}, {"194Q", Date(2025, 5, 1), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ledger::threshold(c.sec, c.d), c.limit) << c.sec << " " << c.d.dmy();
+}
+
+TEST(PaymentRules, RatesByBasisSectionAndDate) {
+    auto payee = [](int basis, const char* trate, const char* lrate = "0") {
+        Payee p;
+        p.basis = basis;
+        p.trate = dec(trate);
+        p.lrate = dec(lrate);
+        p.surcharge = dec("10");
+        p.cess = dec("4");
+        return p;
+    };
+    struct Case { const char* sec; const char* year; Payee p; Date d; const char* tax; const char* sur; const char* cess; };
+    const Case cases[] = {
+        {"194C", "2021-22", payee(1, "2"), Date(2020, 5, 13), "2", "0", "0"},
+        {"194C", "2021-22", payee(1, "2"), Date(2020, 5, 14), "1.5", "0", "0"},
+        {"194C", "2022-23", payee(1, "2"), Date(2021, 5, 14), "2", "0", "0"},
+        {"195 ", "2021-22", payee(1, "20"), Date(2020, 5, 14), "20", "10", "4"},
+        {"194H", "2025-26", payee(1, "5"), Date(2024, 9, 30), "5", "0", "0"},
+        {"194H", "2025-26", payee(1, "5"), Date(2024, 10, 1), "2", "0", "0"},
+        {"194C", "2026-27", payee(2, "2", "0.5"), Date(2025, 6, 1), "0.5", "0", "0"},
+        {"194C", "2026-27", payee(3, "2", "0"), Date(2025, 6, 1), "0", "0", "0"},
+        {"195 ", "2026-27", payee(2, "20", "5"), Date(2025, 6, 1), "5", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        const Rates r = ledger::ratesOnPick(c.sec, c.year, c.p, c.d);
+        EXPECT_EQ(r.tax, dec(c.tax)) << c.sec << " " << c.d.dmy();
+        EXPECT_EQ(r.surcharge, dec(c.sur)) << c.sec << " " << c.d.dmy();
+        EXPECT_EQ(r.cess, dec(c.cess)) << c.sec << " " << c.d.dmy();
+    }
+    // a new date derives a full-rate payee's rate again; a certificate's stays
+    const Rates typed{dec("0.5"), 0, 0};
+    EXPECT_EQ(ledger::ratesOnDateChange("194C", "2021-22", payee(1, "2"), Date(2020, 5, 20), typed).tax, dec("1.5"));
+    EXPECT_EQ(ledger::ratesOnDateChange("194C", "2021-22", payee(2, "2", "1"), Date(2020, 5, 20), typed).tax,
+              dec("0.5"));
+}
+
+TEST(PaymentRules, RoundingToWholeRupeesHalvesUp) {
+    struct Case { int base; const char* rate; int rupees; };
+    const Case cases[] = {{333, "1.5", 5}, {100, "0.5", 1}, {99, "0.5", 0}, {1, "50", 1},
+                          {110000, "2", 2200}, {12345, "0.075", 9}, {10, "4.999", 0}, {0, "10", 0}};
+    for (const Case& c : cases) EXPECT_EQ(ledger::percentOf(Decimal(c.base), dec(c.rate)), Decimal(c.rupees)) << c.base;
+}
+
+// Answers the threshold question and records what was asked.
+struct Asker {
+    bool answer = true;
+    std::vector<std::string> asked;
+    std::function<bool(const std::string&)> fn() {
+        return [this](const std::string& q) { asked.push_back(q); return answer; };
+    }
+};
+
+TEST(PaymentRules, ThresholdQuestionAndCatchUp) {
+    const Date d(2025, 6, 1);
+    struct Case { const char* sec; int amount; int p0; int p1; const char* rate; bool answer;
+                  bool asked; int tax; const char* question; };
+    const Case cases[] = {
+        // first 194C payment below the limit: asked, No leaves it untaxed
+        {"194C", 60000, 0, 0, "2", false, true, 0, "Will the Amount exceed Rs.100000 later ?"},
+        // the second takes the untaxed total above it: taxed on both, no question
+        {"194C", 50000, 60000, 0, "2", true, false, 2200, ""},
+        // 194A answered Yes: taxed at once on the amount
+        {"194A", 3000, 0, 0, "10", true, true, 300, "Will the Amount exceed Rs.5000 later ?"},
+        // exactly at the limit still asks; one rupee more does not
+        {"194A", 5000, 0, 0, "10", true, true, 500, "Will the Amount exceed Rs.5000 later ?"},
+        {"194A", 5001, 0, 0, "10", true, false, 500, ""},
+        {"194A", 2000, 1000, 0, "10", true, true, 300,
+         "Total Previous Payments are Rs.1000. Will these exceed Rs.5000later ?"},
+        // a payee already taxed: the amount alone, earlier untaxed ones are not taxed again
+        {"194C", 10000, 60000, 50000, "2", true, false, 200, ""},
+        // rate 0: nothing asked, nothing taxed
+        {"194C", 10000, 0, 0, "0", true, false, 0, ""},
+        // no threshold in the section
+        {"194I", 1000, 0, 0, "10", true, false, 100, ""},
+    };
+    for (const Case& c : cases) {
+        Asker a{c.answer, {}};
+        const ledger::TaxOutcome out = ledger::taxOnAmount(c.sec, d, Decimal(c.amount), Rates{dec(c.rate), 0, 0},
+                                                           Decimal(c.p0), Decimal(c.p1), a.fn());
+        EXPECT_EQ(out.asked, c.asked) << c.sec << " " << c.amount;
+        EXPECT_EQ(out.amounts.tax, Decimal(c.tax)) << c.sec << " " << c.amount;
+        if (c.asked) {
+            ASSERT_EQ(a.asked.size(), 1u);
+            EXPECT_EQ(a.asked.front(), c.question);
+        } else {
+            EXPECT_TRUE(a.asked.empty());
+        }
+    }
+}
+
+TEST(PaymentRules, SurchargeAndCessOnlyIn195And194HCuts) {
+    Asker yes;
+    const Rates withSur{dec("10"), dec("10"), dec("4")};
+    const auto other = ledger::taxOnAmount("194I", Date(2025, 6, 1), 1000, withSur, 0, 0, yes.fn());
+    EXPECT_EQ(other.amounts.sur, Decimal(0));
+    EXPECT_EQ(other.amounts.cess, Decimal(0));
+    EXPECT_EQ(other.amounts.total(), Decimal(100));
+    // 195: surcharge and cess on the amount alone, also when tax catches up
+    const auto s195 = ledger::taxOnAmount("195 ", Date(2025, 6, 1), 1000, withSur, 500, 0, yes.fn());
+    EXPECT_EQ(s195.amounts.tax, Decimal(150));
+    EXPECT_EQ(s195.amounts.sur, Decimal(100));
+    EXPECT_EQ(s195.amounts.cess, Decimal(40));
+    EXPECT_EQ(s195.amounts.total(), Decimal(290));
+    // 194H: 10 becomes 5 after May 2016, and 2 after September 2024
+    struct Case { Date d; const char* rate; const char* after; };
+    const Case cuts[] = {{Date(2016, 5, 31), "10", "10"}, {Date(2016, 6, 1), "10", "5"},
+                         {Date(2024, 9, 30), "10", "5"},  {Date(2024, 10, 1), "10", "2"},
+                         {Date(2024, 10, 1), "5", "2"},   {Date(2024, 10, 1), "7", "7"}};
+    for (const Case& c : cuts) {
+        const auto out = ledger::taxOnAmount("194H", c.d, 100000, Rates{dec(c.rate), 0, 0}, 0, 0, yes.fn());
+        EXPECT_EQ(out.rates.tax, dec(c.after)) << c.d.dmy() << " " << c.rate;
+    }
+}
+
+TEST(LedgerRules, QuartersMonthsAndAdjusted) {
+    EXPECT_EQ(ledger::quarterOfMonth(3), 1);   // June, whatever the deposit date
+    EXPECT_EQ(ledger::quarterOfMonth(4), 2);
+    EXPECT_EQ(ledger::quarterOfMonth(12), 4);
+    EXPECT_EQ(ledger::quarterOfMonth(0), 0);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2025, 4, 1)), 1);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2025, 6, 30)), 1);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2025, 7, 1)), 2);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2025, 12, 31)), 3);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2026, 1, 1)), 4);
+    EXPECT_EQ(ledger::quarterOfDate(Date(2026, 3, 31)), 4);
+    EXPECT_EQ(ledger::monthOfDate(Date(2026, 3, 31)), 3);
+    EXPECT_TRUE(ledger::isFullyAdjusted(100, 100));
+    EXPECT_FALSE(ledger::isFullyAdjusted(0, 0));
+    EXPECT_FALSE(ledger::isFullyAdjusted(100, 60));
+    EXPECT_EQ(ledger::documentNumber(" ab1 "), "AB1");
+    EXPECT_TRUE(ledger::isImportNumber("e12"));
+    EXPECT_FALSE(ledger::isWellFormedNumber("AB-1"));
+    EXPECT_FALSE(ledger::isWellFormedNumber("ABCDEFGHIJK"));
+}
+
+// ---- on a company ----
+
+class PaymentEntry : public MastersFolder {
+protected:
+    void SetUp() override {
+        MastersFolder::SetUp();
+        addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value("P1")},
+                   {"name", Value("Acme Builders")}, {"panno", Value("AAAPA1234A")}, {"tds_r_at", Value(1)},
+                   {"trate", Value(2)}});
+        addMaster({{"year", Value("2026-27")}, {"section", Value("194A")}, {"ocode", Value("P2")},
+                   {"name", Value("Bharat Lenders")}, {"tds_r_at", Value(1)}, {"trate", Value(10)}});
+    }
+    static Payment payment(const std::string& dno, int amount = 60000, const std::string& code = "P1",
+                           const std::string& name = "Acme Builders") {
+        Payment p;
+        p.dno = dno;
+        p.ocode = code;
+        p.oname = name;
+        p.date = Date(2025, 6, 15);
+        p.dueDate = ledger::dueDate(p.date, "2026-27");
+        p.amount = amount;
+        p.rates = {2, 0, 0};
+        p.amounts = ledger::amountsFromRates(p.amount, p.rates, "194C");
+        return p;
+    }
+};
+
+TEST_F(PaymentEntry, AddsAndListsDocuments) {
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("b2", 1000)).ok());
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("A1", 2000)).ok());
+    const auto row = ledger::findPayment("2026-27", "194C", "B2");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->payment.dno, "B2");
+    EXPECT_EQ(row->payment.amounts.tax, Decimal(20));
+    EXPECT_EQ(row->payment.dueDate, Date(2025, 7, 7));
+    EXPECT_EQ(ledger::lastAdded("2026-27", "194C"), "A1");
+    EXPECT_EQ(ledger::previousPayments("2026-27", "194C", "P1"), Decimal(3000));
+    const auto list = ledger::paymentList("2026-27", "194C", ledger::SortBy::Number);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].payment.dno, "A1");
+    const auto [p0, p1] = ledger::otherPayments("2026-27", "194C", "P1", "A1");
+    EXPECT_EQ(p0, Decimal(0));
+    EXPECT_EQ(p1, Decimal(1000));
+    EXPECT_EQ(ledger::windowAfterPick("2026-27", "194C"), "npayment");
+    EXPECT_EQ(ledger::windowAfterPick("2026-27", "194J"), "otmast");
+    EXPECT_EQ(ledger::windowAfterPick("2026-27", "195 "), "95otmast");
+    EXPECT_EQ(ledger::windowAfterPick("2020-21", "194C"), "otmast");   // no master that year
+}
+
+TEST_F(PaymentEntry, DocumentNumbersWithinAndAcrossSections) {
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194A", payment("AB123", 6000, "P2", "Bharat Lenders")).ok());
+    // another year's number is free
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        t.append({{"year", Value("2025-26")}, {"dno", Value("X9")}});
+    }
+    // a row in a table searched only by its own window
+    {
+        dbf::Table t = dbf::Table::open(path("4LBA"));
+        t.append({{"year", Value("2026-27")}, {"dno", Value("L1")}});
+    }
+    struct Case { const char* dno; std::vector<std::string> faults; };
+    const Case cases[] = {
+        {"AB123", {"=> This document already exists in section 194A"}},
+        {"ab123", {"=> This document already exists in section 194A"}},
+        {"AB1", {}},
+        {"X9", {}},
+        {"L1", {}},
+        {"", {"=> Document no can't be blank"}},
+        {"E100", {"Document no starting with \"E\" is reserved for EXCEL Import"}},
+    };
+    for (const Case& c : cases) {
+        bool reserved = false;
+        const ledger::PaymentFaults f = ledger::checkPayment("2026-27", "194C", payment(c.dno), true, &reserved);
+        EXPECT_EQ(f.lines, c.faults) << c.dno;
+        EXPECT_EQ(reserved, std::string(c.dno) == "E100");
+        if (!c.faults.empty()) EXPECT_EQ(f.first, ledger::PaymentBox::Number);
+    }
+    // own section: a duplicate within 194C and in 4LBA when that is the window's own
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("C1")).ok());
+    EXPECT_EQ(ledger::addPayment("2026-27", "194C", payment("C1")).text,
+              "=> This document already exists in section 194C");
+    EXPECT_EQ(ledger::sectionsHoldingNumber("2026-27", "4LBA", "L1"), std::vector<std::string>{"4LBA"});
+    EXPECT_EQ(ledger::numberNotice("2026-27", "194C", "AB123").texts,
+              std::vector<std::string>{"This document already exists in section 194A"});
+    EXPECT_EQ(ledger::numberNotice("2026-27", "194C", "e5").icon, 64);
+    EXPECT_EQ(ledger::paymentList("2026-27", "194C", ledger::SortBy::Date).size(), 1u);
+}
+
+TEST_F(PaymentEntry, EntryFaultsCollectedInOrder) {
+    Payment p = payment("N1", 0, "", "");
+    p.date = Date();
+    ledger::PaymentFaults f = ledger::checkPayment("2026-27", "194C", p, true);
+    EXPECT_EQ(f.lines, (std::vector<std::string>{ledger::paymenttext::NameBlank, ledger::paymenttext::CodeBlank,
+                                                 ledger::paymenttext::DateBlank, ledger::paymenttext::AmountBlank}));
+    EXPECT_EQ(f.first, ledger::PaymentBox::Name);
+    p = payment("N1", 100, "P1", "Someone Else");
+    p.date = Date(2025, 3, 31);
+    f = ledger::checkPayment("2026-27", "194C", p, true);
+    EXPECT_EQ(f.lines, (std::vector<std::string>{ledger::paymenttext::SelectPayee, ledger::paymenttext::DateBefore}));
+    p = payment("N1");
+    p.date = Date(2026, 4, 1);
+    f = ledger::checkPayment("2026-27", "194C", p, true);
+    EXPECT_EQ(f.lines, std::vector<std::string>{ledger::paymenttext::DateAfter});
+    EXPECT_TRUE(ledger::paymentList("2026-27", "194C", ledger::SortBy::Date).empty());
+}
+
+TEST_F(PaymentEntry, ModifyAndDeleteUntilFullyAdjusted) {
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("D1", 10000)).ok());
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("D2", 20000)).ok());
+    Payment p = payment("D1", 15000);
+    p.amounts = {};   // untaxed documents can be changed
+    ASSERT_TRUE(ledger::modifyPayment("2026-27", "194C", p).ok());
+    EXPECT_EQ(ledger::findPayment("2026-27", "194C", "D1")->payment.amount, Decimal(15000));
+
+    // link D2 fully and D1 (now taxed) in part, as the adjustment does
+    ASSERT_TRUE(ledger::modifyPayment("2026-27", "194C", payment("D1", 15000)).ok());
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        for (uint32_t r : t.rows()) {
+            const std::string dno = t.record(r).text("dno");
+            if (ledger::documentNumber(dno) == "D2")
+                t.replace(r, {{"ddno", Value("CH7")}, {"adj_amt", Value(400)}, {"dp_date", Value(Date(2025, 7, 5))}});
+            else
+                t.replace(r, {{"ddno", Value("CH7")}, {"adj_amt", Value(100)}});
+        }
+    }
+    const auto d2 = ledger::findPayment("2026-27", "194C", "D2");
+    ASSERT_TRUE(d2 && d2->fullyAdjusted());
+    EXPECT_EQ(ledger::openRefusal(*d2),
+              "Amount adjusted witb Deposit Document no ( CH7 )\r\nDated 05/07/2025 , document cannot modify/delete,"
+              "\r\nTo modify/delete please RUN Cancel Adjustment ");
+    EXPECT_EQ(ledger::modifyPayment("2026-27", "194C", payment("D2", 1)).text, ledger::paymenttext::NoModify);
+    EXPECT_EQ(ledger::deletePayment("2026-27", "194C", "D2").text, ledger::paymenttext::NoDelete);
+    EXPECT_EQ(ledger::findPayment("2026-27", "194C", "D2")->payment.amount, Decimal(20000));
+
+    // in part adjusted: still open to change and deletion
+    const auto d1 = ledger::findPayment("2026-27", "194C", "D1");
+    EXPECT_TRUE(ledger::openRefusal(*d1).empty());
+    ASSERT_TRUE(ledger::deletePayment("2026-27", "194C", "D1").ok());
+    EXPECT_FALSE(ledger::findPayment("2026-27", "194C", "D1"));
+    EXPECT_EQ(ledger::deletePayment("2026-27", "194C", "D1").text, ledger::paymenttext::NotFound);
+}
+
+TEST_F(PaymentEntry, PayeeSearchAndSectionPathRefusal) {
+    const auto payees = ledger::payeesOf("2026-27", "194C");
+    ASSERT_EQ(payees.size(), 1u);
+    EXPECT_EQ(payees[0].pan, "AAAPA1234A");
+    EXPECT_EQ(ledger::searchPayees(payees, "buil").size(), 1u);
+    EXPECT_TRUE(ledger::searchPayees(payees, "lend").empty());
+    EXPECT_TRUE(ledger::searchPayees(payees, "").empty());
+    EXPECT_THROW(ledger::sectionTablePath("../x"), dbf::DbfError);
+    EXPECT_THROW(ledger::paymentList("2026-27", "ZZZ", ledger::SortBy::Date), dbf::DbfError);
+}
+
+}  // namespace
+}  // namespace tav::test
