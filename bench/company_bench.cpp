@@ -8,205 +8,27 @@
 // table written, would measure the disk rather than the passes.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "company/reindex.h"
-#include "platform/dbf/table.h"
+#include "company_gen.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
-#include "schema/schema.h"
-#include "shell/appfolder.h"
 #include "shell/globals.h"
-#include "shell/templates.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
-using dbf::Date;
-using dbf::OpenMode;
-using dbf::Table;
-using dbf::Value;
-using schema::Folder;
-using Clock = std::chrono::steady_clock;
+using benchgen::Company;
+using benchgen::Sizes;
+using benchgen::timed;
 
 namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kPayments = 200000;
-const char* const kYear = "2026-27";
-const char* const kPrevYear = "2025-26";
-const char* const kCode = "BEN01";
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-template <class Fn>
-double timed(Fn&& fn) {
-    const auto a = Clock::now();
-    fn();
-    return seconds(a, Clock::now());
-}
-
-std::string numbered(const char* prefix, int i, int width) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%s%0*d", prefix, width, i);
-    return b;
-}
-
-struct Sizes {
-    int employees;
-    int payments;
-};
-
-// The company of one size in its own application folder.
-class Company {
-public:
-    Company(const std::string& root, Sizes sizes) : root_(root), sizes_(sizes) {}
-
-    void generate() {
-        fs::create_directories(root_);
-        shell::Globals& g = shell::globals();
-        shell::resetGlobals();
-        g.xwdir = root_ + "/";
-        g.xyear = kYear;
-        g.xccode = kCode;
-        paths::setAppDir(root_);
-        shell::prepareAppFolder();
-        schema::createTable(schema::table("trate", Folder::App), root_ + "/trate", false);
-        {
-            Table c = Table::open(root_ + "/company", OpenMode::Exclusive);
-            Table c2 = Table::open(root_ + "/company2", OpenMode::Exclusive);
-            for (const char* y : {kPrevYear, kYear}) {
-                c.append({{"ccode", kCode}, {"year", y}, {"cname", "BENCH COMPANY"}});
-                c2.append({{"ccode", kCode}, {"year", y}});
-            }
-        }
-        const std::string company = root_ + "/" + kCode;
-        fs::create_directories(company);
-        for (const schema::TableDef* def : schema::tablesIn(Folder::Company))
-            schema::createTable(*def, company + "/" + def->name, false);
-        shell::setidir();
-
-        std::mt19937 rng(7);
-        const int deductees = sizes_.payments / 20;
-        {
-            Table ot = Table::open(company + "/ot_mast", OpenMode::Exclusive);
-            for (int i = 0; i < deductees; ++i)
-                ot.append({{"ccode", kCode}, {"year", i % 3 ? kYear : kPrevYear}, {"ocode", numbered("D", i, 7)},
-                           {"name", numbered("Deductee ", int(rng() % 100000), 6)}, {"section", section(i)},
-                           {"panno", numbered("AAAPA", i % 10000, 4) + "A"}});
-        }
-        const int challans = sizes_.payments / 100;
-        {
-            Table dp = Table::open(company + "/dp_trans", OpenMode::Exclusive);
-            for (int i = 0; i < challans; ++i)
-                dp.append({{"ccode", kCode}, {"year", i % 3 ? kYear : kPrevYear}, {"section", section(i)},
-                           {"dno", numbered("C", i, 9)}, {"month", 1 + i % 12},
-                           {"dp_date", Date(2025, 4, 1).addDays(int(rng() % 365))}, {"bank_name", "STATE BANK"},
-                           {"tds", Decimal(int(rng() % 50000))}});
-        }
-        // payments spread over the sections as a working company has them, with
-        // their adjustment links; one in a hundred deleted
-        const char* const sections[] = {"194C", "194C", "194C", "194C", "194J", "194J", "194J", "194A", "194A", "194I",
-                                        "194H", "195", "194Q", "193", "194"};
-        std::vector<std::string> names;
-        std::vector<Table> tables;
-        for (const char* sect : sections) {
-            if (std::find(names.begin(), names.end(), sect) != names.end()) continue;
-            names.push_back(sect);
-            tables.push_back(Table::open(company + "/" + sect, OpenMode::Exclusive));
-        }
-        Table adj = Table::open(company + "/dep_adj", OpenMode::Exclusive);
-        for (int i = 0; i < sizes_.payments; ++i) {
-            const std::string name = sections[size_t(i) % std::size(sections)];
-            Table& t = tables[size_t(std::find(names.begin(), names.end(), name) - names.begin())];
-            const Date day = Date(2025, 4, 1).addDays(int(rng() % 365));
-            const std::string dno = numbered("P", i, 9), ddno = numbered("C", int(rng() % uint32_t(challans)), 9);
-            const uint32_t rec = t.append({{"ccode", kCode}, {"year", i % 4 ? kYear : kPrevYear}, {"dno", dno},
-                                           {"ocode", numbered("D", int(rng() % uint32_t(deductees)), 7)},
-                                           {"oname", numbered("Deductee ", int(rng() % 100000), 6)}, {"date", day},
-                                           {"amount", Decimal(int(rng() % 900000))}, {"tax", Decimal(int(rng() % 9000))},
-                                           {"due_date", day.addDays(37)}, {"ddno", ddno}, {"bank_name", "STATE BANK"}});
-            if (i % 100 == 99) t.remove(rec);
-            const uint32_t link = adj.append({{"ccode", kCode}, {"year", i % 4 ? kYear : kPrevYear},
-                                              {"section", name}, {"ddno", ddno}, {"pdno", i % 50 ? dno : ""},
-                                              {"adj_amt", Decimal(int(rng() % 9000))}});
-            if (i % 100 == 98) adj.remove(link);
-        }
-        for (Table& t : tables) t.close();
-        adj.close();
-
-        // employees of two years, their monthly tax rows and their folders
-        const std::string zarel = company + "/zarel";
-        Table a = Table::open(zarel + "/assessee", OpenMode::Exclusive);
-        Table m = Table::open(zarel + "/empmast", OpenMode::Exclusive);
-        Table a2 = Table::open(zarel + "/ass2", OpenMode::Exclusive);
-        std::vector<std::string> templates;
-        for (const schema::TableDef* def : schema::tablesIn(Folder::Employee)) templates.push_back(def->name);
-        for (int e = 0; e < sizes_.employees; ++e) {
-            const std::string code = numbered("E", e, 4);
-            for (const char* y : {kPrevYear, kYear}) {
-                a.append({{"code", code}, {"year", y}, {"name", numbered("Employee ", int(rng() % 100000), 6)},
-                          {"panno", "ABCPE1234F"}, {"i_salary", Decimal(600000)}});
-                m.append({{"code", code}, {"year", y}, {"name", "Employee"}, {"date_join", Date(2020, 4, 1)},
-                          {"t_ded4", Decimal(2500)}, {"tax4", Decimal(2500)}});
-            }
-            a2.append({{"code", code}, {"year", kYear}});
-            const std::string folder = zarel + "/form2d/" + code;
-            fs::create_directories(folder);
-            for (const std::string& t : templates)
-                dbf::copyTableFiles(root_ + "/sample/" + t + ".dbf", folder + "/" + t + ".dbf");
-            Table tds = Table::open(folder + "/tds", OpenMode::Exclusive);
-            tds.append({{"year", kYear}, {"code", code}});
-        }
-    }
-
-    // Nothing of the company in the engine's cache, as after a start of the program.
-    void forget() {
-        for (const auto& e : fs::recursive_directory_iterator(root_))
-            if (e.path().extension() == ".dbf") Table::invalidate(e.path().string());
-    }
-
-    // The baseline: every table of the company opened and counted once.
-    double readEverything() {
-        uint64_t rows = 0;
-        const double t = timed([&] {
-            for (const auto& e : fs::recursive_directory_iterator(root_ + "/" + kCode)) {
-                if (e.path().extension() != ".dbf") continue;
-                {
-                    Table t = Table::open(e.path().string());
-                    rows += t.count();
-                }
-                Table::invalidate(e.path().string());
-            }
-        });
-        std::printf("    read every table once: %.3f s (%llu rows)\n", t, (unsigned long long)rows);
-        return t;
-    }
-
-    void select() {
-        shell::Globals& g = shell::globals();
-        g.xwdir = root_ + "/";
-        g.xyear = kYear;
-        g.xccode = kCode;
-        paths::setAppDir(root_);
-    }
-
-    const Sizes& sizes() const { return sizes_; }
-
-private:
-    static const char* section(int i) {
-        static const char* const s[] = {"194C", "194J", "194A", "194I", "194H", "195 "};
-        return s[size_t(i) % std::size(s)];
-    }
-
-    std::string root_;
-    Sizes sizes_;
-};
 
 struct Figures {
     double baseline = 0, firstOpen = 0, housekeeping = 0;

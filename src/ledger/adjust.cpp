@@ -1,6 +1,7 @@
 #include "ledger/adjust.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
@@ -70,6 +71,22 @@ Decimal pendingOf(const dbf::RecordView& v) { return v.number("total_tds") - v.n
 // The deductions of the year dated within [from, to], by date and then stored order.
 std::vector<uint32_t> deductionsBetween(const Table& t, std::string_view year, Date from, Date to) {
     std::vector<uint32_t> out;
+    const int yearField = t.fieldIndex("year"), dateField = t.fieldIndex("date");
+    if (t.hasTag("date") && yearField >= 0 && dateField >= 0 && !from.isEmpty() && !(to < from)) {
+        // one seek per calendar month of the range: the tag keeps date, then stored order
+        for (int y = from.year(), m = from.month(); y < to.year() || (y == to.year() && m <= to.month());) {
+            char month[8];
+            std::snprintf(month, sizeof month, "%04d%02d", y, m);
+            for (uint32_t r : t.seekAll("date", Value(std::string(month)), dbf::Match::Prefix)) {
+                if (t.isDeleted(r)) continue;
+                const dbf::RecordView v = t.record(r);
+                const Date d = v.date(dateField);
+                if (kit::trim(v.text(yearField)) == year && d >= from && d <= to) out.push_back(r);
+            }
+            if (++m > 12) m = 1, ++y;
+        }
+        return out;
+    }
     for (uint32_t r : t.rows()) {
         const dbf::RecordView v = t.record(r);
         const Date d = v.date("date");
@@ -240,13 +257,14 @@ int autoAdjust(std::string_view year, std::string_view xsec, std::string_view ch
     if (from.isEmpty() || remaining <= Decimal(0)) return 0;
     const auto [add2, cheque] = challanExtras(year, c->dno);
     Table t = Table::open(deductionTable(xsec));
+    const int totalField = t.fieldIndex("total_tds"), adjustedField = t.fieldIndex("adj_amt");
+    if (totalField < 0 || adjustedField < 0) throw dbf::DbfError("Table " + t.path() + " has no total_tds or adj_amt");
     int linked = 0;
     for (uint32_t r : deductionsBetween(t, year, from, to)) {
         if (remaining == Decimal(0)) break;
         const dbf::RecordView v = t.record(r);
-        const Decimal pending = pendingOf(v);
+        const Decimal total = v.number(totalField), pending = total - v.number(adjustedField);
         if (pending == Decimal(0) || pending > remaining) continue;   // first fit in date order
-        const Decimal total = v.number("total_tds");
         writeLink(t, r, year, xsec, *c, add2, cheque);
         remaining -= total;
         ++linked;

@@ -86,6 +86,41 @@ bool sameYearAndCode(const dbf::RecordView& r, const std::string& year, const st
     return kit::trim(r.text("year")) == year && kit::trim(r.text("ocode")) == code;
 }
 
+// What the list is sorted on; equal keys keep stored order.
+std::string listKey(const PaymentRow& r, SortBy order) {
+    switch (order) {
+    case SortBy::Number: return r.payment.dno;
+    case SortBy::Party: return kit::upper(r.payment.oname);
+    case SortBy::Date: break;
+    }
+    return r.payment.date.dtos();
+}
+
+// The name of the section's master of the year with this code; of several, the first
+// in name order, as the payee list shows them. Through the tag when the table has it.
+std::optional<std::string> payeeName(std::string_view year, std::string_view xsec, const std::string& code) {
+    const std::string path = otMastPath();
+    if (!Table::exists(path)) return std::nullopt;
+    const Table t = Table::open(path);
+    if (!t.hasTag("yearocod")) {
+        const std::vector<Payee> payees = payeesOf(year, xsec);
+        const auto it = std::find_if(payees.begin(), payees.end(), [&](const Payee& m) { return m.code == code; });
+        if (it == payees.end()) return std::nullopt;
+        return it->name;
+    }
+    const std::string y = kit::trim(year), s = code4(xsec);
+    std::optional<std::string> best;
+    for (uint32_t r : t.seekAll("yearocod", Value(padded(y, 7) + code))) {
+        const dbf::RecordView v = t.record(r);
+        if (kit::trim(v.text("year")) != y || kit::trim(v.text("ocode")) != code ||
+            !kit::sameText(kit::trim(v.text("section")), s))
+            continue;
+        std::string name = kit::trim(v.text("name"));
+        if (!best || kit::upper(name) < kit::upper(*best)) best = std::move(name);
+    }
+    return best;
+}
+
 // The rate of a full-rate payee outside section 195 on this date.
 Decimal fullRate(std::string_view xsec, std::string_view year, const Payee& p, const Date& date) {
     Decimal rate = p.trate;
@@ -280,9 +315,8 @@ PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const P
     if (name.empty()) f.add(paymenttext::NameBlank, PaymentBox::Name);
     if (code.empty()) f.add(paymenttext::CodeBlank, PaymentBox::Code);
     if (!code.empty()) {
-        const std::vector<Payee> payees = payeesOf(year, xsec);
-        const auto it = std::find_if(payees.begin(), payees.end(), [&](const Payee& m) { return m.code == code; });
-        if (it == payees.end() || it->name != name) f.add(paymenttext::SelectPayee, PaymentBox::Name);
+        const std::optional<std::string> master = payeeName(year, xsec, code);
+        if (!master || *master != name) f.add(paymenttext::SelectPayee, PaymentBox::Name);
     }
     if (p.date.isEmpty()) {
         f.add(paymenttext::DateBlank, PaymentBox::Date);
@@ -358,16 +392,20 @@ std::vector<PaymentRow> paymentList(std::string_view year, std::string_view xsec
         if (!code.empty() && kit::trim(rec.text("ocode")) != code) continue;
         out.push_back(rowOf(rec, r));
     }
-    auto key = [order](const PaymentRow& r) {
-        switch (order) {
-        case SortBy::Number: return r.payment.dno;
-        case SortBy::Party: return kit::upper(r.payment.oname);
-        case SortBy::Date: break;
-        }
-        return r.payment.date.dtos();
-    };
-    std::stable_sort(out.begin(), out.end(), [&](const PaymentRow& a, const PaymentRow& b) { return key(a) < key(b); });
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const PaymentRow& a, const PaymentRow& b) { return listKey(a, order) < listKey(b, order); });
     return out;
+}
+
+size_t insertListed(std::vector<PaymentRow>& rows, PaymentRow row, SortBy order) {
+    // equal keys stay in stored order, as paymentList gives them
+    const std::string key = listKey(row, order);
+    auto at = std::upper_bound(rows.begin(), rows.end(), row, [&](const PaymentRow& a, const PaymentRow& b) {
+        const std::string k = listKey(b, order);
+        return key < k || (key == k && a.recno < b.recno);
+    });
+    at = rows.insert(at, std::move(row));
+    return size_t(at - rows.begin());
 }
 
 std::string lastAdded(std::string_view year, std::string_view xsec) {

@@ -138,6 +138,9 @@ enum class SortBy { Number, Date, Party };
 // The year's documents of the section, optionally of one payee only.
 std::vector<PaymentRow> paymentList(std::string_view year, std::string_view xsec, SortBy order,
                                     std::string_view payeeCode = {});
+// Puts a document into a list in paymentList's order without reading the table;
+// returns its index.
+size_t insertListed(std::vector<PaymentRow>& rows, PaymentRow row, SortBy order);
 // The number of the year's document appended last.
 std::string lastAdded(std::string_view year, std::string_view xsec);
 // Sum of the payee's amounts in the section and year.

@@ -205,9 +205,13 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
                 [this] { total_->setText(money(num(tax_) + num(sur_) + num(cess_))); });
     connect(sort_, &QComboBox::currentIndexChanged, this, [this] { refreshList(); });
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openRow(row); });
-    connect(addBtn_, &QPushButton::clicked, this, [this] { add(); });
-    connect(modifyBtn_, &QPushButton::clicked, this, [this] { modify(); });
-    connect(deleteBtn_, &QPushButton::clicked, this, [this] { remove(); });
+    // the entry is checked as the focus reaches the button; a fault keeps the press from acting
+    ui::onFocusCheck(addBtn_, [this] { return addCheck(); });
+    ui::onFocusCheck(modifyBtn_, [this] { return modifyCheck(); });
+    ui::onFocusCheck(deleteBtn_, [this] { return deleteCheck(); });
+    ui::connectChecked(addBtn_, [this] { add(); });
+    ui::connectChecked(modifyBtn_, [this] { modify(); });
+    ui::connectChecked(deleteBtn_, [this] { remove(); });
     connect(cancelBtn_, &QPushButton::clicked, this, [this] { cancel(); });
 
     guarded([&] {
@@ -356,9 +360,60 @@ void PaymentWindow::add() {
         prev_->setText(money(num(prev_) + p.amount));
         last_->setText(q(p.dno));
         toAddState(false);
-        refreshList();
+        // the list takes the one new row; reading the section again would cost the whole year
+        if (const std::optional<PaymentRow> added = findPayment(year_, xsec_, p.dno)) {
+            const int at = int(insertListed(rows_, *added, listOrder()));
+            list_->insertRow(at);
+            showRow(at);
+        } else {
+            refreshList();
+        }
         if (list_->rowCount() > 0) list_->selectRow(list_->rowCount() - 1);
     });
+}
+
+QWidget* PaymentWindow::showFaults(const PaymentFaults& f, bool reserved) {
+    if (f.ok()) return nullptr;
+    ui::messagebox(q(f.text()), reserved ? st::Information : st::Stop);
+    return boxOf(f.first) ? boxOf(f.first) : dno_;
+}
+
+QWidget* PaymentWindow::addCheck() {
+    if (open_) return nullptr;
+    QWidget* fault = dno_;   // a table that cannot be read keeps Add from acting
+    guarded([&] {
+        bool reserved = false;
+        const PaymentFaults f = checkPayment(year_, xsec_, entry(), true, &reserved);
+        fault = showFaults(f, reserved);
+    });
+    return fault;
+}
+
+// A document fully adjusted since it was opened is refused with `text` and the window
+// goes back to the add state.
+QWidget* PaymentWindow::adjustedRefusal(const char* text) {
+    const std::optional<PaymentRow> stored = findPayment(year_, xsec_, s(dno_));
+    if (!stored || !stored->fullyAdjusted()) return nullptr;
+    ui::messagebox(q(text), st::Stop);
+    toAddState(false);
+    return dno_;
+}
+
+QWidget* PaymentWindow::modifyCheck() {
+    if (!open_) return nullptr;
+    QWidget* fault = dno_;
+    guarded([&] {
+        fault = adjustedRefusal(paymenttext::NoModify);
+        if (!fault) fault = showFaults(checkPayment(year_, xsec_, entry(), false), false);
+    });
+    return fault;
+}
+
+QWidget* PaymentWindow::deleteCheck() {
+    if (!open_) return nullptr;
+    QWidget* fault = dno_;
+    guarded([&] { fault = adjustedRefusal(paymenttext::NoDelete); });
+    return fault;
 }
 
 void PaymentWindow::showPayment(const Payment& p) {
@@ -421,26 +476,29 @@ void PaymentWindow::remove() {
 
 void PaymentWindow::cancel() { toAddState(true); }
 
+SortBy PaymentWindow::listOrder() const {
+    return sort_->currentIndex() == 0 ? SortBy::Number : sort_->currentIndex() == 2 ? SortBy::Party : SortBy::Date;
+}
+
+void PaymentWindow::showRow(int i) {
+    const Payment& p = rows_[size_t(i)].payment;
+    QStringList cells = {q(p.dno), q(p.date.dmy()), q(p.oname)};
+    if (listOrder() == SortBy::Party) cells = {q(p.oname), q(p.dno), q(p.date.dmy())};
+    cells << money(p.amount) << money(p.amounts.tax) << money(p.amounts.sur) << money(p.amounts.cess)
+          << money(p.amounts.total());
+    for (int c = 0; c < 8; ++c) list_->setItem(i, c, new QTableWidgetItem(cells[c]));
+}
+
 void PaymentWindow::refreshList() {
-    const SortBy order = sort_->currentIndex() == 0 ? SortBy::Number
-                         : sort_->currentIndex() == 2 ? SortBy::Party
-                                                      : SortBy::Date;
+    const SortBy order = listOrder();
     guarded([&] { rows_ = paymentList(year_, xsec_, order); });
-    const bool party = order == SortBy::Party;
     QStringList heads = {"Document No", "Date", "Name", "Amount", "Tax", "Surcharge", "Cess", "Total"};
-    if (party) heads = {"Name", "Document No", "Date", "Amount", "Tax", "Surcharge", "Cess", "Total"};
+    if (order == SortBy::Party) heads = {"Name", "Document No", "Date", "Amount", "Tax", "Surcharge", "Cess", "Total"};
     list_->clear();
     list_->setColumnCount(8);
     list_->setHorizontalHeaderLabels(heads);
     list_->setRowCount(int(rows_.size()));
-    for (int i = 0; i < int(rows_.size()); ++i) {
-        const Payment& p = rows_[size_t(i)].payment;
-        QStringList cells = {q(p.dno), q(p.date.dmy()), q(p.oname)};
-        if (party) cells = {q(p.oname), q(p.dno), q(p.date.dmy())};
-        cells << money(p.amount) << money(p.amounts.tax) << money(p.amounts.sur) << money(p.amounts.cess)
-              << money(p.amounts.total());
-        for (int c = 0; c < 8; ++c) list_->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
+    for (int i = 0; i < int(rows_.size()); ++i) showRow(i);
 }
 
 void PaymentWindow::closeEvent(QCloseEvent* event) {

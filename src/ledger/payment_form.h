@@ -60,6 +60,8 @@ public:
     QLineEdit* taxBox() const { return tax_; }
     QTableWidget* list() const { return list_; }
     QPushButton* addButton() const { return addBtn_; }
+    QPushButton* modifyButton() const { return modifyBtn_; }
+    QPushButton* deleteButton() const { return deleteBtn_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +74,15 @@ private:
     void showAmounts(const Amounts& a);
     void showRates(const Rates& r);
     QWidget* boxOf(PaymentBox b) const;
+    SortBy listOrder() const;
+    // The checks run as the focus reaches Add, Modify and Delete: the box of the first
+    // fault, or nullptr.
+    QWidget* addCheck();
+    QWidget* modifyCheck();
+    QWidget* deleteCheck();
+    QWidget* showFaults(const PaymentFaults& f, bool reserved);
+    QWidget* adjustedRefusal(const char* text);
+    void showRow(int i);   // fills the list's row i from rows_[i]
 
     std::string year_, xsec_;
     std::vector<Payee> payees_, candidates_;

@@ -146,6 +146,35 @@ TEST_F(AdjustTest, AutomaticPassTakesPartOfTheMonthWhenTheChallanIsShort) {
     EXPECT_EQ(linkOf("194A", "F1"), std::make_pair(std::string("FC"), 300));
 }
 
+// The pass reads the month through the date tag; a table without tags gives the same
+// links. Deleted rows and other years' rows of the month are never taken.
+TEST_F(AdjustTest, AutomaticPassSameWithAndWithoutTags) {
+    struct Run { const char* section; const char* challan; bool tags; };
+    for (const Run& run : {Run{"194C", "DC", true}, Run{"194A", "DA", false}}) {
+        SCOPED_TRACE(run.section);
+        const std::string sect = run.section;
+        if (!run.tags) dbf::Table::open(companyDir() + sect, dbf::OpenMode::Exclusive).deleteAllTags();
+        const int before = linkRows();
+        addChallan(sect, challan(run.challan, 9, 1000));   // December
+        addDeduction(sect, "D1", Date(2025, 12, 31), 300);
+        addDeduction(sect, "D2", Date(2025, 12, 1), 300);
+        addDeduction(sect, "D3", Date(2025, 12, 1), 900, "2025-26");
+        addDeduction(sect, "D4", Date(2025, 12, 2), 300);
+        addDeduction(sect, "D5", Date(2026, 1, 1), 100);
+        addDeduction(sect, "D6", Date(2025, 11, 30), 100);
+        {
+            dbf::Table t = dbf::Table::open(companyDir() + sect);
+            const uint32_t r =
+                t.append({{"year", "2026-27"}, {"dno", "D7"}, {"date", Date(2025, 12, 1)}, {"total_tds", 100}});
+            t.remove(r);
+        }
+        EXPECT_EQ(ledger::autoAdjust("2026-27", sect, run.challan), 3);
+        for (const char* linked : {"D1", "D2", "D4"}) EXPECT_EQ(linkOf(sect, linked).first, run.challan) << linked;
+        for (const char* left : {"D3", "D5", "D6"}) EXPECT_EQ(linkOf(sect, left).first, "") << left;
+        EXPECT_EQ(linkRows(), before + 3);
+    }
+}
+
 TEST_F(AdjustTest, ListShowsTheOldestHundred) {
     addChallan("194C", challan("BIG", 1, 100000));
     {

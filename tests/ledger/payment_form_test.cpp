@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,6 +54,48 @@ TEST_F(PaymentForm, EntersAPaymentThroughTheBoxes) {
     EXPECT_EQ(answers.texts().back().toStdString(), "This document already exists in section 194C");
 }
 
+// The list takes an added payment in its place without being read again: what it
+// shows equals a fresh read, in each order.
+TEST_F(PaymentForm, AddedPaymentTakesItsPlaceInTheList) {
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        for (const auto& [dno, day] : {std::pair{"K3", 20}, {"K1", 1}, {"K2", 15}, {"K4", 15}})
+            t.append({{"year", Value("2026-27")}, {"dno", Value(dno)}, {"ocode", Value("P1")},
+                      {"oname", Value("Acme Builders")}, {"date", Value(dbf::Date(2025, 6, day))},
+                      {"amount", Value(200000)}, {"tax", Value(4000)}, {"total_tds", Value(4000)}});
+    }
+    auto cells = [](const QTableWidget* list) {
+        std::vector<QStringList> out;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < list->columnCount(); ++c) row << list->item(r, c)->text();
+            out.push_back(row);
+        }
+        return out;
+    };
+    ui::ScriptedMessageBoxes quiet;
+    ledger::PaymentWindow w;
+    const char* const numbers[] = {"K0", "J9", "K5"};
+    for (int order = 0; order < 3; ++order) {   // number, date, party
+        w.findChild<QComboBox*>()->setCurrentIndex(order);
+        w.numberBox()->setText(numbers[order]);
+        w.dateBox()->setText("15/06/2025");   // among rows of the same date: after them
+        w.leaveDate();
+        w.searchChanged("acme");
+        w.pickPayee(0);
+        w.amountBox()->setText("100000");
+        w.taxBox()->setText("2000");
+        w.add();
+        ASSERT_EQ(w.list()->rowCount(), 5 + order) << order;
+        const auto shown = cells(w.list());
+        w.refreshList();
+        EXPECT_EQ(shown, cells(w.list())) << order;
+        if (order == 1) EXPECT_EQ(shown[4][0], "J9");   // after the other rows of 15 June, before the 20th
+    }
+    EXPECT_TRUE(quiet.texts().empty());
+    EXPECT_EQ(w.list()->item(6, 1)->text(), "K5");   // party order: one name, so stored order
+}
+
 TEST_F(PaymentForm, FullyAdjustedRowOpensOnlyToBeRefused) {
     {
         dbf::Table t = dbf::Table::open(path("194C"));
@@ -68,6 +111,58 @@ TEST_F(PaymentForm, FullyAdjustedRowOpensOnlyToBeRefused) {
     EXPECT_TRUE(quiet.texts().front().startsWith("Amount adjusted witb Deposit Document no ( CH1 )"));
     EXPECT_TRUE(w.addButton()->isEnabled());
     EXPECT_TRUE(w.numberBox()->text().isEmpty());
+}
+
+// Add, Modify and Delete check the entry before they act; a press with a fault
+// shows it once and writes nothing.
+TEST_F(PaymentForm, ButtonsCheckBeforeTheyAct) {
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        t.append({{"year", Value("2026-27")}, {"dno", Value("M1")}, {"ocode", Value("P1")},
+                  {"oname", Value("Acme Builders")}, {"date", Value(dbf::Date(2025, 6, 1))},
+                  {"amount", Value(10000)}, {"tax", Value(200)}, {"total_tds", Value(200)}});
+    }
+    auto adjustBehindTheWindow = [&] {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        t.replace(1, {{"adj_amt", Value(200)}, {"ddno", Value("CH1")}});
+    };
+    ui::ScriptedMessageBoxes quiet;
+    ledger::PaymentWindow w;
+    w.numberBox()->setText("N1");
+    w.addButton()->click();   // no payee, no amount
+    ASSERT_EQ(quiet.texts().size(), 1);
+    EXPECT_EQ(quiet.texts().back().toStdString(),
+              std::string(ledger::paymenttext::NameBlank) + "\r\n" + ledger::paymenttext::CodeBlank + "\r\n" +
+                  ledger::paymenttext::AmountBlank);
+    EXPECT_FALSE(ledger::findPayment("2026-27", "194C", "N1"));
+
+    struct Case { QPushButton* button; const char* refusal; };
+    for (const Case& c : {Case{w.modifyButton(), ledger::paymenttext::NoModify},
+                          Case{w.deleteButton(), ledger::paymenttext::NoDelete}}) {
+        SCOPED_TRACE(c.refusal);
+        {
+            dbf::Table t = dbf::Table::open(path("194C"));
+            t.replace(1, {{"adj_amt", Value(0)}, {"ddno", Value("")}});
+        }
+        w.openRow(0);
+        ASSERT_TRUE(c.button->isEnabled());
+        w.amountBox()->setText("0");
+        const size_t shown = quiet.texts().size();
+        if (c.button == w.modifyButton()) {   // an open entry's own faults
+            c.button->click();
+            ASSERT_EQ(quiet.texts().size(), shown + 1);
+            EXPECT_EQ(quiet.texts().back().toStdString(), ledger::paymenttext::AmountBlank);
+            EXPECT_EQ(ledger::findPayment("2026-27", "194C", "M1")->payment.amount, Decimal(10000));
+        }
+        adjustBehindTheWindow();
+        c.button->click();
+        EXPECT_EQ(quiet.texts().back().toStdString(), c.refusal);
+        EXPECT_TRUE(w.addButton()->isEnabled());
+        EXPECT_FALSE(c.button->isEnabled());
+        const auto row = ledger::findPayment("2026-27", "194C", "M1");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->payment.amount, Decimal(10000));
+    }
 }
 
 TEST_F(PaymentForm, PickerWithoutMastersOpensTheMasterForm) {

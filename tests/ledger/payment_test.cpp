@@ -230,6 +230,57 @@ TEST_F(PaymentEntry, AddsAndListsDocuments) {
     EXPECT_EQ(ledger::windowAfterPick("2020-21", "194C"), "otmast");   // no master that year
 }
 
+// A list with one row taken out gets it back in the place a fresh read gives it.
+TEST_F(PaymentEntry, InsertedRowTakesThePlaceOfAFreshRead) {
+    struct Doc { const char* dno; int day; const char* name; };
+    const Doc docs[] = {{"C3", 20, "Zeta Works"}, {"A1", 1, "acme builders"}, {"B2", 15, "Acme Builders"},
+                        {"B1", 15, "Beta Traders"}, {"A0", 15, "Acme Builders"}};
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        for (const Doc& d : docs)
+            t.append({{"year", Value("2026-27")}, {"dno", Value(d.dno)}, {"oname", Value(d.name)},
+                      {"date", Value(Date(2025, 6, d.day))}});
+    }
+    auto numbers = [](const std::vector<ledger::PaymentRow>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows) out.push_back(r.payment.dno);
+        return out;
+    };
+    for (const ledger::SortBy order : {ledger::SortBy::Number, ledger::SortBy::Date, ledger::SortBy::Party}) {
+        const auto full = ledger::paymentList("2026-27", "194C", order);
+        ASSERT_EQ(full.size(), std::size(docs));
+        for (size_t k = 0; k < full.size(); ++k) {
+            auto rows = full;
+            rows.erase(rows.begin() + long(k));
+            EXPECT_EQ(ledger::insertListed(rows, full[k], order), k) << int(order) << " " << full[k].payment.dno;
+            EXPECT_EQ(numbers(rows), numbers(full)) << int(order) << " " << full[k].payment.dno;
+        }
+    }
+}
+
+// The payee is checked against the section's masters of the year with its code; of
+// two with one code, the one first in name order is the payee.
+TEST_F(PaymentEntry, PayeeCheckedAgainstTheSectionsMasterOfTheCode) {
+    addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value("P9")},
+               {"name", Value("zeta works")}});
+    addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value("P9")},
+               {"name", Value("Alpha Works")}});
+    addMaster({{"year", Value("2026-27")}, {"section", Value("194A")}, {"ocode", Value("P8")},
+               {"name", Value("Other Section")}});
+    addMaster({{"year", Value("2025-26")}, {"section", Value("194C")}, {"ocode", Value("P7")},
+               {"name", Value("Other Year")}});
+    struct Case { const char* code; const char* name; bool ok; };
+    const Case cases[] = {{"P1", "Acme Builders", true}, {"P9", "Alpha Works", true}, {"P9", "zeta works", false},
+                          {"P8", "Other Section", false}, {"P7", "Other Year", false}, {"P6", "Nobody", false},
+                          {"p1", "Acme Builders", false}};
+    for (const Case& c : cases) {
+        const auto f = ledger::checkPayment("2026-27", "194C", payment("N1", 60000, c.code, c.name), true);
+        const bool refused =
+            std::find(f.lines.begin(), f.lines.end(), ledger::paymenttext::SelectPayee) != f.lines.end();
+        EXPECT_EQ(!refused, c.ok) << c.code << " " << c.name;
+    }
+}
+
 TEST_F(PaymentEntry, DocumentNumbersWithinAndAcrossSections) {
     ASSERT_TRUE(ledger::addPayment("2026-27", "194A", payment("AB123", 6000, "P2", "Bharat Lenders")).ok());
     // another year's number is free

@@ -1,0 +1,163 @@
+// Speed of the ledger's per-document work on a generated company of 200,000
+// payments and on one twice as large, in the same run: adding one payment in the
+// payment window (its list refreshed), and one automatic adjustment of a month's
+// challan. Work that follows what changed keeps the doubled company's time within
+// 1.5 times the first.
+//
+// The data lie on /dev/shm when the machine has it, for the reason given in
+// company_bench.cpp: the engine makes every file it writes durable.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "company_gen.h"
+#include "ledger/adjust.h"
+#include "ledger/ledger.h"
+#include "ledger/payment.h"
+#include "ledger/payment_form.h"
+#include "masters/shippedlists.h"
+#include "platform/ui/messagebox.h"
+
+namespace fs = std::filesystem;
+using namespace tav;
+using benchgen::Company;
+using benchgen::kCode;
+using benchgen::kYear;
+using benchgen::numbered;
+using benchgen::timed;
+using dbf::Date;
+using dbf::OpenMode;
+using dbf::Table;
+
+namespace {
+
+constexpr int kPayments = 200000;
+constexpr int kRepeats = 7;
+// the generator gives this section masters in the year
+const char* const kSection = "194J";
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The shipped lists of the application folder and the tags a working company has
+// after its first opening.
+void prepare(const std::string& root) {
+    masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
+    for (const schema::TableDef* def : schema::tablesIn(schema::Folder::Company))
+        schema::buildTags(*def, root + "/" + kCode + "/" + def->name);
+}
+
+struct Figures {
+    double add = 0, adjust = 0;
+};
+
+// One payment added through the window, which then shows it in its list.
+double addOnce(ledger::PaymentWindow& w, int i) {
+    const int before = w.list()->rowCount();
+    w.numberBox()->setText(QString::fromStdString(numbered("N", i, 6)));
+    w.dateBox()->setText("15/01/2026");   // a month the adjustment runs below leave alone
+    w.leaveDate();
+    w.searchChanged("Deductee");
+    w.pickPayee(0);
+    w.amountBox()->setText("250000");
+    w.taxBox()->setText("2500");
+    const double t = timed([&] { w.add(); });
+    if (w.list()->rowCount() != before + 1) std::printf("    fault: the list did not take the new payment\n");
+    return t;
+}
+
+// A challan of the month and a few deductions spread over it, then its automatic
+// pass, which has to look through the whole month to find them.
+double adjustOnce(int fyMonth, int i) {
+    const auto [from, to] = ledger::monthRange(kYear, fyMonth);
+    constexpr int kNew = 5;
+    const std::string challan = numbered("X", i, 6);
+    {
+        Table t = Table::open(ledger::sectionTablePath(kSection));
+        for (int k = 0; k < kNew; ++k)
+            t.append({{"ccode", kCode}, {"year", kYear}, {"dno", numbered("A", i * 10 + k, 6)},
+                      {"ocode", "D0000000"}, {"oname", "Deductee"}, {"date", from.addDays(k * 7)},
+                      {"amount", Decimal(100000)}, {"tax", Decimal(1000)}, {"total_tds", Decimal(1000)}});
+    }
+    {
+        Table dp = Table::open(ledger::companyTable("dp_trans"));
+        dp.append({{"ccode", kCode}, {"year", kYear}, {"section", kSection}, {"dno", challan}, {"month", fyMonth},
+                   {"dp_date", to}, {"bank_name", "STATE BANK"}, {"tds", Decimal(1000 * kNew)}});
+    }
+    int linked = 0;
+    const double t = timed([&] { linked = ledger::autoAdjust(kYear, kSection, challan); });
+    if (linked != kNew) std::printf("    fault: %d of %d deductions linked\n", linked, kNew);
+    return t;
+}
+
+Figures measure(Company& c) {
+    c.select();
+    shell::globals().xsec = kSection;
+    Figures f;
+    std::vector<double> adds, adjusts;
+    {
+        ledger::PaymentWindow w;
+        for (int i = 0; i < kRepeats; ++i) adds.push_back(addOnce(w, i));
+    }
+    for (int i = 0; i < kRepeats; ++i) adjusts.push_back(adjustOnce(1 + i % 12, i));
+    f.add = median(adds);
+    f.adjust = median(adjusts);
+    std::printf("    add one payment and refresh the list: %.2f ms\n", f.add * 1000);
+    std::printf("    automatic adjustment of a month: %.2f ms\n", f.adjust * 1000);
+    return f;
+}
+
+class Quiet : public ui::MessageBoxHandler {
+public:
+    int show(const ui::MessageRecord& box) override {
+        std::printf("    message: %s\n", box.text.toStdString().c_str());
+        return ui::answer::Yes;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Quiet quiet;
+    ui::setMessageBoxHandler(&quiet);
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("tav_bench_ledger_" + std::to_string(::getpid()));
+    std::printf("ledger benchmark in %s\n", dir.c_str());
+
+    Company small((dir / "small").string(), {0, kPayments});
+    Company large((dir / "large").string(), {0, 2 * kPayments});
+    for (Company* c : {&small, &large}) {
+        const double g = timed([&] {
+            c->generate();
+            prepare((dir / (c == &small ? "small" : "large")).string());
+        });
+        std::printf("  generated %d payments in %.1f s\n", c->sizes().payments, g);
+    }
+    std::printf("  %d payments:\n", small.sizes().payments);
+    const Figures a = measure(small);
+    std::printf("  %d payments:\n", large.sizes().payments);
+    const Figures b = measure(large);
+
+    const double addRatio = b.add / a.add, adjustRatio = b.adjust / a.adjust;
+    std::printf("  doubling the data: add and refresh x%.2f, automatic adjustment x%.2f (target: at most x1.50)\n",
+                addRatio, adjustRatio);
+
+    ui::setMessageBoxHandler(nullptr);
+    paths::setAppDir("");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return addRatio <= 1.5 && adjustRatio <= 1.5 ? 0 : 1;
+}
