@@ -1141,7 +1141,6 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
     layout.memoBlock = d.memoBlock;
     layout.memoPath = d.memoPath;
     // every tag must still make sense before anything is written
-    std::vector<Expr> keys, filters;
     for (const auto& t : d.tags) {
         try {
             Expr::compile(t.def.key, layout.defs);
