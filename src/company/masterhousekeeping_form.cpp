@@ -138,6 +138,26 @@ void PickWindow::focusMarks() {
     view_->setFocus();
 }
 
+QPushButton* PickWindow::addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&)) {
+    auto* button = new QPushButton(QStringLiteral("Delete"), this);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    connect(button, &QPushButton::clicked, this, [this, remove] {
+        DeletionResult r;
+        try {
+            r = remove(list_);
+        } catch (const dbf::DbfError& e) {
+            ui::messagebox(QString::fromStdString(e.what()), ui::style::Exclamation);
+            return;
+        }
+        if (r.nothingSelected) {
+            focusMarks();
+            return;
+        }
+        close();
+    });
+    return button;
+}
+
 // ---------------------------------------------------------------- bdoth
 
 BulkDeleteOtherWindow::BulkDeleteOtherWindow(PickList list)
@@ -150,22 +170,7 @@ BulkDeleteOtherWindow::BulkDeleteOtherWindow(PickList list)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
     layout->addWidget(new QLabel(QStringLiteral("Type X to select Payee"), this));
-    delete_ = new QPushButton(QStringLiteral("Delete"), this);
-    layout->addWidget(delete_, 0, Qt::AlignHCenter);
-    connect(delete_, &QPushButton::clicked, this, [this] {
-        DeletionResult r;
-        try {
-            r = deleteDeducteeMasters(list_);
-        } catch (const dbf::DbfError& e) {
-            ui::messagebox(QString::fromStdString(e.what()), ui::style::Exclamation);
-            return;
-        }
-        if (r.nothingSelected) {
-            focusMarks();
-            return;
-        }
-        close();
-    });
+    delete_ = addDeleteButton(layout, deleteDeducteeMasters);
     focusMarks();
 }
 
@@ -212,22 +217,7 @@ BulkDeleteEmployeeWindow::BulkDeleteEmployeeWindow(PickList list)
     setObjectName(QStringLiteral("bdsal"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(view_);
-    delete_ = new QPushButton(QStringLiteral("Delete"), this);
-    layout->addWidget(delete_, 0, Qt::AlignHCenter);
-    connect(delete_, &QPushButton::clicked, this, [this] {
-        DeletionResult r;
-        try {
-            r = deleteEmployees(list_);
-        } catch (const dbf::DbfError& e) {
-            ui::messagebox(QString::fromStdString(e.what()), ui::style::Exclamation);
-            return;
-        }
-        if (r.nothingSelected) {
-            focusMarks();
-            return;
-        }
-        close();
-    });
+    delete_ = addDeleteButton(layout, deleteEmployees);
     focusMarks();
 }
 

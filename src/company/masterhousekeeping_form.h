@@ -12,6 +12,7 @@
 
 #include "company/masterhousekeeping.h"
 
+class QBoxLayout;
 class QPushButton;
 class QTableView;
 
@@ -53,6 +54,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The focus back in the mark column (of the first row when none is current).
     void focusMarks();
+    // The Delete button of the two deletion windows: deletes the marked rows and
+    // closes, or puts the focus back on the marks when none is marked.
+    QPushButton* addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&));
 
     PickList list_;
     std::unique_ptr<PickModel> model_;
