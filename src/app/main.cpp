@@ -17,6 +17,7 @@
 #include "shell/startup.h"
 #include "shell/support.h"
 #include "shell/users.h"
+#include "statements/parameters_form.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ void registerOpeners() {
     tav::masters::registerMasterOpeners();
     tav::ledger::registerPaymentOpeners();
     tav::ledger::registerDepositOpeners();
+    // after every statement writer, so that each parameter window finds its writer
+    tav::statements::registerStatementOpeners();
 }
 
 }  // namespace

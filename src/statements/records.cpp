@@ -1,6 +1,7 @@
 #include "statements/records.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 
@@ -416,11 +417,23 @@ std::string StatementLines::writeTo(const std::string& path) const {
         return msg;
     }
     const std::string data = bytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside the old file and renamed over it: a failed write leaves the old
+    // statement whole.
+    const std::string temp = path + ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return "The statement file " + path + " could not be created";
     out.write(data.data(), std::streamsize(data.size()));
     out.close();
-    if (!out) return "The statement file " + path + " could not be written completely";
+    std::error_code ec;
+    if (!out) {
+        std::filesystem::remove(temp, ec);
+        return "The statement file " + path + " could not be written completely";
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return "The statement file " + path + " could not be created";
+    }
     return {};
 }
 

@@ -47,8 +47,10 @@ QMessageBox::Icon iconOf(int flags) {
 }
 
 int showReal(const MessageRecord& r) {
-    QMessageBox box(iconOf(r.flags), r.title, r.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // Texts break their lines with CR (and CR LF); a label breaks on LF only.
+    QString text = r.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(iconOf(r.flags), r.title, text, QMessageBox::NoButton, QApplication::activeWindow());
     // Texts are plain: a "<" in a value must not turn the message into markup.
     box.setTextFormat(Qt::PlainText);
     const std::vector<int> answers = buttonAnswers(r.flags);

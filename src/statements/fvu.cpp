@@ -1,0 +1,134 @@
+#include "statements/fvu.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+
+#include <fstream>
+
+#include "company/tablekit.h"
+#include "platform/clock/clock.h"
+#include "platform/launch/launch.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/messagebox.h"
+#include "shell/support.h"
+
+namespace tav::statements {
+
+namespace {
+
+namespace kit = company::kit;
+
+void say(const std::string& text) {
+    ui::messagebox(QString::fromStdString(text), ui::style::Ok + ui::style::Exclamation);
+}
+
+std::string withEnding(const std::string& path, const char* ending) {
+    const size_t dot = path.rfind('.');
+    const size_t sep = path.find_last_of("/\\");
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep) &&
+        kit::sameText(path.substr(dot), ".txt"))
+        return path.substr(0, dot) + ending;
+    return path + ending;
+}
+
+bool quotable(const std::string& v) { return v.find_first_of("\"\r\n") == std::string::npos; }
+
+std::string quotedForBatch(const std::string& v) {
+    std::string out = " \"";
+    for (char c : v) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out + '"';
+}
+
+std::string twoDigits(int n) {
+    const std::string s = std::to_string(n % 100);
+    return s.size() == 1 ? "0" + s : s;
+}
+
+bool isPath(const std::string& s) { return s.find_first_of("/\\") != std::string::npos; }
+
+}  // namespace
+
+ValidationFiles validationFiles(const std::string& statementPath, const std::string& challanStatus) {
+    return {statementPath, withEnding(statementPath, ".err"), withEnding(statementPath, ".fvu"), challanStatus};
+}
+
+std::vector<std::string> utilityArguments(const ValidationFiles& f) {
+    return {f.statement, f.error, f.upload, "0", kFvuVersion, "1", f.challanStatus, ""};
+}
+
+std::optional<std::string> batchText(const ValidationFiles& f) {
+    for (const std::string* v : {&f.statement, &f.error, &f.upload, &f.challanStatus})
+        if (!quotable(*v)) return std::nullopt;
+    std::string line = std::string("start javaw -jar ") + kFvuJar;
+    for (const std::string& a : utilityArguments(f)) line += quotedForBatch(a);
+    return line + "\r\n\r\n";
+}
+
+std::string dayChallanStatusPath(const std::string& tan) {
+    const auto d = clock::today();
+    const std::string name = kit::trim(tan) + twoDigits(d.day()) + twoDigits(d.month()) + twoDigits(d.year()) + ".csi";
+    return paths::join({kit::below({"CSI"}), name});
+}
+
+std::string javaRuntimeSetting() {
+#ifdef _WIN32
+    std::string value = "javaw";
+#else
+    std::string value = "java";
+#endif
+    if (const auto file = paths::findExisting(paths::join({kit::appFolder(), shell::kSettingsFileName}))) {
+        QSettings s(QString::fromStdString(*file), QSettings::IniFormat);
+        const QString v = s.value(QStringLiteral("validation/java_runtime")).toString().trimmed();
+        if (!v.isEmpty()) value = v.toStdString();
+    }
+    return value;
+}
+
+std::string findJavaRuntime() {
+    const std::string setting = javaRuntimeSetting();
+    if (isPath(setting)) return paths::findExisting(setting).value_or(std::string());
+    return QStandardPaths::findExecutable(QString::fromStdString(setting)).toStdString();
+}
+
+LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus) {
+    const ValidationFiles files = validationFiles(statementPath, challanStatus);
+    const std::optional<std::string> batch = batchText(files);
+    if (!batch) {
+        say("The validation utility cannot be started: a file path holds a double quote or a line break.");
+        return LaunchOutcome::Refused;
+    }
+    const std::string folder = kit::appFolder();
+    const std::string batchPath = paths::resolve(paths::join({folder, kFvuBatch}));
+    {
+        std::ofstream out(batchPath, std::ios::binary | std::ios::trunc);
+        out << *batch;
+        out.close();
+        if (!out) say(std::string(kFvuBatch) + " could not be written in " + folder + ".");
+    }
+    const std::optional<std::string> jar = paths::findExisting(paths::join({folder, kFvuJar}));
+    if (!jar) {
+        say(std::string("The validation utility ") + kFvuJar + " was not found. It is expected in the folder " +
+            folder + ".");
+        return LaunchOutcome::NoUtility;
+    }
+    const std::string java = findJavaRuntime();
+    if (java.empty()) {
+        say("The Java runtime that runs the validation utility was not found: \"" + javaRuntimeSetting() +
+            "\" is expected on the system's PATH, or name it as java_runtime in the [validation] group of " +
+            shell::kSettingsFileName + " in " + folder + ".");
+        return LaunchOutcome::NoJava;
+    }
+    std::vector<std::string> args = {"-jar", *jar};
+    for (std::string& a : utilityArguments(files)) args.push_back(std::move(a));
+    if (!launch::launcher().start(java, args, folder)) {
+        say("The validation utility could not be started with " + java + ".");
+        return LaunchOutcome::NotStarted;
+    }
+    return LaunchOutcome::Started;
+}
+
+}  // namespace tav::statements
