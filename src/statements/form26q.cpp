@@ -39,48 +39,6 @@ std::string rtrim(std::string_view s) {
     return std::string(s);
 }
 
-// The rows of a table with one key, through its tag when it has one, otherwise from
-// a map made by one pass over the table the first time it is asked.
-class KeyedRows {
-public:
-    KeyedRows(const Table& t, std::string tag, std::vector<std::pair<std::string, size_t>> parts)
-        : t_(t), tag_(std::move(tag)), parts_(std::move(parts)), useTag_(t.hasTag(tag_)) {}
-
-    std::vector<uint32_t> find(const std::vector<std::string>& values) {
-        std::string key;
-        for (size_t i = 0; i < values.size(); ++i) {
-            const bool last = i + 1 == values.size();
-            key += last ? rtrim(values[i]) : padded(values[i], parts_[i].second);
-        }
-        if (useTag_) return t_.seekAll(tag_, Value(key));
-        if (!map_) build();
-        const auto it = map_->find(key);
-        return it == map_->end() ? std::vector<uint32_t>{} : it->second;
-    }
-
-private:
-    void build() {
-        map_.emplace();
-        std::vector<int> fields;
-        for (const auto& p : parts_) fields.push_back(t_.fieldIndex(p.first));
-        for (uint32_t r : t_.rows()) {
-            const RecordView v = t_.record(r);
-            std::string key;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const std::string part(v.text(fields[i]));
-                key += i + 1 == fields.size() ? rtrim(part) : padded(part, parts_[i].second);
-            }
-            (*map_)[key].push_back(r);
-        }
-    }
-
-    const Table& t_;
-    std::string tag_;
-    std::vector<std::pair<std::string, size_t>> parts_;
-    bool useTag_;
-    std::optional<std::unordered_map<std::string, std::vector<uint32_t>>> map_;
-};
-
 struct CompanyRows {
     std::optional<uint32_t> company, company2;
     Table companyTable, company2Table;
@@ -207,33 +165,51 @@ std::vector<ChallanRowData> quarterChallans(const std::string& year, const Quart
     return out;
 }
 
-// Everything the statement looks up while it runs, each table opened once.
+// Everything the statement looks up, each table read in one pass over its rows: a
+// pass costs less than building the index tags a seek would need on a table not yet
+// cached, and it finds the same rows (the first of equal keys in stored order).
 class Sources {
 public:
-    explicit Sources(std::string year) : year_(std::move(year)) {
+    explicit Sources(std::string year) : year_(std::move(year)) {}
+
+    // The links of the year of these challans, each challan's in the order they
+    // were made, and the deductions they name.
+    void readLinks(const std::vector<std::string>& challans) {
+        std::unordered_map<std::string, size_t> index;
+        for (size_t i = 0; i < challans.size(); ++i) index.emplace(challans[i], i);
         links_ = Table::open(ledger::companyTable("dep_adj"));
-        linkRows_ = std::make_unique<KeyedRows>(links_, "ddno", std::vector<std::pair<std::string, size_t>>{{"ddno", 10}});
-        const std::string masterPath = ledger::companyTable("ot_mast");
-        if (Table::exists(masterPath)) {
-            masters_ = Table::open(masterPath);
-            masterRows_ = std::make_unique<KeyedRows>(
-                masters_, "yearocod", std::vector<std::pair<std::string, size_t>>{{"year", 7}, {"ocode", 16}});
+        linksOf_.assign(challans.size(), {});
+        const int fYear = links_.fieldIndex("year"), fDdno = links_.fieldIndex("ddno"),
+                  fSection = links_.fieldIndex("section"), fPdno = links_.fieldIndex("pdno");
+        std::map<std::string, std::unordered_map<std::string, uint32_t>> wanted;
+        for (uint32_t r : links_.rows()) {
+            const RecordView v = links_.record(r);
+            if (kit::trim(v.text(fYear)) != year_) continue;
+            const auto it = index.find(rtrim(v.text(fDdno)));
+            if (it == index.end()) continue;
+            linksOf_[it->second].push_back(r);
+            wanted[kit::upper(kit::trim(v.text(fSection)))].emplace(kit::trim(v.text(fPdno)), 0);
+        }
+        for (auto& [section, numbers] : wanted) {
+            SectionTable* st = this->section(section);
+            if (!st) continue;
+            const Table& t = st->table;
+            const int y = t.fieldIndex("year"), d = t.fieldIndex("dno");
+            for (uint32_t r : t.rows()) {
+                const RecordView v = t.record(r);
+                if (kit::trim(v.text(y)) != year_) continue;
+                const auto it = numbers.find(kit::trim(v.text(d)));
+                if (it != numbers.end() && it->second == 0) it->second = r;
+            }
+            st->byNumber = std::move(numbers);
         }
     }
-
-    // The links of a challan in the order they were made.
-    std::vector<uint32_t> linksOf(const std::string& dno) {
-        std::vector<uint32_t> out;
-        for (uint32_t r : linkRows_->find({dno}))
-            if (kit::trim(links_.record(r).text("year")) == year_) out.push_back(r);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    const std::vector<uint32_t>& linksOf(size_t challan) const { return linksOf_[challan]; }
     const Table& links() const { return links_; }
 
     struct SectionTable {
         Table table;
-        std::unique_ptr<KeyedRows> byNumber;
+        std::unordered_map<std::string, uint32_t> byNumber;   // 0: not found
     };
     // The section table of a code; nothing for a code that names no table.
     SectionTable* section(const std::string& code) {
@@ -246,8 +222,6 @@ public:
             if (Table::exists(path)) {
                 s = std::make_unique<SectionTable>();
                 s->table = Table::open(path);
-                s->byNumber = std::make_unique<KeyedRows>(
-                    s->table, "yeardno", std::vector<std::pair<std::string, size_t>>{{"year", 7}, {"dno", 10}});
             }
         } catch (const dbf::DbfError&) {
             s.reset();
@@ -256,19 +230,41 @@ public:
         sections_.emplace(key, std::move(s));
         return raw;
     }
+    // The live deduction of the year with this number in a section table.
+    std::optional<uint32_t> deduction(const std::string& code, const std::string& dno) {
+        SectionTable* st = section(code);
+        if (!st) return std::nullopt;
+        const auto it = st->byNumber.find(dno);
+        if (it == st->byNumber.end() || it->second == 0) return std::nullopt;
+        return it->second;
+    }
 
     // The deductee of a code in the year: the first row.
     std::optional<RecordView> master(const std::string& code) {
-        if (!masterRows_) return std::nullopt;
-        for (uint32_t r : masterRows_->find({year_, code}))
-            if (!masters_.isDeleted(r)) return masters_.record(r);
-        return std::nullopt;
+        if (!mastersRead_) readMasters();
+        const auto it = masterRows_.find(code);
+        if (it == masterRows_.end()) return std::nullopt;
+        return masters_.record(it->second);
     }
 
 private:
+    void readMasters() {
+        mastersRead_ = true;
+        const std::string path = ledger::companyTable("ot_mast");
+        if (!Table::exists(path)) return;
+        masters_ = Table::open(path);
+        const int y = masters_.fieldIndex("year"), c = masters_.fieldIndex("ocode");
+        for (uint32_t r : masters_.rows()) {
+            const RecordView v = masters_.record(r);
+            if (kit::trim(v.text(y)) == year_) masterRows_.emplace(kit::trim(v.text(c)), r);
+        }
+    }
+
     std::string year_;
     Table links_, masters_;
-    std::unique_ptr<KeyedRows> linkRows_, masterRows_;
+    std::vector<std::vector<uint32_t>> linksOf_;
+    bool mastersRead_ = false;
+    std::unordered_map<std::string, uint32_t> masterRows_;
     std::map<std::string, std::unique_ptr<SectionTable>> sections_;
 };
 
@@ -307,36 +303,20 @@ DeducteeValues deducteeValues(Sources& src, const std::string& section, const Re
 // The rows of a section table without tax dated in the quarter, whatever their year,
 // in year and number order.
 std::vector<uint32_t> zeroTaxRows(const Table& t, const QuarterRange& q) {
-    std::vector<uint32_t> out;
-    const int fDate = t.fieldIndex("date"), fTds = t.fieldIndex("total_tds");
-    if (fDate < 0 || fTds < 0) return out;
-    auto take = [&](uint32_t r) {
-        if (t.isDeleted(r)) return;
+    const int fDate = t.fieldIndex("date"), fTds = t.fieldIndex("total_tds"), fYear = t.fieldIndex("year"),
+              fDno = t.fieldIndex("dno");
+    if (fDate < 0 || fTds < 0 || fYear < 0 || fDno < 0) return {};
+    std::vector<std::pair<std::string, uint32_t>> keyed;
+    for (uint32_t r : t.rows()) {
         const RecordView v = t.record(r);
         const Date d = v.date(fDate);
-        if (!d.isEmpty() && d >= q.first && d <= q.last && v.number(fTds).isZero()) out.push_back(r);
-    };
-    if (t.hasTag("date")) {
-        for (int m = 0; m < 3; ++m) {
-            const Date first = Date(q.first.year(), q.first.month() + m, 1);
-            char month[8];
-            std::snprintf(month, sizeof month, "%04d%02d", first.year(), first.month());
-            for (uint32_t r : t.seekAll("date", Value(std::string(month)), dbf::Match::Prefix)) take(r);
-        }
-    } else {
-        for (uint32_t r : t.rows()) take(r);
+        if (d.isEmpty() || d < q.first || q.last < d || !v.number(fTds).isZero()) continue;
+        // the order of the year + number tag
+        keyed.emplace_back(padded(std::string(v.text(fYear)), 7) + rtrim(v.text(fDno)), r);
     }
-    std::vector<std::pair<std::string, uint32_t>> keyed;
-    keyed.reserve(out.size());
-    const bool tagged = t.hasTag("yeardno");
-    for (uint32_t r : out) {
-        const RecordView v = t.record(r);
-        keyed.emplace_back(tagged ? t.keyOf("yeardno", r) : padded(v.text("year"), 7) + v.text("dno"), r);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    out.clear();
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> out;
+    out.reserve(keyed.size());
     for (const auto& k : keyed) out.push_back(k.second);
     return out;
 }
@@ -431,6 +411,9 @@ Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
 
     std::vector<Record> body;
     if (s.deposited > Decimal()) {
+        std::vector<std::string> numbers;
+        for (const ChallanRowData& c : challans) numbers.push_back(c.dno);
+        src.readLinks(numbers);
         int64_t cdNo = 0;
         for (size_t i = 0; i < challans.size(); ++i) {
             ChallanValues cv = challans[i].values;
@@ -440,19 +423,12 @@ Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
             cv.recordNo = ++cdNo;
             std::vector<Record> dds;
             const dbf::Table& links = src.links();
-            for (uint32_t l : src.linksOf(challans[i].dno)) {
+            for (uint32_t l : src.linksOf(i)) {
                 const RecordView link = links.record(l);
                 const std::string section = kit::trim(link.text("section"));
-                Sources::SectionTable* st = src.section(section);
-                if (!st) continue;
-                std::optional<uint32_t> found;
-                for (uint32_t r : st->byNumber->find({year, kit::trim(link.text("pdno"))}))
-                    if (!st->table.isDeleted(r)) {
-                        found = r;
-                        break;
-                    }
+                const std::optional<uint32_t> found = src.deduction(section, kit::trim(link.text("pdno")));
                 if (!found) continue;
-                const RecordView d = st->table.record(*found);
+                const RecordView d = src.section(section)->table.record(*found);
                 DeducteeValues v = deducteeValues(src, section, d, s);
                 v.challanRecordNo = cv.recordNo;
                 v.recordNo = int64_t(dds.size()) + 1;
