@@ -104,10 +104,10 @@ protected:
                 s.replace(r, {{"ddno", challanDno}, {"adj_amt", s.record(r).number("adj_amt") + Decimal(amount)}});
     }
     void deductee(const std::string& ocode, const std::string& name, const std::string& pan, int status,
-                  int rateChoice = 1, const std::string& cert = "") {
+                  int rateChoice = 1, const std::string& cert = "", const std::string& section = "194C") {
         dbf::Table t = dbf::Table::open(companyDir() + "ot_mast");
         t.append({{"ccode", "LED"}, {"year", "2026-27"}, {"ocode", ocode}, {"name", name}, {"panno", pan},
-                  {"status", status}, {"tds_r_at", rateChoice}, {"cert_no", cert}, {"section", "194C"}});
+                  {"status", status}, {"tds_r_at", rateChoice}, {"cert_no", cert}, {"section", section}});
     }
 
     static std::string readFile(const std::string& path) {

@@ -1,0 +1,108 @@
+// The road a user takes: payments, challans and their adjustment entered through the
+// ledger, then Report > E Return > Form 26Q through its parameter window.
+#include "statement_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "company/menuprocs.h"
+#include "fixtures/qtapp.h"
+#include "ledger/adjust.h"
+#include "ledger/deposit.h"
+#include "ledger/payment.h"
+#include "statements/fvu.h"
+#include "statements/parameters_form.h"
+
+namespace tav::test {
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class EReturnRoad : public StatementFixture {
+protected:
+    void SetUp() override {
+        StatementFixture::SetUp();
+        tagAll();
+        makeReturnFolder();
+        std::ofstream(root + statements::kFvuJar) << "stand-in";
+        std::ofstream(root + "tavrolenix.ini") << "[validation]\njava_runtime=/bin/true\n";
+        ASSERT_TRUE(paths::makeDirs(root + "CSI"));
+        std::ofstream(root + "CSI/MUMA12345B151025.csi") << "csi";
+        statements::registerStatementOpeners();
+    }
+    void pay(const std::string& section, const std::string& dno, const std::string& ocode, dbf::Date date, int amount,
+             int tax) {
+        ledger::Payment p;
+        p.dno = dno;
+        p.ocode = ocode;
+        p.oname = ocode == "A1" ? "Alpha Traders" : "Beta Works";
+        p.date = date;
+        p.dueDate = date.addDays(30);
+        p.amount = amount;
+        p.amounts.tax = tax;
+        p.rates.tax = 2;
+        const ledger::PaymentRefusal r = ledger::addPayment("2026-27", section, p);
+        ASSERT_TRUE(r.ok()) << r.text;
+    }
+    void deposit(const std::string& section, const std::string& dno, int month, dbf::Date date, int tds) {
+        ledger::Challan c;
+        c.dno = dno;
+        c.month = month;
+        c.dpDate = date;
+        c.bankName = "State Bank";
+        c.bankCode = "0510001";
+        c.serial = "00077";
+        c.tds = tds;
+        const ledger::ChallanRefusal r = ledger::addChallan("2026-27", section, c);
+        ASSERT_TRUE(r.ok()) << r.text;
+    }
+};
+
+TEST_F(EReturnRoad, EnteredLedgerBecomesTheQuarterStatementAndReachesTheUtility) {
+    deductee("A1", "Alpha Traders", "AAACB1234C", 2);
+    deductee("A2", "Beta Works", "ABCPB1234D", 1);
+    deductee("A1", "Alpha Traders", "AAACB1234C", 2, 1, "", "194J");
+    pay("194C", "C1", "A1", dbf::Date(2025, 7, 4), 50000, 1000);
+    pay("194C", "C2", "A2", dbf::Date(2025, 7, 9), 25000, 250);
+    pay("194C", "C3", "A2", dbf::Date(2025, 8, 2), 10000, 0);
+    pay("194J", "J1", "A1", dbf::Date(2025, 7, 12), 30000, 3000);
+    deposit("194C", "CH1", 4, dbf::Date(2025, 8, 6), 1250);
+    deposit("194J", "CH2", 4, dbf::Date(2025, 8, 7), 3000);
+    ASSERT_TRUE(ledger::linkDeduction("2026-27", "194C", "CH1", "C1").ok());
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "194C", "CH1"), 1);
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "194J", "CH2"), 1);
+
+    ui::ScriptedMessageBoxes answers{ui::answer::Yes};
+    company::eReturn(company::EReturnForm::Form26Q);
+    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf26q.data());
+    ASSERT_NE(w, nullptr) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->quarter(), 2);
+    w->receiptBox()->setText("000000000000000");
+    w->returnDate()->setText("14/10/2025");
+    w->button()->click();
+
+    const auto lines = linesOf(readFile(statementPath(2)));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0][4], "14102025");
+    EXPECT_EQ(lines[1][3], "2");
+    EXPECT_EQ(lines[1][46], "4250.00");
+    EXPECT_EQ(lines[2][4], "2") << "CH1 carries C1 and C2";
+    EXPECT_EQ(lines[2][28], "1250.00");
+    EXPECT_EQ(lines[5][4], "2") << "CH2, the last challan, carries J1 and the 194C payment without tax";
+    EXPECT_EQ(lines[6][32], "4JA") << "a 2 % rate at full rate";
+    EXPECT_EQ(lines[7][32], "94C");
+    EXPECT_EQ(lines[7][21], "10000.00");
+
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    const auto& args = launcher.calls[0].args;
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[2], statementPath(2));
+    EXPECT_EQ(args[8], paths::join({root + "CSI", "MUMA12345B151025.csi"}));
+    EXPECT_TRUE(std::filesystem::exists(root + "TDS_FVU.bat"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shell::globals().pdatf26q.isNull());
+}
+
+}  // namespace
+}  // namespace tav::test
