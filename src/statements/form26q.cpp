@@ -19,6 +19,7 @@
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
 #include "statements/fvu.h"
+#include "statements/parameters.h"
 
 namespace tav::statements {
 
@@ -44,26 +45,16 @@ struct CompanyRows {
     Table companyTable, company2Table;
 };
 
-std::optional<uint32_t> rowOf(const Table& t, const std::string& code, const std::string& year) {
-    const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
-    if (c < 0 || y < 0) return std::nullopt;
-    for (uint32_t r : t.rows()) {
-        const RecordView v = t.record(r);
-        if (kit::trim(v.text(c)) == code && kit::trim(v.text(y)) == year) return r;
-    }
-    return std::nullopt;
-}
-
 CompanyRows openCompanyRows() {
     const shell::Globals& g = shell::globals();
     CompanyRows rows;
     const std::string app = kit::appFolder();
     rows.companyTable = Table::open(paths::join({app, "company"}));
-    rows.company = rowOf(rows.companyTable, kit::trim(g.xccode), kit::trim(g.xyear));
+    rows.company = companyRowOf(rows.companyTable, kit::trim(g.xccode), kit::trim(g.xyear));
     const std::string path2 = paths::join({app, "company2"});
     if (Table::exists(path2)) {
         rows.company2Table = Table::open(path2);
-        rows.company2 = rowOf(rows.company2Table, kit::trim(g.xccode), kit::trim(g.xyear));
+        rows.company2 = companyRowOf(rows.company2Table, kit::trim(g.xccode), kit::trim(g.xyear));
     }
     return rows;
 }

@@ -23,8 +23,11 @@ constexpr ParameterWindowTraits kTraits[] = {
 
 std::string companyPath() { return paths::join({kit::appFolder(), "company"}); }
 
-// The live company row of a code and year.
-std::optional<uint32_t> companyRow(const dbf::Table& t, const std::string& code, const std::string& year) {
+void say(const char* text, int icon) { ui::messagebox(QString::fromLatin1(text), ui::style::Ok + icon); }
+
+}  // namespace
+
+std::optional<uint32_t> companyRowOf(const dbf::Table& t, const std::string& code, const std::string& year) {
     const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
     if (c < 0 || y < 0) return std::nullopt;
     for (uint32_t r : t.rows()) {
@@ -33,10 +36,6 @@ std::optional<uint32_t> companyRow(const dbf::Table& t, const std::string& code,
     }
     return std::nullopt;
 }
-
-void say(const char* text, int icon) { ui::messagebox(QString::fromLatin1(text), ui::style::Ok + icon); }
-
-}  // namespace
 
 const ParameterWindowTraits& traitsOf(ReturnForm form) { return kTraits[int(form)]; }
 
@@ -70,7 +69,7 @@ std::optional<ResponsiblePerson> storedPerson(const std::string& code, const std
     const std::string path = companyPath();
     if (!dbf::Table::exists(path)) return std::nullopt;
     const dbf::Table t = dbf::Table::open(path);
-    const std::optional<uint32_t> r = companyRow(t, code, year);
+    const std::optional<uint32_t> r = companyRowOf(t, code, year);
     if (!r) return std::nullopt;
     const dbf::RecordView v = t.record(*r);
     return ResponsiblePerson{kit::trim(v.text("c_r_person")), kit::trim(v.text("c_r_design")),
@@ -81,7 +80,7 @@ std::optional<std::string> storedReceipt(const std::string& code, const ReceiptF
     const std::string path = companyPath();
     if (!dbf::Table::exists(path)) return std::nullopt;
     const dbf::Table t = dbf::Table::open(path);
-    const std::optional<uint32_t> r = companyRow(t, code, field.year);
+    const std::optional<uint32_t> r = companyRowOf(t, code, field.year);
     if (!r || !t.hasField(field.field)) return std::nullopt;
     return kit::trim(t.record(*r).text(field.field));
 }
@@ -124,13 +123,13 @@ void storeParameters(ReturnForm form, const ParameterValues& v, const std::strin
     const std::string path = companyPath();
     if (!dbf::Table::exists(path)) return;
     dbf::Table t = dbf::Table::open(path);
-    if (const std::optional<uint32_t> r = companyRow(t, code, year))
+    if (const std::optional<uint32_t> r = companyRowOf(t, code, year))
         t.replace(*r, {{"c_r_date", v.returnDate},
                        {"c_r_person", v.personName},
                        {"c_r_design", v.designation},
                        {"c_r_pan", v.pan}});
     const ReceiptField field = receiptField(form, v.quarter, year);
-    if (const std::optional<uint32_t> r = companyRow(t, code, field.year))
+    if (const std::optional<uint32_t> r = companyRowOf(t, code, field.year))
         t.replace(*r, field.field, dbf::Value(v.receipt));
     t.close();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/table.h"
 #include "platform/dbf/value.h"
 
 namespace tav::statements {
@@ -41,6 +42,10 @@ struct ReceiptField {
     std::string year;    // the row's assessment year
 };
 ReceiptField receiptField(ReturnForm form, int quarter, const std::string& year);
+
+// The live row of a company and year in `company` or `company2` (codes and years
+// compared without their blanks).
+std::optional<uint32_t> companyRowOf(const dbf::Table& t, const std::string& code, const std::string& year);
 
 // The responsible person as the company row of `code` + `year` holds it; nothing
 // when there is no such row.
