@@ -2,6 +2,8 @@
 // The generated company the benchmarks run on: masters, challans, payments of the
 // sections with their adjustment links, and employees, in an application folder of
 // its own. Tables are made without tags; a benchmark that needs them builds them.
+// Payments carry their tax in `total_tds`; a linked one has `adj_amt` = `total_tds`,
+// the challan's number in `ddno` and its `dep_adj` row.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +51,8 @@ inline std::string numbered(const char* prefix, int i, int width) {
 struct Sizes {
     int employees;
     int payments;
+    // of the payments, how many still wait for a challan (taxed or not)
+    int pending = 12000;
 };
 
 // The company of one size in its own application folder.
@@ -98,8 +102,11 @@ public:
                            {"dp_date", Date(2025, 4, 1).addDays(int(rng() % 365))}, {"bank_name", "STATE BANK"},
                            {"tds", Decimal(int(rng() % 50000))}});
         }
-        // payments spread over the sections as a working company has them, with
-        // their adjustment links; one in a hundred deleted
+        // payments spread over the sections as a working company has them, one in a
+        // hundred deleted, one in ten without tax. The first ones are linked to
+        // challans (both sides of each link written); the last `pending` still wait
+        // for one. Those are made from a generator of their own, so every size holds
+        // the same waiting rows: a larger company differs by its linked rows.
         const char* const sections[] = {"194C", "194C", "194C", "194C", "194J", "194J", "194J", "194A", "194A", "194I",
                                         "194H", "195", "194Q", "193", "194"};
         std::vector<std::string> names;
@@ -110,20 +117,36 @@ public:
             tables.push_back(Table::open(company + "/" + sect, OpenMode::Exclusive));
         }
         Table adj = Table::open(company + "/dep_adj", OpenMode::Exclusive);
+        const int linkedCount = std::max(0, sizes_.payments - sizes_.pending);
+        std::mt19937 waitingRng(11);
         for (int i = 0; i < sizes_.payments; ++i) {
-            const std::string name = sections[size_t(i) % std::size(sections)];
+            const bool waiting = i >= linkedCount;
+            const int k = waiting ? i - linkedCount : i;   // the row's place in its own series
+            std::mt19937& r = waiting ? waitingRng : rng;
+            const std::string name = sections[size_t(k) % std::size(sections)];
             Table& t = tables[size_t(std::find(names.begin(), names.end(), name) - names.begin())];
-            const Date day = Date(2025, 4, 1).addDays(int(rng() % 365));
-            const std::string dno = numbered("P", i, 9), ddno = numbered("C", int(rng() % uint32_t(challans)), 9);
-            const uint32_t rec = t.append({{"ccode", kCode}, {"year", i % 4 ? kYear : kPrevYear}, {"dno", dno},
-                                           {"ocode", numbered("D", int(rng() % uint32_t(deductees)), 7)},
-                                           {"oname", numbered("Deductee ", int(rng() % 100000), 6)}, {"date", day},
-                                           {"amount", Decimal(int(rng() % 900000))}, {"tax", Decimal(int(rng() % 9000))},
-                                           {"due_date", day.addDays(37)}, {"ddno", ddno}, {"bank_name", "STATE BANK"}});
-            if (i % 100 == 99) t.remove(rec);
-            const uint32_t link = adj.append({{"ccode", kCode}, {"year", i % 4 ? kYear : kPrevYear},
-                                              {"section", name}, {"ddno", ddno}, {"pdno", i % 50 ? dno : ""},
-                                              {"adj_amt", Decimal(int(rng() % 9000))}});
+            const char* const year = k % 4 ? kYear : kPrevYear;
+            const Date day = Date(2025, 4, 1).addDays(int(r() % 365));
+            // at least 100 where there is tax: the ledger benchmark's small deductions
+            // can rely on that
+            const Decimal tax = k % 10 == 5 ? Decimal(0) : Decimal(100 + int(r() % 8900));
+            const std::string dno = numbered(waiting ? "W" : "P", k, 9);
+            dbf::Assignments row = {{"ccode", kCode}, {"year", year}, {"dno", dno},
+                                    {"ocode", numbered("D", int(r() % uint32_t(deductees)), 7)},
+                                    {"oname", numbered("Deductee ", int(r() % 100000), 6)}, {"date", day},
+                                    {"amount", Decimal(int(r() % 900000))}, {"tax", tax}, {"total_tds", tax},
+                                    {"due_date", day.addDays(37)}};
+            const bool linked = !waiting && !tax.isZero();
+            const std::string ddno = linked ? numbered("C", int(r() % uint32_t(challans)), 9) : "";
+            if (linked)
+                row.insert(row.end(), {{"ddno", ddno}, {"adj_amt", tax}, {"dp_date", day.addDays(30)},
+                                       {"bank_name", "STATE BANK"}});
+            const uint32_t rec = t.append(row);
+            if (k % 100 == 99) t.remove(rec);
+            if (!linked) continue;
+            const uint32_t link = adj.append({{"ccode", kCode}, {"year", year}, {"section", name}, {"ddno", ddno},
+                                              {"pdno", i % 50 ? dno : ""}, {"adj_amt", tax},
+                                              {"dp_date", day.addDays(30)}, {"bank_name", "STATE BANK"}});
             if (i % 100 == 98) adj.remove(link);
         }
         for (Table& t : tables) t.close();

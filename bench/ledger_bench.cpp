@@ -4,6 +4,12 @@
 // challan. Work that follows what changed keeps the doubled company's time within
 // 1.5 times the first.
 //
+// Both companies hold the same 12,000 payments still waiting for a challan (the
+// generator makes them alike in every size); the larger one's extra payments are all
+// linked already or carry no tax, spread over every month. So the month being
+// adjusted has the same deductions to look through in both, and only the rows that
+// have nothing left to adjust double.
+//
 // The data lie on /dev/shm when the machine has it, for the reason given in
 // company_bench.cpp: the engine makes every file it writes durable.
 #include <unistd.h>
@@ -15,7 +21,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "company_gen.h"
@@ -41,6 +49,8 @@ namespace {
 
 constexpr int kPayments = 200000;
 constexpr int kRepeats = 7;
+// two challans for each of the months April to December
+constexpr int kAdjustRepeats = 18;
 // the generator gives this section masters in the year
 const char* const kSection = "194J";
 
@@ -76,23 +86,24 @@ double addOnce(ledger::PaymentWindow& w, int i) {
     return t;
 }
 
-// A challan of the month and a few deductions spread over it, then its automatic
-// pass, which has to look through the whole month to find them.
+// A challan of the month and a few small deductions spread over it, then its
+// automatic pass. Every waiting deduction of the generator is larger than the
+// challan, so the pass looks through the month's waiting rows up to the last new one.
 double adjustOnce(int fyMonth, int i) {
     const auto [from, to] = ledger::monthRange(kYear, fyMonth);
-    constexpr int kNew = 5;
+    constexpr int kNew = 5, kTax = 10;
     const std::string challan = numbered("X", i, 6);
     {
         Table t = Table::open(ledger::sectionTablePath(kSection));
         for (int k = 0; k < kNew; ++k)
             t.append({{"ccode", kCode}, {"year", kYear}, {"dno", numbered("A", i * 10 + k, 6)},
                       {"ocode", "D0000000"}, {"oname", "Deductee"}, {"date", from.addDays(k * 7)},
-                      {"amount", Decimal(100000)}, {"tax", Decimal(1000)}, {"total_tds", Decimal(1000)}});
+                      {"amount", Decimal(1000)}, {"tax", Decimal(kTax)}, {"total_tds", Decimal(kTax)}});
     }
     {
         Table dp = Table::open(ledger::companyTable("dp_trans"));
         dp.append({{"ccode", kCode}, {"year", kYear}, {"section", kSection}, {"dno", challan}, {"month", fyMonth},
-                   {"dp_date", to}, {"bank_name", "STATE BANK"}, {"tds", Decimal(1000 * kNew)}});
+                   {"dp_date", to}, {"bank_name", "STATE BANK"}, {"tds", Decimal(kTax * kNew)}});
     }
     int linked = 0;
     const double t = timed([&] { linked = ledger::autoAdjust(kYear, kSection, challan); });
@@ -100,21 +111,56 @@ double adjustOnce(int fyMonth, int i) {
     return t;
 }
 
-Figures measure(Company& c) {
-    c.select();
-    shell::globals().xsec = kSection;
-    Figures f;
-    std::vector<double> adds, adjusts;
-    {
-        ledger::PaymentWindow w;
-        for (int i = 0; i < kRepeats; ++i) adds.push_back(addOnce(w, i));
+// What the adjustment of April has to do with: the section's rows of the year in the
+// month, and how many of them still wait for a challan.
+void describeMonth() {
+    const auto [from, to] = ledger::monthRange(kYear, 1);
+    const Table t = Table::open(ledger::sectionTablePath(kSection));
+    uint32_t rows = 0, waiting = 0;
+    t.forEach([&](const dbf::RecordView& v) {
+        const Date d = v.date("date");
+        if (v.text("year") != kYear || d < from || d > to) return;
+        ++rows;
+        if (v.number("total_tds") != v.number("adj_amt")) ++waiting;
+    });
+    std::printf("    section %s, April: %u deductions of the year, %u of them waiting for a challan\n", kSection,
+                rows, waiting);
+}
+
+// Both companies are measured in turns, one step of each at a time, so that a
+// change in the machine's speed during the run falls on both alike.
+std::pair<Figures, Figures> measure(Company& small, Company& large) {
+    Company* const companies[] = {&small, &large};
+    std::unique_ptr<ledger::PaymentWindow> windows[2];
+    std::vector<double> adds[2], adjusts[2];
+    for (int c = 0; c < 2; ++c) {
+        companies[c]->select();
+        shell::globals().xsec = kSection;
+        std::printf("  %d payments:\n", companies[c]->sizes().payments);
+        describeMonth();
+        // the section has been adjusted before: what the pass reads is built
+        ledger::deductionsFor(kYear, kSection, 1, Decimal(0));
+        windows[c] = std::make_unique<ledger::PaymentWindow>();
     }
-    for (int i = 0; i < kRepeats; ++i) adjusts.push_back(adjustOnce(1 + i % 12, i));
-    f.add = median(adds);
-    f.adjust = median(adjusts);
-    std::printf("    add one payment and refresh the list: %.2f ms\n", f.add * 1000);
-    std::printf("    automatic adjustment of a month: %.2f ms\n", f.adjust * 1000);
-    return f;
+    for (int i = 0; i < kRepeats; ++i)
+        for (int c = 0; c < 2; ++c) {
+            companies[c]->select();
+            adds[c].push_back(addOnce(*windows[c], i));
+        }
+    for (int c = 0; c < 2; ++c) windows[c].reset();
+    for (int i = 0; i < kAdjustRepeats; ++i)
+        for (int c = 0; c < 2; ++c) {
+            companies[c]->select();
+            adjusts[c].push_back(adjustOnce(1 + i % 9, i));
+        }
+    Figures f[2];
+    for (int c = 0; c < 2; ++c) {
+        f[c] = {median(adds[c]), median(adjusts[c])};
+        std::printf("  %d payments: add one payment and refresh the list %.2f ms, automatic adjustment of a month "
+                    "%.2f ms\n",
+                    companies[c]->sizes().payments, f[c].add * 1000, f[c].adjust * 1000);
+    }
+    return {f[0], f[1]};
 }
 
 class Quiet : public ui::MessageBoxHandler {
@@ -146,10 +192,7 @@ int main(int argc, char** argv) {
         });
         std::printf("  generated %d payments in %.1f s\n", c->sizes().payments, g);
     }
-    std::printf("  %d payments:\n", small.sizes().payments);
-    const Figures a = measure(small);
-    std::printf("  %d payments:\n", large.sizes().payments);
-    const Figures b = measure(large);
+    const auto [a, b] = measure(small, large);
 
     const double addRatio = b.add / a.add, adjustRatio = b.adjust / a.adjust;
     std::printf("  doubling the data: add and refresh x%.2f, automatic adjustment x%.2f (target: at most x1.50)\n",

@@ -4,10 +4,8 @@
 #include <cstdio>
 
 #include "company/tablekit.h"
+#include "ledger/ledger.h"
 #include "platform/dbf/table.h"
-#include "platform/paths/paths.h"
-#include "schema/layouts.h"
-#include "schema/schema.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 
@@ -27,12 +25,6 @@ std::string padded(std::string_view s, size_t width) {
 }
 std::string leftColumn(std::string_view s, size_t width) { return padded(s, width); }
 
-std::string deductionTable(std::string_view xsec) {
-    std::optional<std::string> part = paths::sectionPathPart(xsec, schema::sectionTables());
-    if (!part) throw dbf::DbfError(paths::refusedSectionMessage(xsec));
-    return companyTable(*part);
-}
-
 std::vector<uint32_t> linksOf(const Table& t, std::string_view year, std::string_view dno) {
     std::vector<uint32_t> rows =
         t.hasTag("yearddno") ? t.seekAll("yearddno", Value(padded(year, 7) + padded(dno, 10))) : t.rows();
@@ -45,13 +37,13 @@ std::vector<uint32_t> linksOf(const Table& t, std::string_view year, std::string
 }
 
 std::optional<uint32_t> findByNumber(const Table& t, std::string_view year, std::string_view dno) {
-    const std::string number = normalNumber(dno);
+    const std::string number = documentNumber(dno);
     std::vector<uint32_t> rows =
         t.hasTag("yeardno") ? t.seekAll("yeardno", Value(padded(year, 7) + padded(number, 10))) : t.rows();
     for (uint32_t r : rows) {
         if (t.isDeleted(r)) continue;
         const dbf::RecordView v = t.record(r);
-        if (kit::trim(v.text("year")) == year && kit::upper(kit::trim(v.text("dno"))) == number) return r;
+        if (kit::trim(v.text("year")) == year && documentNumber(v.text("dno")) == number) return r;
     }
     return std::nullopt;
 }
@@ -68,33 +60,41 @@ std::optional<Challan> sectionChallan(std::string_view year, std::string_view xs
 
 Decimal pendingOf(const dbf::RecordView& v) { return v.number("total_tds") - v.number("adj_amt"); }
 
-// The deductions of the year dated within [from, to], by date and then stored order.
-std::vector<uint32_t> deductionsBetween(const Table& t, std::string_view year, Date from, Date to) {
-    std::vector<uint32_t> out;
+bool sameTag(const dbf::TagDef& a, const dbf::TagDef& b) {
+    return kit::upper(a.name) == kit::upper(b.name) && a.key == b.key && a.filter == b.filter;
+}
+
+// The open table with the pending tag; a table made before the tag existed gets it
+// now, once (its definition is kept with the table's other tags).
+void holdPendingTag(Table& t) {
+    for (const char* field : {"year", "date", "total_tds", "adj_amt"})
+        if (!t.hasField(field)) throw dbf::DbfError("Table " + t.path() + " has no field " + field);
+    const std::vector<dbf::TagDef> tags = t.tags();
+    if (std::none_of(tags.begin(), tags.end(), [](const dbf::TagDef& d) { return sameTag(d, kPendingTag); }))
+        t.createTag(kPendingTag);
+}
+
+// Calls `take(recno)` for the deductions of the year dated within [from, to] whose
+// tax is not all linked, by date and then stored order, until it returns false.
+// Linked rows are never read: the tag holds only the pending ones, so the work
+// follows what is still to be adjusted, not the whole year. `take` may link the row.
+template <class Take>
+void forEachPending(Table& t, std::string_view year, Date from, Date to, Take&& take) {
+    if (from.isEmpty() || to < from) return;
+    holdPendingTag(t);
     const int yearField = t.fieldIndex("year"), dateField = t.fieldIndex("date");
-    if (t.hasTag("date") && yearField >= 0 && dateField >= 0 && !from.isEmpty() && !(to < from)) {
-        // one seek per calendar month of the range: the tag keeps date, then stored order
-        for (int y = from.year(), m = from.month(); y < to.year() || (y == to.year() && m <= to.month());) {
-            char month[8];
-            std::snprintf(month, sizeof month, "%04d%02d", y, m);
-            for (uint32_t r : t.seekAll("date", Value(std::string(month)), dbf::Match::Prefix)) {
-                if (t.isDeleted(r)) continue;
-                const dbf::RecordView v = t.record(r);
-                const Date d = v.date(dateField);
-                if (kit::trim(v.text(yearField)) == year && d >= from && d <= to) out.push_back(r);
-            }
-            if (++m > 12) m = 1, ++y;
+    // one seek per calendar month of the range: the key is the year, then the date
+    for (int y = from.year(), m = from.month(); y < to.year() || (y == to.year() && m <= to.month());) {
+        char month[8];
+        std::snprintf(month, sizeof month, "%04d%02d", y, m);
+        for (uint32_t r : t.seekAll(kPendingTag.name, Value(padded(year, 7) + month), dbf::Match::Prefix)) {
+            const dbf::RecordView v = t.record(r);
+            const Date d = v.date(dateField);
+            if (kit::trim(v.text(yearField)) != year || d < from || d > to || pendingOf(v).isZero()) continue;
+            if (!take(r)) return;
         }
-        return out;
+        if (++m > 12) m = 1, ++y;
     }
-    for (uint32_t r : t.rows()) {
-        const dbf::RecordView v = t.record(r);
-        const Date d = v.date("date");
-        if (kit::trim(v.text("year")) == year && !d.isEmpty() && d >= from && d <= to) out.push_back(r);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [&](uint32_t a, uint32_t b) { return t.record(a).date("date") < t.record(b).date("date"); });
-    return out;
 }
 
 // Writes one link; the deduction's row is `recno` of the open section table.
@@ -149,11 +149,13 @@ std::string amountColumn(Decimal amount, int width) {
 std::pair<Date, Date> quarterRange(std::string_view year, int month) {
     const int y = shell::fydate(std::string(year)).year();
     const int next = shell::fcdate(std::string(year)).year();
-    if (month >= 1 && month <= 3) return {Date(y, 4, 1), Date(y, 6, 30)};
-    if (month >= 4 && month <= 6) return {Date(y, 7, 1), Date(y, 9, 30)};
-    if (month >= 7 && month <= 9) return {Date(y, 10, 1), Date(y, 12, 31)};
-    if (month >= 10 && month <= 12) return {Date(next, 1, 1), Date(next, 3, 31)};
-    return {};
+    switch (quarterOfMonth(month)) {
+    case 1: return {Date(y, 4, 1), Date(y, 6, 30)};
+    case 2: return {Date(y, 7, 1), Date(y, 9, 30)};
+    case 3: return {Date(y, 10, 1), Date(y, 12, 31)};
+    case 4: return {Date(next, 1, 1), Date(next, 3, 31)};
+    default: return {};
+    }
 }
 
 std::pair<Date, Date> monthRange(std::string_view year, int month) {
@@ -216,17 +218,17 @@ std::vector<DeductionLine> deductionsFor(std::string_view year, std::string_view
     std::vector<DeductionLine> out;
     const auto [from, to] = quarterRange(year, month);
     if (from.isEmpty()) return out;
-    Table t = Table::open(deductionTable(xsec));
-    for (uint32_t r : deductionsBetween(t, year, from, to)) {
-        if (int(out.size()) >= limit) break;
+    if (limit <= 0) return out;
+    Table t = Table::open(sectionTablePath(xsec));
+    forEachPending(t, year, from, to, [&](uint32_t r) {
         const dbf::RecordView v = t.record(r);
-        const Decimal pending = pendingOf(v);
-        if (pending == Decimal(0) || pending > balance) continue;
+        if (pendingOf(v) > balance) return true;
         DeductionLine l{kit::trim(v.text("dno")), v.date("date"), v.number("total_tds"), kit::trim(v.text("oname")), {}};
         l.text = leftColumn(l.date.dmy(), 10) + "|" + amountColumn(l.totalTds) + "|" + leftColumn(l.dno, 10) + "|" +
                  l.oname;
         out.push_back(std::move(l));
-    }
+        return int(out.size()) < limit;
+    });
     return out;
 }
 
@@ -234,7 +236,7 @@ ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::
                       std::string_view deductionDno) {
     const std::optional<Challan> c = sectionChallan(year, xsec, challanDno);
     if (!c) return {"The challan " + std::string(challanDno) + " is not one of this section."};
-    Table t = Table::open(deductionTable(xsec));
+    Table t = Table::open(sectionTablePath(xsec));
     const std::optional<uint32_t> r = findByNumber(t, year, deductionDno);
     if (!r) return {"The deduction " + std::string(deductionDno) + " is not in this section."};
     const dbf::RecordView v = t.record(*r);
@@ -256,19 +258,17 @@ int autoAdjust(std::string_view year, std::string_view xsec, std::string_view ch
     const auto [from, to] = monthRange(year, c->month);
     if (from.isEmpty() || remaining <= Decimal(0)) return 0;
     const auto [add2, cheque] = challanExtras(year, c->dno);
-    Table t = Table::open(deductionTable(xsec));
-    const int totalField = t.fieldIndex("total_tds"), adjustedField = t.fieldIndex("adj_amt");
-    if (totalField < 0 || adjustedField < 0) throw dbf::DbfError("Table " + t.path() + " has no total_tds or adj_amt");
+    Table t = Table::open(sectionTablePath(xsec));
     int linked = 0;
-    for (uint32_t r : deductionsBetween(t, year, from, to)) {
-        if (remaining == Decimal(0)) break;
+    forEachPending(t, year, from, to, [&](uint32_t r) {
         const dbf::RecordView v = t.record(r);
-        const Decimal total = v.number(totalField), pending = total - v.number(adjustedField);
-        if (pending == Decimal(0) || pending > remaining) continue;   // first fit in date order
+        if (pendingOf(v) > remaining) return true;   // first fit in date order
+        const Decimal total = v.number("total_tds");
         writeLink(t, r, year, xsec, *c, add2, cheque);
         remaining -= total;
         ++linked;
-    }
+        return remaining != Decimal(0);
+    });
     return linked;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ledger/deposit.h"
+#include "platform/dbf/field.h"
 
 namespace tav::ledger {
 
@@ -33,6 +34,12 @@ struct DeductionLine {
     std::string oname;
     std::string text;
 };
+
+// The section table's index of the deductions whose tax is not all linked, by year
+// and date. Both ways of adjusting read a month through it, so linked rows cost
+// nothing; the engine moves a row out and back in as links are made and cancelled.
+// A section table without it gets it when it is first adjusted.
+inline const dbf::TagDef kPendingTag{"yearpend", "year+DTOS(date)", "total_tds<>adj_amt"};
 
 inline constexpr int kDeductionListLimit = 100;
 inline constexpr int kEmptyLines = 20;

@@ -1,9 +1,9 @@
 #include "ledger/deposit.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "company/tablekit.h"
+#include "ledger/ledger.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
@@ -43,7 +43,7 @@ Challan challanOf(const dbf::RecordView& r) {
 }
 
 dbf::Assignments fieldsOf(const Challan& c, bool withSums) {
-    dbf::Assignments a = {{"dno", Value(normalNumber(c.dno))}, {"dp_date", Value(c.dpDate)},
+    dbf::Assignments a = {{"dno", Value(documentNumber(c.dno))}, {"dp_date", Value(c.dpDate)},
                           {"bank_name", Value(c.bankName)},    {"bank_add1", Value(c.bankAdd1)},
                           {"bankcode", Value(c.bankCode)},     {"challan", Value(c.serial)},
                           {"cheque", Value(0)}};
@@ -68,8 +68,6 @@ std::string companyTable(std::string_view table) {
     return kit::below({code, table});
 }
 
-std::string normalNumber(std::string_view dno) { return kit::upper(kit::trim(dno)); }
-
 std::string storedSection(std::string_view xsec) { return kit::trim(xsec); }
 
 bool takesSurchargeAndCess(std::string_view xsec) {
@@ -80,7 +78,7 @@ bool takesSurchargeAndCess(std::string_view xsec) {
 bool needsBank(int xcat) { return schema::needsBankAndCsi(xcat); }
 
 std::optional<std::string> sectionHoldingNumber(std::string_view year, std::string_view dno) {
-    const std::string number = normalNumber(dno);
+    const std::string number = documentNumber(dno);
     if (number.empty()) return std::nullopt;
     Table t = Table::open(companyTable("dp_trans"));
     std::vector<uint32_t> rows;
@@ -89,14 +87,14 @@ std::optional<std::string> sectionHoldingNumber(std::string_view year, std::stri
     for (uint32_t r : rows) {
         if (t.isDeleted(r)) continue;
         const dbf::RecordView v = t.record(r);
-        if (kit::trim(v.text("year")) == year && kit::upper(kit::trim(v.text("dno"))) == number)
+        if (kit::trim(v.text("year")) == year && documentNumber(v.text("dno")) == number)
             return kit::trim(v.text("section"));
     }
     return std::nullopt;
 }
 
 bool isLinked(std::string_view year, std::string_view dno) {
-    const std::string number = normalNumber(dno);
+    const std::string number = documentNumber(dno);
     Table t = Table::open(companyTable("dep_adj"));
     std::vector<uint32_t> rows;
     if (t.hasTag("yearddno")) rows = t.seekAll("yearddno", Value(padded(year, 7) + padded(number, 10)));
@@ -142,9 +140,9 @@ std::string lastNumber(std::string_view year, std::string_view xsec) {
 }
 
 std::vector<ChallanNotice> numberNotices(std::string_view year, std::string_view dno) {
-    const std::string number = normalNumber(dno);
+    const std::string number = documentNumber(dno);
     std::vector<ChallanNotice> out;
-    if (!number.empty() && number.front() == 'E')
+    if (isImportNumber(number))
         out.push_back({deposittext::Reserved, ui::style::Information, true});
     if (std::optional<std::string> s = sectionHoldingNumber(year, number))
         out.push_back({std::string(deposittext::Exists) + *s, ui::style::Stop, true});
@@ -158,7 +156,7 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
         f.lines << QString::fromStdString(f.lines.isEmpty() ? first : following);
         if (f.focus == ChallanBox::None) f.focus = box;
     };
-    const std::string number = normalNumber(c.dno);
+    const std::string number = documentNumber(c.dno);
     if (mode == ChallanMode::Add) {
         if (std::optional<std::string> s = sectionHoldingNumber(year, number)) {
             f.lines << QString::fromStdString("=> " + std::string(deposittext::Exists) + *s);
@@ -183,7 +181,7 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
 }
 
 ChallanRefusal addChallan(std::string_view year, std::string_view xsec, const Challan& c) {
-    const std::string number = normalNumber(c.dno);
+    const std::string number = documentNumber(c.dno);
     if (number.empty()) return {deposittext::Blank};
     if (std::optional<std::string> s = sectionHoldingNumber(year, number)) return {deposittext::Exists + *s};
     Challan stored = c;

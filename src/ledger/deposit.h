@@ -40,8 +40,6 @@ struct ChallanRow {
 // company code is not fit for a path.
 std::string companyTable(std::string_view table);
 
-// Upper case, trailing blanks removed.
-std::string normalNumber(std::string_view dno);
 // Section code as stored: trailing blanks removed ("192 " -> "192").
 std::string storedSection(std::string_view xsec);
 // Surcharge and cess are entered only for salary and section 195.

@@ -19,6 +19,7 @@
 
 #include "company/tablekit.h"
 #include "ledger/adjust_form.h"
+#include "ledger/ledger.h"
 #include "masters/sectionpicker.h"
 #include "masters/shippedlists.h"
 #include "platform/clock/clock.h"
@@ -113,7 +114,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     last_->setReadOnly(true);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_})
         connect(e, &QLineEdit::editingFinished, this, &DepositWindow::total);
-    connect(dno_, &QLineEdit::editingFinished, this, [this] { dno_->setText(q(normalNumber(s(dno_->text())))); });
+    connect(dno_, &QLineEdit::editingFinished, this, [this] { dno_->setText(q(documentNumber(s(dno_->text())))); });
 
     add_ = new QPushButton("Add", this);
     modify_ = new QPushButton("Modify", this);
@@ -177,7 +178,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     ui::connectChecked(add_, [this] {
         const ChallanRefusal r = addChallan(year_, section_, entered());
         if (!r.ok()) return say(r.text, ui::style::Stop);
-        last_->setText(q(normalNumber(s(dno_->text()))));
+        last_->setText(q(documentNumber(s(dno_->text()))));
         addMode();
     });
     ui::connectChecked(modify_, [this] {
@@ -215,7 +216,7 @@ void DepositWindow::total() { amount_->setText(whole(entered().total())); }
 
 Challan DepositWindow::entered() const {
     Challan c;
-    c.dno = normalNumber(s(dno_->text()));
+    c.dno = documentNumber(s(dno_->text()));
     c.month = month_->currentIndex() + 1;
     c.dpDate = parseDate(date_->text());
     c.bankName = s(bank_->currentText());

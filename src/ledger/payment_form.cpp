@@ -5,14 +5,17 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <initializer_list>
 
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
@@ -46,6 +49,8 @@ dbf::Date parseDmy(const QString& text) {
 }
 
 void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // Runs a step; a table that cannot be read or written is reported, not thrown on.
 template <typename F>
@@ -145,11 +150,14 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     total_ = box(0, false);
     last_ = box(0, false);
     for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(is195);
+    filter_ = box();
     sort_ = new QComboBox(this);
     sort_->addItems({"Document No.", "Date", "Party Name"});
     sort_->setCurrentIndex(1);
     candidatesList_ = new QListWidget(this);
     candidatesList_->hide();
+    filterList_ = new QListWidget(this);
+    filterList_->hide();
     list_ = new QTableWidget(this);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -158,6 +166,7 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     modifyBtn_ = new QPushButton("Modify", this);
     deleteBtn_ = new QPushButton("Delete", this);
     cancelBtn_ = new QPushButton("Cancel", this);
+    clearBtn_ = new QPushButton("Clear Search", this);
 
     auto* form = new QFormLayout;
     form->addRow("Document No", dno_);
@@ -183,8 +192,14 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     form->addRow("Sort  By", sort_);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {addBtn_, modifyBtn_, deleteBtn_, cancelBtn_}) buttons->addWidget(b);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel("Searh by Payee Name", this));
+    filterRow->addWidget(filter_);
+    filterRow->addWidget(clearBtn_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(filterRow);
+    layout->addWidget(filterList_);
     layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
     layout->addWidget(list_);
     layout->addLayout(buttons);
@@ -197,13 +212,26 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) { searchChanged(t); });
     connect(candidatesList_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* i) { pickPayee(candidatesList_->row(i)); });
+    connect(filter_, &QLineEdit::textEdited, this, [this](const QString& t) { filterChanged(t); });
+    connect(filterList_, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* i) { restrictToPayee(filterList_->row(i)); });
+    // Tab and Enter in the search boxes and their lists, leaving a search box, and
+    // entering a box that needs a payee first
+    for (QObject* o : std::initializer_list<QObject*>{search_, filter_, candidatesList_, filterList_, amount_, narr_,
+                                                      trate_})
+        o->installEventFilter(this);
     connect(amount_, &QLineEdit::editingFinished, this, [this] { leaveAmount(); });
     for (QLineEdit* e : {trate_, srate_, crate_})
         connect(e, &QLineEdit::editingFinished, this, [this] { leaveRate(); });
     for (QLineEdit* e : {tax_, sur_, cess_})
         connect(e, &QLineEdit::editingFinished, this,
                 [this] { total_->setText(money(num(tax_) + num(sur_) + num(cess_))); });
-    connect(sort_, &QComboBox::currentIndexChanged, this, [this] { refreshList(); });
+    connect(sort_, &QComboBox::currentIndexChanged, this, [this] {
+        // a new order shows the whole year again
+        restrictedTo_.reset();
+        clearBtn_->setStyleSheet({});
+        refreshList();
+    });
     connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openRow(row); });
     // the entry is checked as the focus reaches the button; a fault keeps the press from acting
     ui::onFocusCheck(addBtn_, [this] { return addCheck(); });
@@ -213,6 +241,7 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ui::connectChecked(modifyBtn_, [this] { modify(); });
     ui::connectChecked(deleteBtn_, [this] { remove(); });
     connect(cancelBtn_, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(clearBtn_, &QPushButton::clicked, this, [this] { clearSearch(); });
 
     guarded([&] {
         payees_ = payeesOf(year_, xsec_);
@@ -268,18 +297,26 @@ void PaymentWindow::clearAmounts() {
 }
 
 void PaymentWindow::toAddState(bool clearPayee) {
+    // the focus moves first: a box hidden or disabled below must not pass it on to a button
+    dno_->setFocus();
     open_ = false;
     clearAmounts();
     if (clearPayee) {
         payee_.reset();
-        for (QLineEdit* e : {oname_, ocode_, pan_, prev_, search_}) e->clear();
+        for (QLineEdit* e : {oname_, ocode_, pan_, prev_, search_, filter_}) e->clear();
+        candidates_.clear();
+        candidatesList_->clear();
+        candidatesList_->hide();
+        filterCandidates_.clear();
+        filterList_->clear();
+        filterList_->hide();
+        list_->show();
     }
     dno_->setReadOnly(false);
     addBtn_->setEnabled(true);
     modifyBtn_->setEnabled(false);
     deleteBtn_->setEnabled(false);
     cancelBtn_->setStyleSheet({});
-    dno_->setFocus();
 }
 
 bool PaymentWindow::checkNumber() {
@@ -299,11 +336,58 @@ void PaymentWindow::leaveDate() {
     showRates(ratesOnDateChange(xsec_, year_, *payee_, d, {num(trate_), num(srate_), num(crate_)}));
 }
 
-void PaymentWindow::searchChanged(const QString& text) {
-    candidates_ = searchPayees(payees_, text.toStdString());
-    candidatesList_->clear();
-    for (const Payee& p : candidates_) candidatesList_->addItem(q(p.name + "  " + p.code));
-    candidatesList_->setVisible(!candidates_.empty());
+void PaymentWindow::fillCandidates(QListWidget* list, std::vector<Payee>& candidates, const QString& text) {
+    const int current = list->currentRow();
+    candidates = searchPayees(payees_, text.toStdString());
+    list->clear();
+    for (const Payee& p : candidates) list->addItem(q(p.name + "  " + p.code));
+    if (current >= 0 && current < list->count()) list->setCurrentRow(current);
+    list->setHidden(candidates.empty());
+}
+
+void PaymentWindow::searchChanged(const QString& text) { fillCandidates(candidatesList_, candidates_, text); }
+
+bool PaymentWindow::enterCandidates(QLineEdit* box) {
+    QListWidget* list = box == search_ ? candidatesList_ : filterList_;
+    if (box->text().isEmpty()) return false;
+    fillCandidates(list, box == search_ ? candidates_ : filterCandidates_, box->text());
+    if (list->count() == 0) return false;
+    list->setCurrentRow(0);
+    list->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void PaymentWindow::filterChanged(const QString& text) {
+    fillCandidates(filterList_, filterCandidates_, text);
+    list_->setHidden(!text.isEmpty());
+}
+
+void PaymentWindow::restrictToPayee(int candidate) {
+    if (candidate < 0 || candidate >= int(filterCandidates_.size())) return;
+    restrictedTo_ = filterCandidates_[size_t(candidate)].code;
+    {
+        // the payee's documents come in date order, and the order box says so
+        const QSignalBlocker quiet(sort_);
+        sort_->setCurrentIndex(1);
+    }
+    refreshList();
+    list_->show();
+    clearBtn_->setStyleSheet("color: red");
+    // the focus moves before the candidates are hidden, so that it never passes to a button
+    if (rows_.empty()) filter_->setFocus();
+    else list_->setFocus();
+    filter_->clear();
+    filterCandidates_.clear();
+    filterList_->clear();
+    filterList_->hide();
+    if (rows_.empty()) ui::messagebox(paymenttext::NoEntry, st::Information);
+}
+
+void PaymentWindow::clearSearch() {
+    restrictedTo_.reset();
+    clearBtn_->setStyleSheet({});
+    refreshList();
+    cancel();
 }
 
 void PaymentWindow::pickPayee(int candidate) {
@@ -314,9 +398,9 @@ void PaymentWindow::pickPayee(int candidate) {
     pan_->setText(q(payee_->pan));
     showRates(ratesOnPick(xsec_, year_, *payee_, parseDmy(date_->text())));
     guarded([&] { prev_->setText(money(previousPayments(year_, xsec_, payee_->code))); });
+    amount_->setFocus();   // before the list it leaves is hidden
     search_->clear();
     candidatesList_->hide();
-    amount_->setFocus();
 }
 
 void PaymentWindow::leaveAmount() {
@@ -362,9 +446,11 @@ void PaymentWindow::add() {
         toAddState(false);
         // the list takes the one new row; reading the section again would cost the whole year
         if (const std::optional<PaymentRow> added = findPayment(year_, xsec_, p.dno)) {
-            const int at = int(insertListed(rows_, *added, listOrder()));
-            list_->insertRow(at);
-            showRow(at);
+            if (!restrictedTo_ || added->payment.ocode == *restrictedTo_) {
+                const int at = int(insertListed(rows_, *added, listOrder()));
+                list_->insertRow(at);
+                showRow(at);
+            }
         } else {
             refreshList();
         }
@@ -491,7 +577,7 @@ void PaymentWindow::showRow(int i) {
 
 void PaymentWindow::refreshList() {
     const SortBy order = listOrder();
-    guarded([&] { rows_ = paymentList(year_, xsec_, order); });
+    guarded([&] { rows_ = paymentList(year_, xsec_, order, restrictedTo_ ? *restrictedTo_ : std::string()); });
     QStringList heads = {"Document No", "Date", "Name", "Amount", "Tax", "Surcharge", "Cess", "Total"};
     if (order == SortBy::Party) heads = {"Name", "Document No", "Date", "Amount", "Tax", "Surcharge", "Cess", "Total"};
     list_->clear();
@@ -501,12 +587,42 @@ void PaymentWindow::refreshList() {
     for (int i = 0; i < int(rows_.size()); ++i) showRow(i);
 }
 
+bool PaymentWindow::closable() const {
+    return !open_ && candidatesList_->isHidden() && filterList_->isHidden() && !restrictedTo_;
+}
+
 void PaymentWindow::closeEvent(QCloseEvent* event) {
-    if (open_) {   // a document is open: Cancel first
+    if (!closable()) {   // Cancel, a pick or Clear Search first
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* const box = watched == search_ ? search_ : watched == filter_ ? filter_ : nullptr;
+    if (box && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((key->key() == Qt::Key_Tab || isEnter(key->key())) && plain && enterCandidates(box))
+            return true;
+    } else if (box && event->type() == QEvent::FocusOut && !box->text().isEmpty()) {
+        if (box == search_) searchChanged(box->text());
+        else filterChanged(box->text());
+    } else if ((watched == candidatesList_ || watched == filterList_) && event->type() == QEvent::KeyPress &&
+               isEnter(static_cast<QKeyEvent*>(event)->key())) {
+        // Enter picks the highlighted candidate, as a double-click does
+        auto* list = static_cast<QListWidget*>(watched);
+        if (list == candidatesList_) pickPayee(list->currentRow());
+        else restrictToPayee(list->currentRow());
+        return true;
+    } else if ((watched == amount_ || watched == narr_ || watched == trate_) && event->type() == QEvent::FocusIn &&
+               s(ocode_).empty()) {
+        // no payee yet: the search comes first
+        candidatesList_->hide();
+        search_->setFocus();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void registerPaymentOpeners() {

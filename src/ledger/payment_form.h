@@ -44,6 +44,11 @@ public:
     void leaveDate();
     void searchChanged(const QString& text);
     void pickPayee(int candidate);
+    // the list's filter by payee: its search text, the pick of a candidate, and the
+    // button that ends it
+    void filterChanged(const QString& text);
+    void restrictToPayee(int candidate);
+    void clearSearch();
     void leaveAmount();
     void leaveRate();
     void add();
@@ -56,17 +61,35 @@ public:
     QLineEdit* numberBox() const { return dno_; }
     QLineEdit* dateBox() const { return date_; }
     QLineEdit* searchBox() const { return search_; }
+    QListWidget* payeeCandidates() const { return candidatesList_; }
+    QLineEdit* payeeNameBox() const { return oname_; }
+    QLineEdit* filterBox() const { return filter_; }
+    QListWidget* filterCandidates() const { return filterList_; }
+    QPushButton* clearSearchButton() const { return clearBtn_; }
+    QLineEdit* narrationBox() const { return narr_; }
     QLineEdit* amountBox() const { return amount_; }
+    QLineEdit* rateBox() const { return trate_; }
     QLineEdit* taxBox() const { return tax_; }
     QTableWidget* list() const { return list_; }
     QPushButton* addButton() const { return addBtn_; }
     QPushButton* modifyButton() const { return modifyBtn_; }
     QPushButton* deleteButton() const { return deleteBtn_; }
 
+    // The close box works only in the add state, with no candidate list showing and
+    // the list not restricted to one payee.
+    bool closable() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Rebuilds a candidate list from the payees whose name holds the text; it shows
+    // while it has rows. The current row is kept where it still exists.
+    void fillCandidates(QListWidget* list, std::vector<Payee>& candidates, const QString& text);
+    // Tab or Enter in a search box: the first candidate highlighted and the focus in
+    // the list; false when there is none to go to.
+    bool enterCandidates(QLineEdit* box);
     Payment entry() const;
     void showPayment(const Payment& p);
     void toAddState(bool clearPayee);
@@ -85,17 +108,19 @@ private:
     void showRow(int i);   // fills the list's row i from rows_[i]
 
     std::string year_, xsec_;
-    std::vector<Payee> payees_, candidates_;
+    std::vector<Payee> payees_, candidates_, filterCandidates_;
     std::optional<Payee> payee_;
+    std::optional<std::string> restrictedTo_;   // the payee code the list is restricted to
     std::vector<PaymentRow> rows_;
     bool open_ = false;
 
     QLineEdit *dno_, *date_, *due_, *search_, *oname_, *ocode_, *pan_, *narr_, *amount_, *prev_;
     QLineEdit *trate_, *srate_, *crate_, *totalRate_, *tax_, *sur_, *cess_, *total_, *last_;
+    QLineEdit* filter_;
     QComboBox* sort_;
-    QListWidget* candidatesList_;
+    QListWidget *candidatesList_, *filterList_;
     QTableWidget* list_;
-    QPushButton *addBtn_, *modifyBtn_, *deleteBtn_, *cancelBtn_;
+    QPushButton *addBtn_, *modifyBtn_, *deleteBtn_, *cancelBtn_, *clearBtn_;
 };
 
 }  // namespace tav::ledger

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/qtapp.h"
 #include "ledger/challan_fixture.h"
 
@@ -146,14 +148,22 @@ TEST_F(AdjustTest, AutomaticPassTakesPartOfTheMonthWhenTheChallanIsShort) {
     EXPECT_EQ(linkOf("194A", "F1"), std::make_pair(std::string("FC"), 300));
 }
 
-// The pass reads the month through the date tag; a table without tags gives the same
-// links. Deleted rows and other years' rows of the month are never taken.
-TEST_F(AdjustTest, AutomaticPassSameWithAndWithoutTags) {
-    struct Run { const char* section; const char* challan; bool tags; };
-    for (const Run& run : {Run{"194C", "DC", true}, Run{"194A", "DA", false}}) {
+// The pass reads the month through the section table's pending tag, which it makes
+// on a table without it and mends on a table whose tag of that name means something
+// else; the links are the same either way. Deleted rows and other years' rows of the
+// month are never taken.
+TEST_F(AdjustTest, AutomaticPassSameWhateverTagsTheTableHeld) {
+    enum class Tags { Catalogue, None, Stale };
+    struct Run { const char* section; const char* challan; Tags tags; };
+    for (const Run& run : {Run{"194C", "DC", Tags::Catalogue}, Run{"194A", "DA", Tags::None},
+                           Run{"195", "DS", Tags::Stale}}) {
         SCOPED_TRACE(run.section);
         const std::string sect = run.section;
-        if (!run.tags) dbf::Table::open(companyDir() + sect, dbf::OpenMode::Exclusive).deleteAllTags();
+        {
+            dbf::Table t = dbf::Table::open(companyDir() + sect, dbf::OpenMode::Exclusive);
+            if (run.tags == Tags::None) t.deleteAllTags();
+            if (run.tags == Tags::Stale) t.createTag({ledger::kPendingTag.name, "dno", ""});
+        }
         const int before = linkRows();
         addChallan(sect, challan(run.challan, 9, 1000));   // December
         addDeduction(sect, "D1", Date(2025, 12, 31), 300);
@@ -172,7 +182,65 @@ TEST_F(AdjustTest, AutomaticPassSameWithAndWithoutTags) {
         for (const char* linked : {"D1", "D2", "D4"}) EXPECT_EQ(linkOf(sect, linked).first, run.challan) << linked;
         for (const char* left : {"D3", "D5", "D6"}) EXPECT_EQ(linkOf(sect, left).first, "") << left;
         EXPECT_EQ(linkRows(), before + 3);
+        const std::vector<dbf::TagDef> held = dbf::Table::open(companyDir() + sect).tags();
+        const dbf::TagDef& want = ledger::kPendingTag;
+        EXPECT_EQ(std::count_if(held.begin(), held.end(),
+                                [&](const dbf::TagDef& d) {
+                                    return test::upperText(d.name) == test::upperText(want.name) &&
+                                           d.key == want.key && d.filter == want.filter;
+                                }),
+                  1);
     }
+}
+
+// A deduction is sought while any of its tax is unlinked: a row linked in part (as
+// older data may hold) is found, a fully linked one is not, a cancelled link or a tax
+// written later brings the row back; also after the table is read again from its files.
+TEST_F(AdjustTest, PendingDeductionsFollowLinksChangesAndCancellations) {
+    addDeduction("194C", "A", Date(2025, 5, 3), 300);
+    addDeduction("194C", "B", Date(2025, 5, 4), 500);
+    addDeduction("194C", "Z", Date(2025, 5, 5), 0);
+    auto rowOf = [&](dbf::Table& t, const char* dno) {
+        for (uint32_t r : t.rows())
+            if (company::kit::trim(t.record(r).text("dno")) == dno) return r;
+        return 0u;
+    };
+    auto write = [&](const char* dno, const dbf::Assignments& values) {
+        dbf::Table t = dbf::Table::open(companyDir() + "194C");
+        t.replace(rowOf(t, dno), values);
+    };
+    auto offered = [&](int balance) {
+        std::string out;
+        for (const ledger::DeductionLine& l : ledger::deductionsFor("2026-27", "194C", 2, balance)) out += l.dno;
+        return out;
+    };
+    write("B", {{"adj_amt", 200}});   // 300 of it still unlinked
+    EXPECT_EQ(offered(1000), "AB");
+    EXPECT_EQ(offered(299), "");
+    write("Z", {{"tax", 100}, {"total_tds", 100}});
+    EXPECT_EQ(offered(1000), "ABZ");
+
+    addChallan("194C", challan("C1", 2, 1000));   // May
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "194C", "C1"), 3);   // the whole tax of each: 300, 500, 100
+    EXPECT_EQ(linkOf("194C", "B"), std::make_pair(std::string("C1"), 500));
+    EXPECT_EQ(offered(1000), "");
+    addChallan("194C", challan("C2", 2, 1000));
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "194C", "C2"), 0);
+    EXPECT_EQ(linkRows(), 3);
+
+    // A's link cancelled as the cancellation leaves it
+    write("A", {{"ddno", ""}, {"adj_amt", 0}, {"dp_date", Date()}});
+    {
+        dbf::Table adj = dbf::Table::open(companyDir() + "dep_adj");
+        for (uint32_t r : adj.rows())
+            if (company::kit::trim(adj.record(r).text("pdno")) == "A") adj.remove(r);
+    }
+    dbf::Table::invalidate(companyDir() + "194C");
+    EXPECT_EQ(offered(1000), "A");
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "194C", "C2"), 1);
+    EXPECT_EQ(linkOf("194C", "A"), std::make_pair(std::string("C2"), 300));
+    dbf::Table::invalidate(companyDir() + "194C");
+    EXPECT_EQ(offered(1000), "");
 }
 
 TEST_F(AdjustTest, ListShowsTheOldestHundred) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include "ledger/adjust.h"
 #include "ledger/deposit.h"
+#include "masters/shippedlists.h"
 #include "schema/layouts.h"
 
 namespace tav::test {
@@ -16,6 +17,10 @@ protected:
     void SetUp() override {
         CompanyFixture::SetUp();
         makeCompany("LED", "Ledger Co");
+        // the section catalogue, which guards the section tables' paths
+        const masters::ShippedListsReport lists =
+            masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
+        ASSERT_TRUE(lists.faults.empty()) << lists.faults.front();
         for (const std::string& name : {std::string("dp_trans"), std::string("dep_adj"), std::string("194C"),
                                         std::string("194A"), std::string("195")})
             schema::buildTags(*schema::find(name, schema::Folder::Company), companyDir() + name);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -16,6 +21,55 @@ namespace {
 using dbf::Value;
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void key(QWidget* w, Qt::Key k, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+    settle();
+}
+
+// Letters typed one key at a time, as a user types them.
+void type(QLineEdit* box, const char* letters) {
+    for (const char* c = letters; *c; ++c) key(box, Qt::Key(QChar(*c).toUpper().unicode()), QString(QChar(*c)));
+}
+
+void doubleClick(QListWidget* list, int row) {
+    QWidget* vp = list->viewport();
+    const QPointF pos = QRectF(list->visualItemRect(list->item(row))).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent ev(t, pos, vp->mapToGlobal(pos), Qt::LeftButton,
+                       t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &ev);
+    }
+    settle();
+}
+
+// Whether the window's close box would close it now.
+bool closes(QWidget& w) {
+    QCloseEvent e;
+    QApplication::sendEvent(&w, &e);
+    return e.isAccepted();
+}
+
+void showActive(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    settle();
+    ASSERT_TRUE(w.isActiveWindow());
+}
+
+QStringList numbers(const QTableWidget* list) {
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r) out << list->item(r, 0)->text();
+    return out;
+}
 
 class PaymentForm : public MastersFolder {
 protected:
@@ -163,6 +217,144 @@ TEST_F(PaymentForm, ButtonsCheckBeforeTheyAct) {
         ASSERT_TRUE(row);
         EXPECT_EQ(row->payment.amount, Decimal(10000));
     }
+}
+
+// Three payees, the first two with documents of the year.
+class PaymentSearch : public PaymentForm {
+protected:
+    void SetUp() override {
+        PaymentForm::SetUp();
+        for (const auto& [code, name] : {std::pair{"P2", "Beta Traders"}, {"P3", "Zeta Works"}})
+            addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value(code)},
+                       {"name", Value(name)}, {"tds_r_at", Value(1)}, {"trate", Value(2)}});
+        dbf::Table t = dbf::Table::open(path("194C"));
+        struct Doc { const char* dno; const char* year; const char* code; const char* name; int day; };
+        for (const Doc& d : {Doc{"K2", "2026-27", "P1", "Acme Builders", 15}, Doc{"B1", "2026-27", "P2", "Beta Traders", 10},
+                             Doc{"K1", "2026-27", "P1", "Acme Builders", 1}, Doc{"K0", "2025-26", "P1", "Acme Builders", 5}})
+            t.append({{"year", Value(d.year)}, {"dno", Value(d.dno)}, {"ocode", Value(d.code)},
+                      {"oname", Value(d.name)}, {"date", Value(dbf::Date(2025, 6, d.day))}, {"amount", Value(1000)}});
+    }
+};
+
+// The list's filter by payee: candidates while its box holds text (the list hidden),
+// the payee's documents of the year in date order after a pick, and the whole year
+// again after a new order or Clear Search. The window stays open meanwhile.
+TEST_F(PaymentSearch, FilterRestrictsTheListUntilClearSearch) {
+    ui::ScriptedMessageBoxes boxes;
+    ledger::PaymentWindow w;
+    showActive(w);
+    ASSERT_EQ(numbers(w.list()), QStringList({"K1", "B1", "K2"}));
+    EXPECT_TRUE(closes(w));
+
+    type(w.filterBox(), "b");   // Beta Traders, and Acme Builders
+    EXPECT_EQ(w.filterCandidates()->count(), 2);
+    EXPECT_TRUE(w.list()->isHidden());
+    EXPECT_FALSE(closes(w));
+    key(w.filterBox(), Qt::Key_Backspace);   // empty: the list is back
+    EXPECT_TRUE(w.filterCandidates()->isHidden());
+    EXPECT_FALSE(w.list()->isHidden());
+    EXPECT_TRUE(closes(w));
+
+    type(w.filterBox(), "ac");
+    ASSERT_EQ(w.filterCandidates()->count(), 1);
+    EXPECT_EQ(w.filterCandidates()->item(0)->text(), "Acme Builders  P1");
+    key(w.filterBox(), Qt::Key_Tab);
+    EXPECT_TRUE(w.filterCandidates()->hasFocus());
+    EXPECT_EQ(w.filterCandidates()->currentRow(), 0);
+    doubleClick(w.filterCandidates(), 0);
+    EXPECT_FALSE(w.list()->isHidden());
+    EXPECT_EQ(numbers(w.list()), QStringList({"K1", "K2"}));
+    EXPECT_EQ(w.clearSearchButton()->styleSheet(), "color: red");
+    EXPECT_FALSE(closes(w));
+
+    w.findChild<QComboBox*>()->setCurrentIndex(0);   // a new order: the whole year
+    EXPECT_EQ(numbers(w.list()), QStringList({"B1", "K1", "K2"}));
+    EXPECT_TRUE(w.clearSearchButton()->styleSheet().isEmpty());
+    EXPECT_TRUE(closes(w));
+
+    // a payee without documents, picked by keys: the list stays restricted, and empty
+    type(w.filterBox(), "zet");
+    key(w.filterBox(), Qt::Key_Return);
+    ASSERT_TRUE(w.filterCandidates()->hasFocus());
+    key(w.filterCandidates(), Qt::Key_Return);
+    ASSERT_EQ(boxes.records().size(), 1u);
+    EXPECT_EQ(boxes.texts().back().toStdString(), ledger::paymenttext::NoEntry);
+    EXPECT_EQ(boxes.records().back().flags, ui::style::Information);
+    EXPECT_EQ(w.list()->rowCount(), 0);
+    EXPECT_TRUE(w.filterBox()->text().isEmpty());
+    EXPECT_TRUE(w.filterBox()->hasFocus());
+    EXPECT_FALSE(closes(w));
+
+    // Clear Search: the year's documents, and the add state as after Cancel
+    w.numberBox()->setText("X1");
+    w.clearSearchButton()->click();
+    EXPECT_EQ(w.findChild<QComboBox*>()->currentIndex(), 1);   // the pick showed date order
+    EXPECT_EQ(numbers(w.list()), QStringList({"K1", "B1", "K2"}));
+    EXPECT_TRUE(w.clearSearchButton()->styleSheet().isEmpty());
+    EXPECT_TRUE(w.numberBox()->text().isEmpty());
+    EXPECT_TRUE(w.numberBox()->hasFocus());
+    EXPECT_TRUE(closes(w));
+}
+
+// While the list shows one payee, a payment added for another payee is stored but not
+// listed.
+TEST_F(PaymentSearch, RestrictedListTakesOnlyItsPayeesNewPayments) {
+    ui::ScriptedMessageBoxes quiet;
+    ledger::PaymentWindow w;
+    w.filterChanged("acme");
+    w.restrictToPayee(0);
+    ASSERT_EQ(numbers(w.list()), QStringList({"K1", "K2"}));
+    for (const auto& [dno, payee] : {std::pair{"N1", "beta"}, {"N2", "acme"}}) {
+        w.numberBox()->setText(dno);
+        w.dateBox()->setText("20/06/2025");
+        w.leaveDate();
+        w.searchChanged(payee);
+        w.pickPayee(0);
+        w.amountBox()->setText("200000");
+        w.taxBox()->setText("4000");
+        w.add();
+    }
+    EXPECT_EQ(numbers(w.list()), QStringList({"K1", "K2", "N2"}));
+    EXPECT_TRUE(ledger::findPayment("2026-27", "194C", "N1"));
+    EXPECT_TRUE(quiet.texts().empty());
+}
+
+// The payee box: Tab or Enter goes into its candidates, leaving it with text builds
+// them again, and the boxes that need a payee send the focus back to it.
+TEST_F(PaymentSearch, PayeeBoxKeysAndFocus) {
+    ui::ScriptedMessageBoxes boxes;
+    ledger::PaymentWindow w;
+    showActive(w);
+    for (QLineEdit* needsPayee : {w.amountBox(), w.narrationBox(), w.rateBox()}) {
+        type(w.searchBox(), "a");
+        ASSERT_FALSE(w.payeeCandidates()->isHidden());
+        EXPECT_FALSE(closes(w));
+        needsPayee->setFocus(Qt::MouseFocusReason);
+        settle();
+        EXPECT_TRUE(w.searchBox()->hasFocus());
+        EXPECT_TRUE(w.payeeCandidates()->isHidden());
+        w.searchBox()->clear();
+    }
+
+    w.searchBox()->setText("bet");   // no key typed: no candidates yet
+    ASSERT_TRUE(w.payeeCandidates()->isHidden());
+    w.dateBox()->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(w.payeeCandidates()->count(), 1);
+    EXPECT_EQ(w.payeeCandidates()->item(0)->text(), "Beta Traders  P2");
+    EXPECT_FALSE(w.payeeCandidates()->isHidden());
+
+    w.searchBox()->setFocus(Qt::TabFocusReason);
+    key(w.searchBox(), Qt::Key_Enter);
+    EXPECT_TRUE(w.payeeCandidates()->hasFocus());
+    EXPECT_EQ(w.payeeCandidates()->currentRow(), 0);
+    key(w.payeeCandidates(), Qt::Key_Return);
+    EXPECT_EQ(w.payeeNameBox()->text(), "Beta Traders");
+    EXPECT_TRUE(w.amountBox()->hasFocus());   // a payee now: the amount keeps the focus
+    EXPECT_TRUE(w.payeeCandidates()->isHidden());
+    EXPECT_TRUE(w.searchBox()->text().isEmpty());
+    EXPECT_TRUE(closes(w));
+    EXPECT_TRUE(boxes.records().empty());
 }
 
 TEST_F(PaymentForm, PickerWithoutMastersOpensTheMasterForm) {

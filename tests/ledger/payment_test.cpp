@@ -258,6 +258,23 @@ TEST_F(PaymentEntry, InsertedRowTakesThePlaceOfAFreshRead) {
     }
 }
 
+// The list restricted to one payee: its code as a whole value, the open year only, in
+// date order whatever order the rows were stored in.
+TEST_F(PaymentEntry, ListOfOnePayeesDocuments) {
+    {
+        dbf::Table t = dbf::Table::open(path("194C"));
+        struct Doc { const char* dno; const char* year; const char* code; int day; };
+        for (const Doc& d : {Doc{"A3", "2026-27", "P1", 20}, Doc{"A1", "2026-27", "P10", 1}, Doc{"A2", "2026-27", "P1", 5},
+                             Doc{"A0", "2025-26", "P1", 2}, Doc{"A4", "2026-27", "P1", 5}})
+            t.append({{"year", Value(d.year)}, {"dno", Value(d.dno)}, {"ocode", Value(d.code)},
+                      {"date", Value(Date(2025, 6, d.day))}});
+    }
+    std::vector<std::string> shown;
+    for (const auto& r : ledger::paymentList("2026-27", "194C", ledger::SortBy::Date, "P1")) shown.push_back(r.payment.dno);
+    EXPECT_EQ(shown, (std::vector<std::string>{"A2", "A4", "A3"}));
+    EXPECT_TRUE(ledger::paymentList("2026-27", "194C", ledger::SortBy::Date, "P9").empty());
+}
+
 // The payee is checked against the section's masters of the year with its code; of
 // two with one code, the one first in name order is the payee.
 TEST_F(PaymentEntry, PayeeCheckedAgainstTheSectionsMasterOfTheCode) {
