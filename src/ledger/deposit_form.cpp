@@ -384,7 +384,7 @@ bool DepositWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DepositWindow::closeEvent(QCloseEvent* event) {
-    shell::globals().xsec = " ";
+    shell::globals().xsec = std::string(1, ' ');
     QWidget::closeEvent(event);
 }
 

@@ -1,33 +1,17 @@
 #include "masters/otmast95.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cctype>
 
 #include "platform/dbf/table.h"
-#include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
-#include "shell/globals.h"
 #include "shell/wpstc_dates.h"
-#include "shell/wpstc_format.h"
 
 namespace tav::masters {
 
 namespace {
-
-void say(const std::string& text, int flags) { ui::messagebox(QString::fromStdString(text), flags); }
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) {
-        if (!out.empty()) out += '\n';
-        out += l;
-    }
-    return out;
-}
 
 // The under-section lists. Positions are what `ussecl` stores, so entries are only
 // ever added at the end.
@@ -47,11 +31,6 @@ const YearList kUnderSectionYears[] = {
     {"2025-26", &kUnderSectionsFrom2024},
     {"2026-27", &kUnderSectionsFrom2024},
 };
-
-std::string companyFolder(const std::string& app, const std::string& ccode) {
-    if (!paths::isSafeCode(ccode)) throw dbf::DbfError(paths::refusedCodeMessage("company code", ccode));
-    return paths::join({app, ccode});
-}
 
 }  // namespace
 
@@ -146,18 +125,13 @@ int carryForwardAbroadDetails(const std::string& otMastPath, std::string_view ye
 
 // ---------------------------------------------------------------- the master
 
-NonResidentMaster::NonResidentMaster() {
-    const shell::Globals& g = shell::globals();
-    app_ = g.xwdir.empty() ? paths::appDir() : g.xwdir;
-    ccode_ = g.xccode;
-    year_ = g.xyear;
-    section_ = g.xsec.substr(0, std::min<size_t>(4, g.xsec.size()));
-    section_.resize(4, ' ');
-    desc_ = g.xsecd;
-    while (!desc_.empty() && desc_.back() == ' ') desc_.pop_back();
+// Leaving the name leaves the focus where the user sends it; a PAN that passed sends
+// it to the status list.
+NonResidentMaster::NonResidentMaster()
+    : DeducteeMaster({&status195FromPan, Box::None, Box::Status, int(kNonResidentBases.size())}) {
+    status = 2;
+    placeholderPos = 1;
 }
-
-std::string NonResidentMaster::otMastPath() const { return paths::join({companyFolder(app_, ccode_), "ot_mast"}); }
 
 std::string NonResidentMaster::caption() const { return "Master Maintenance - " + desc_; }
 
@@ -179,59 +153,16 @@ Step NonResidentMaster::open() {
     underSectionPos = 2;
     placeholdersShown = false;
     placeholderPos = 1;
-    sortByCode = false;
-    readMasters();
-    mode_ = Mode::Add;
-    listEnabled = true;
-    return {Box::Code};
+    return readyForEntry();
 }
 
-void NonResidentMaster::readMasters() { masters_ = mastersOf(otMastPath(), year_, section_, sortByCode); }
-
-void NonResidentMaster::clearEntry() {
-    for (std::string* s : {&boxes.code, &boxes.name, &boxes.pan, &boxes.certNo, &boxes.email, &boxes.contact,
-                           &boxes.address, &boxes.taxid})
-        s->clear();
-    placeholdersShown = false;
+void NonResidentMaster::clearOwnBoxes() {
+    for (std::string* s : {&boxes.email, &boxes.contact, &boxes.address, &boxes.taxid}) s->clear();
 }
 
 void NonResidentMaster::enableFor(int basisPos) {
     rateBoxesEnabled = basisPos == 1 || basisPos == 4;
     lowRateEnabled = basisPos == 2;
-}
-
-void NonResidentMaster::leaveCode() { boxes.code = upperCase(trimmed(boxes.code)); }
-
-Step NonResidentMaster::enterName() {
-    if (mode_ == Mode::Add && trimmed(boxes.code).empty()) {
-        say(otmasttext::CodeBlank, ui::style::Exclamation);
-        return {Box::Code};
-    }
-    return {};
-}
-
-void NonResidentMaster::leaveName() { boxes.name = properCase(boxes.name); }
-
-Step NonResidentMaster::leavePan() {
-    boxes.pan = upperCase(trimmed(boxes.pan));
-    if (boxes.pan.empty()) {
-        placeholdersShown = true;
-        placeholderPos = 1;
-        status = 10;
-        return {Box::Placeholders};
-    }
-    if (!isPanPlaceholder(boxes.pan) && !shell::panchk(boxes.pan)) return {Box::Pan};
-    status = status195FromPan(boxes.pan);
-    return {Box::Status};
-}
-
-Step NonResidentMaster::pickPlaceholder(int position) {
-    if (position < 1 || position > int(kPanPlaceholders.size())) position = 1;
-    placeholderPos = position;
-    boxes.pan = std::string(kPanPlaceholders[size_t(position - 1)]);
-    placeholdersShown = false;
-    status = status195FromPan(boxes.pan);
-    return {Box::Status};
 }
 
 Step NonResidentMaster::applyTdsAt(int position, bool byPick) {
@@ -255,70 +186,37 @@ void NonResidentMaster::recomputeTotal() {
     boxes.total = boxes.trate + boxes.surcharge + boxes.cess + boxes.lrate;
 }
 
-NonResidentMaster::Faults NonResidentMaster::saveFaults() {
-    Faults f;
-    const std::string code = upperCase(trimmed(boxes.code));
-    if (code.empty()) {
-        f.add(otmasttext::CodeBlank, Box::Code);
-    } else if (std::optional<std::string> used = sectionOfCode(otMastPath(), year_, code)) {
-        f.add(otmasttext::CodeUsed + *used, Box::Code);
-        boxes.code.clear();
-    }
-    if (trimmed(boxes.name).empty()) f.add(otmasttext::NameBlank, Box::Name);
-    const std::string pan = trimmed(boxes.pan);
-    if (pan.empty()) f.add(otmasttext::PanBlank, Box::Pan);
-    else if (pan.size() < 10) f.add(otmasttext::PanImproper, Box::Pan);
-    return f;
+// Only the length: the format was checked when the box was left.
+void NonResidentMaster::checkPan(Faults& f) const {
+    if (checkPanGiven(f) && trimmed(boxes.pan).size() < 10) f.add(otmasttext::PanImproper, Box::Pan);
 }
 
-NonResidentMaster::Faults NonResidentMaster::modifyFaults() const {
-    Faults f;
-    if (trimmed(boxes.name).empty()) f.add(otmasttext::NameBlank, Box::Name);
-    const std::string pan = trimmed(boxes.pan);
-    if (pan.empty()) f.add(otmasttext::PanBlank, Box::Pan);
-    else if (pan.size() < 10) f.add(otmasttext::PanImproper, Box::Pan);
-    return f;
+// One message with an OK button; the focus to the first faulty box.
+Step NonResidentMaster::refusal(const Faults& f) {
+    if (f.lines.empty()) return {};
+    say(f.text(), ui::style::Ok + ui::style::Exclamation);
+    return {f.first};
 }
 
 Step NonResidentMaster::checkSave() {
-    const Faults f = saveFaults();
-    if (f.lines.empty()) return {};
-    say(joined(f.lines), ui::style::Ok + ui::style::Exclamation);
-    return {f.first};
+    Faults f;
+    checkCode(f);
+    checkName(f);
+    checkPan(f);
+    return refusal(f);
 }
 
 Step NonResidentMaster::save() {
     if (Step refused = checkSave(); refused.focus != Box::None) return refused;
     writeRow(0);
-    clearEntry();
-    mode_ = Mode::Add;
-    shown_ = 0;
-    listEnabled = true;
-    sortByCode = false;
-    readMasters();
-    return {Box::List};
+    return backToAdding();
 }
 
-void NonResidentMaster::writeRow(uint32_t recno) {
-    dbf::Assignments a;
-    if (recno == 0) {
-        a.push_back({"ccode", dbf::Value(ccode_)});
-        a.push_back({"year", dbf::Value(year_)});
-        a.push_back({"ocode", dbf::Value(upperCase(trimmed(boxes.code)))});
-        a.push_back({"section", dbf::Value(section_)});
-    }
+void NonResidentMaster::addOwnFields(dbf::Assignments& a, bool appending) const {
+    // the section stays on Modify
+    if (appending) a.push_back({"section", dbf::Value(section_)});
     const std::vector<std::string>& list = underSectionList();
     const bool underPicked = underSectionPos >= 1 && underSectionPos <= int(list.size());
-    a.push_back({"name", dbf::Value(properCase(boxes.name))});
-    a.push_back({"panno", dbf::Value(upperCase(trimmed(boxes.pan)))});
-    a.push_back({"status", dbf::Value(status)});
-    a.push_back({"tds_r_at", dbf::Value(basis)});
-    a.push_back({"trate", dbf::Value(boxes.trate)});
-    a.push_back({"surcharge", dbf::Value(boxes.surcharge)});
-    a.push_back({"cess", dbf::Value(boxes.cess)});
-    a.push_back({"lrate", dbf::Value(boxes.lrate)});
-    a.push_back({"total_rat", dbf::Value(boxes.trate + boxes.surcharge + boxes.cess + boxes.lrate)});
-    a.push_back({"cert_no", dbf::Value(trimmed(boxes.certNo))});
     a.push_back({"country", dbf::Value(countryCodeOfPosition(countryPos))});
     a.push_back({"nature", dbf::Value(naturePos)});
     a.push_back({"ussec", dbf::Value(underPicked ? storedUnderSection(list[size_t(underSectionPos - 1)]) : std::string())});
@@ -327,117 +225,52 @@ void NonResidentMaster::writeRow(uint32_t recno) {
     a.push_back({"contact", dbf::Value(trimmed(boxes.contact))});
     a.push_back({"address", dbf::Value(trimmed(boxes.address))});
     a.push_back({"taxid", dbf::Value(trimmed(boxes.taxid))});
-
-    dbf::Table t = dbf::Table::open(otMastPath());
-    if (recno == 0) t.append(a);
-    else t.replace(recno, a);
-    t.close();
 }
 
 Step NonResidentMaster::checkModify() {
-    const Faults f = modifyFaults();
-    if (f.lines.empty()) return {};
-    say(joined(f.lines), ui::style::Ok + ui::style::Exclamation);
-    return {f.first};
+    Faults f;
+    checkName(f);
+    checkPan(f);
+    return refusal(f);
 }
 
 Step NonResidentMaster::modify() {
     if (mode_ != Mode::Modify || shown_ == 0) return {};
     if (Step refused = checkModify(); refused.focus != Box::None) return refused;
     writeRow(shown_);
-    clearEntry();
-    mode_ = Mode::Add;
-    shown_ = 0;
-    listEnabled = true;
-    sortByCode = false;
-    readMasters();
-    return {Box::List};
+    return backToAdding();
 }
 
+// A master with payments is kept and the window stays, back in add mode.
 Step NonResidentMaster::checkDelete() {
     if (shown_ == 0) return {};
-    if (!masters::paymentExists(app_, ccode_, section_, year_, shownCode_)) return {};
+    if (!shownHasPayments()) return {};
     say(otmasttext::EntryExists, ui::style::Ok + ui::style::Stop);
-    clearEntry();
-    mode_ = Mode::Add;
-    shown_ = 0;
-    listEnabled = true;
+    clearToAdd();
     return {Box::List};
 }
 
 Step NonResidentMaster::deleteMaster() {
     if (shown_ == 0) return {};
     if (Step refused = checkDelete(); refused.focus != Box::None) return refused;
-    deleteMasterRows(otMastPath(), year_, section_, shownCode_);
-    clearEntry();
-    mode_ = Mode::Add;
-    shown_ = 0;
-    listEnabled = true;
-    sortByCode = false;
-    readMasters();
-    return {Box::List};
+    deleteShown();
+    return backToAdding();
 }
 
-Step NonResidentMaster::cancel() {
-    clearEntry();
-    mode_ = Mode::Add;
-    shown_ = 0;
-    listEnabled = true;
-    return {Box::Code};
-}
-
-Step NonResidentMaster::showMaster(size_t row, bool forModify) {
-    if (row >= masters_.size()) return {};
-    const dbf::Table t = dbf::Table::open(otMastPath());
-    const dbf::RecordView r = t.record(masters_[row].recno);
-    auto text = [&](const char* f) {
-        const int i = t.fieldIndex(f);
-        return i < 0 || r.isNull(i) ? std::string() : trimmed(r.text(i));
-    };
-    auto number = [&](const char* f) {
-        const int i = t.fieldIndex(f);
-        return i < 0 ? Decimal() : r.number(i);
-    };
-    boxes.code = text("ocode");
-    boxes.name = text("name");
-    boxes.pan = text("panno");
+void NonResidentMaster::showOwn(const StoredMaster& r) {
     // shown from the PAN, whatever was stored
     status = status195FromPan(boxes.pan);
-    const int b = int(number("tds_r_at").toInt());
-    basis = b >= 1 && b <= 4 ? b : 1;
-    boxes.trate = number("trate");
-    boxes.surcharge = number("surcharge");
-    boxes.cess = number("cess");
-    boxes.total = number("total_rat");
-    boxes.lrate = number("lrate");
-    boxes.certNo = text("cert_no");
-    countryPos = countryPositionOfCode(int(number("country").toInt()));
+    countryPos = countryPositionOfCode(int(r.number("country").toInt()));
     if (countryPos > int(countries_.size())) countryPos = 0;
-    naturePos = int(number("nature").toInt());
+    naturePos = int(r.number("nature").toInt());
     if (naturePos < 1 || naturePos > int(natures_.size())) naturePos = 0;
-    underSectionPos = int(number("ussecl").toInt());
+    underSectionPos = int(r.number("ussecl").toInt());
     if (underSectionPos < 1 || underSectionPos > int(underSectionList().size())) underSectionPos = 0;
-    boxes.email = text("email");
-    boxes.contact = text("contact");
-    boxes.address = text("address");
-    boxes.taxid = text("taxid");
-    placeholdersShown = false;
+    boxes.email = r.text("email");
+    boxes.contact = r.text("contact");
+    boxes.address = r.text("address");
+    boxes.taxid = r.text("taxid");
     enableFor(basis);
-    shown_ = masters_[row].recno;
-    shownCode_ = boxes.code;
-    if (forModify) {
-        mode_ = Mode::Modify;
-        listEnabled = false;
-        return {Box::Name};
-    }
-    mode_ = Mode::View;
-    return {};
-}
-
-Step NonResidentMaster::setSort(bool byCode) {
-    sortByCode = byCode;
-    readMasters();
-    return {Box::List};
 }
 
 }  // namespace tav::masters

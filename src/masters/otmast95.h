@@ -1,15 +1,15 @@
 #pragma once
 // The deductee master of section 195 (`95otmast`): non-resident payees with their
 // country, nature of remittance, under-section, basis of deduction and contact
-// details. Built like the resident master (otmast.h): the logic keeps what the window
-// shows and shows the messages; the window copies its boxes in and moves the focus.
+// details. What it shares with the resident master is in otmastcommon.h.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "masters/otmast.h"
+#include "masters/otmastcommon.h"
+#include "masters/shippedlists.h"
 
 namespace tav::masters {
 
@@ -46,84 +46,52 @@ inline constexpr const char* kNonResidentNote =
     "Note : Email id,Contact No etc are mendatory if rate of deduction is less than 20% & Deductee has no PAN";
 inline constexpr int kDefaultCountryPosition = 266;
 
-class NonResidentMaster {
+class NonResidentMaster : public DeducteeMaster {
 public:
-    struct Boxes {
-        std::string code, name, pan, certNo, email, contact, address, taxid;
-        Decimal trate, surcharge, cess, total, lrate;
+    struct Boxes : MasterBoxes {
+        std::string email, contact, address, taxid;
     };
     Boxes boxes;
-    int status = 2;          // 1..10
-    int basis = 1;           // 1..4
+    // status: 1..10 in kNonResidentStatuses; basis (TDS At): 1..4
     int countryPos = 0;      // 0: none
     int naturePos = 1;
     int underSectionPos = 2;
-    bool rateBoxesEnabled = true;
-    bool lowRateEnabled = false;
-    bool placeholdersShown = false;
-    int placeholderPos = 1;
-    bool listEnabled = true;
-    bool sortByCode = false;
 
     NonResidentMaster();
 
     // The window opens: column patch, tag, carry-forward, lists, masters.
-    Step open();
+    Step open() override;
 
-    std::string caption() const;
-    const std::string& section() const { return section_; }
-    Mode mode() const { return mode_; }
+    MasterBoxes& entry() override { return boxes; }
+    const MasterBoxes& entry() const override { return boxes; }
+    std::string caption() const override;
     const std::vector<CountryEntry>& countries() const { return countries_; }
     const std::vector<std::string>& natures() const { return natures_; }
     const std::vector<std::string>& underSectionList() const { return underSections(year_); }
-    const std::vector<MasterRow>& masters() const { return masters_; }
-    uint32_t shownRecno() const { return shown_; }
 
-    void leaveCode();
-    Step enterName();
-    void leaveName();
-    Step leavePan();
-    Step pickPlaceholder(int position);
     // A pick in "TDS At" (byPick) or leaving the list.
-    Step applyTdsAt(int position, bool byPick);
+    Step applyTdsAt(int position, bool byPick) override;
     // Leaving Rate, Surcharge, Cess or Low Rate.
     void recomputeTotal();
 
-    Step checkSave();
-    Step save();
-    Step checkModify();
-    Step modify();
-    Step checkDelete();
-    Step deleteMaster();
-    Step cancel();
-
-    Step showMaster(size_t row, bool forModify);
-    Step setSort(bool byCode);
+    Step checkSave() override;
+    Step save() override;
+    Step checkModify() override;
+    Step modify() override;
+    Step checkDelete() override;
+    Step deleteMaster() override;
 
 private:
-    struct Faults {
-        std::vector<std::string> lines;
-        Box first = Box::None;
-        void add(std::string line, Box box) {
-            if (first == Box::None) first = box;
-            lines.push_back(std::move(line));
-        }
-    };
-    Faults saveFaults();
-    Faults modifyFaults() const;
-    void clearEntry();
-    void readMasters();
-    void enableFor(int basisPos);
-    void writeRow(uint32_t recno);
-    std::string otMastPath() const;
+    void clearOwnBoxes() override;
+    void addOwnFields(dbf::Assignments& a, bool appending) const override;
+    void showOwn(const StoredMaster& row) override;
 
-    std::string app_, ccode_, year_, section_, desc_;
-    Mode mode_ = Mode::Add;
-    uint32_t shown_ = 0;
-    std::string shownCode_;
+    static Step refusal(const Faults& f);
+    void checkPan(Faults& f) const;
+    void enableFor(int basisPos);
+
     std::vector<CountryEntry> countries_;
     std::vector<std::string> natures_;
-    std::vector<MasterRow> masters_;
 };
 
 }  // namespace tav::masters

@@ -248,9 +248,11 @@ TEST_F(AdjustTest, ListShowsTheOldestHundred) {
     {
         dbf::Table t = dbf::Table::open(companyDir() + "194C");
         // two a day, the later-stored one of a day last
-        for (int i = 149; i >= 0; --i)
-            t.append({{"year", "2026-27"}, {"dno", "D" + std::to_string(i)}, {"date", Date(2025, 4, 1).addDays(i / 2)},
-                      {"total_tds", 10}});
+        for (int i = 149; i >= 0; --i) {
+            std::string dno = std::to_string(i);
+            dno.insert(dno.begin(), 'D');
+            t.append({{"year", "2026-27"}, {"dno", dno}, {"date", Date(2025, 4, 1).addDays(i / 2)}, {"total_tds", 10}});
+        }
     }
     auto offered = ledger::deductionsFor("2026-27", "194C", 1, 100000);
     ASSERT_EQ(offered.size(), 100u);

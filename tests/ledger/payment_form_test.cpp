@@ -144,7 +144,9 @@ TEST_F(PaymentForm, AddedPaymentTakesItsPlaceInTheList) {
         const auto shown = cells(w.list());
         w.refreshList();
         EXPECT_EQ(shown, cells(w.list())) << order;
-        if (order == 1) EXPECT_EQ(shown[4][0], "J9");   // after the other rows of 15 June, before the 20th
+        if (order == 1) {
+            EXPECT_EQ(shown[4][0], "J9");   // after the other rows of 15 June, before the 20th
+        }
     }
     EXPECT_TRUE(quiet.texts().empty());
     EXPECT_EQ(w.list()->item(6, 1)->text(), "K5");   // party order: one name, so stored order

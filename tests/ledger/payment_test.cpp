@@ -325,7 +325,9 @@ TEST_F(PaymentEntry, DocumentNumbersWithinAndAcrossSections) {
         const ledger::PaymentFaults f = ledger::checkPayment("2026-27", "194C", payment(c.dno), true, &reserved);
         EXPECT_EQ(f.lines, c.faults) << c.dno;
         EXPECT_EQ(reserved, std::string(c.dno) == "E100");
-        if (!c.faults.empty()) EXPECT_EQ(f.first, ledger::PaymentBox::Number);
+        if (!c.faults.empty()) {
+            EXPECT_EQ(f.first, ledger::PaymentBox::Number);
+        }
     }
     // own section: a duplicate within 194C and in 4LBA when that is the window's own
     ASSERT_TRUE(ledger::addPayment("2026-27", "194C", payment("C1")).ok());

@@ -281,7 +281,7 @@ TEST_F(NonResidentMasterTest, AsPerDtaaStoresTheTreatyRate) {
 TEST_F(NonResidentMasterTest, CountryPositionsSurviveSaveAndReread) {
     shipCountries(270);
     int n = 0;
-    for (const std::pair<int, int> c : {std::pair{99, 99}, std::pair{100, 101}}) {
+    for (const auto& c : {std::pair{99, 99}, std::pair{100, 101}}) {
         NonResidentMaster m = opened();
         fill(m, ("C" + std::to_string(++n)).c_str(), "Country Case", "ABCPD1234E");
         m.countryPos = c.first;
@@ -296,6 +296,17 @@ TEST_F(NonResidentMasterTest, CountryPositionsSurviveSaveAndReread) {
     for (size_t i = 0; i < m.masters().size(); ++i)
         if (m.masters()[i].code == "C100") m.showMaster(i, false);
     EXPECT_EQ(m.countryPos, 99);
+}
+
+TEST_F(NonResidentMasterTest, ATreatyRateMasterShowsAgainAsPerDtaa) {
+    dbf::Assignments a = master("2026-27", "T4", "ABCPD1234E", 5);
+    a.push_back({"tds_r_at", dbf::Value(4)});   // the list has four entries
+    addMaster(a);
+    NonResidentMaster m = opened();
+    m.showMaster(0, true);
+    EXPECT_EQ(m.basis, 4);
+    EXPECT_TRUE(m.rateBoxesEnabled);
+    EXPECT_FALSE(m.lowRateEnabled);
 }
 
 TEST_F(NonResidentMasterTest, StatusIsShownFromThePanAndModifyStoresIt) {

@@ -31,8 +31,12 @@ TEST(ResidentRules, NoPanRateAndItsTexts) {
     };
     for (const auto& [section, rate, note, message] : cases) {
         EXPECT_EQ(noPanRate(section), Decimal(rate)) << section;
-        if (note) EXPECT_EQ(noPanNote(section), note);
-        if (message) EXPECT_EQ(noPanMessage(section), message);
+        if (note) {
+            EXPECT_EQ(noPanNote(section), note);
+        }
+        if (message) {
+            EXPECT_EQ(noPanMessage(section), message);
+        }
     }
 }
 
@@ -193,7 +197,9 @@ TEST_F(ResidentMasterTest, SaveChecksCollectTheirLines) {
         EXPECT_EQ(seen.records().front().flags, ui::style::Exclamation);
         EXPECT_EQ(s.focus, c.focus) << c.code;
         EXPECT_EQ(rows("ot_mast").size(), 1u) << "nothing written for " << c.code;
-        if (c.focus == Box::Code && c.code[0]) EXPECT_TRUE(m.boxes.code.empty());
+        if (c.focus == Box::Code && c.code[0]) {
+            EXPECT_TRUE(m.boxes.code.empty());
+        }
     }
 }
 
@@ -211,7 +217,7 @@ TEST_F(ResidentMasterTest, PanPlaceholdersAndTheDeductorsOwnPan) {
     int code = 0;
     for (const Case& c : cases) {
         ResidentMaster m = opened();
-        fill(m, ("P" + std::to_string(++code)).c_str(), "Payee", c.pan);
+        fill(m, (std::string("P") + std::to_string(++code)).c_str(), "Payee", c.pan);
         ui::ScriptedMessageBoxes seen;
         m.save();
         const bool refused = seen.texts().join('|').contains("=> Enter proper PAN Number");
@@ -387,6 +393,20 @@ TEST_F(ResidentMasterTest, DeletingAMasterWithoutPaymentsRemovesIt) {
     EXPECT_EQ(boxes.records().back().flags, ui::style::Information);
     ASSERT_EQ(rows("ot_mast").size(), 1u);
     EXPECT_EQ(text("ot_mast", rows("ot_mast")[0], "year"), "2025-26");
+}
+
+TEST_F(ResidentMasterTest, AStoredBasisOutsideTheListShowsAsFullRate) {
+    const std::pair<int, int> storedShown[] = {{3, 3}, {4, 1}, {0, 1}};   // the list has three entries
+    int n = 0;
+    for (const auto& [stored, shownBasis] : storedShown) {
+        dbf::Assignments a = master("2026-27", "194C", ("B" + std::to_string(++n)).c_str(), "ABCPD1234E");
+        a.push_back({"tds_r_at", dbf::Value(stored)});
+        addMaster(a);
+        ResidentMaster m = opened();
+        m.showMaster(m.masters().size() - 1, false);
+        EXPECT_EQ(m.basis, shownBasis) << stored;
+        EXPECT_EQ(m.rateBoxesEnabled, shownBasis == 1) << stored;
+    }
 }
 
 TEST_F(ResidentMasterTest, AnImportedMasterWithoutStateIsStoredWith00) {

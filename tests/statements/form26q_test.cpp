@@ -155,7 +155,7 @@ TEST_F(Form26QTest, SameStatementWithoutIndexTags) {
     quarterTwo();
     const std::string tagged = buildForm26Q(2, kNoReceipt).lines.bytes();
     // the same tables without their tag files
-    for (const std::string& name : {"dp_trans", "dep_adj", "ot_mast", "194C", "194A", "194H"}) {
+    for (const char* name : {"dp_trans", "dep_adj", "ot_mast", "194C", "194A", "194H"}) {
         dbf::Table t = dbf::Table::open(companyDir() + name, dbf::OpenMode::Exclusive);
         t.deleteAllTags();
     }

@@ -86,7 +86,9 @@ TEST(StatementParameters, ChecksWhenTheButtonIsReached) {
         QStringList shown = boxes.texts();
         ASSERT_EQ(shown.size(), c.texts.size()) << c.what << ": " << shown.join(" | ").toStdString();
         for (int i = 0; i < c.texts.size(); ++i)
-            if (!c.texts[i].isEmpty()) EXPECT_EQ(shown[i], c.texts[i]) << c.what;
+            if (!c.texts[i].isEmpty()) {
+                EXPECT_EQ(shown[i], c.texts[i]) << c.what;
+            }
     }
 }
 

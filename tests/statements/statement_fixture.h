@@ -59,7 +59,7 @@ protected:
     }
 
     void tagAll() {
-        for (const std::string& name : {"dp_trans", "dep_adj", "ot_mast", "194C", "194A", "194I", "194J", "193",
+        for (const char* name : {"dp_trans", "dep_adj", "ot_mast", "194C", "194A", "194I", "194J", "193",
                                         "194H"})
             schema::buildTags(*schema::find(name, schema::Folder::Company), companyDir() + name);
     }
