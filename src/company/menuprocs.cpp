@@ -466,10 +466,11 @@ bool csiFileRequired(EReturnForm form, int category) {
     return form == EReturnForm::Form27Q || schema::needsBankAndCsi(category);
 }
 
-std::string csiFilePath() {
+std::string csiFilePath() { return csiFilePath(shell::globals().xtanno); }
+
+std::string csiFilePath(const std::string& tan) {
     const dbf::Date d = clock::today();
-    const std::string name = trimmed(shell::globals().xtanno) + twoDigits(d.day()) + twoDigits(d.month()) +
-                             twoDigits(d.year()) + ".csi";
+    const std::string name = trimmed(tan) + twoDigits(d.day()) + twoDigits(d.month()) + twoDigits(d.year()) + ".csi";
     return paths::join({appFolder(), "CSI", name});
 }
 

@@ -66,6 +66,8 @@ void eReturn(EReturnForm form);
 bool csiFileRequired(EReturnForm form, int category);
 // CSI\<TAN><DDMMYY>.csi of today below the application folder, as spelled.
 std::string csiFilePath();
+// The day's challan-status file of a TAN: <application folder>/CSI/<TAN><DDMMYY>.csi.
+std::string csiFilePath(const std::string& tan);
 // The file itself, found whatever its case; nothing when it is not there.
 std::optional<std::string> findCsiFile();
 

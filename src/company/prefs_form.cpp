@@ -54,17 +54,7 @@ bool DateBox::isBlank() const {
     return t.trimmed().isEmpty();
 }
 
-std::optional<dbf::Date> DateBox::date() const {
-    if (isBlank()) return dbf::Date();
-    const QStringList parts = text().split('/');
-    if (parts.size() != 3) return std::nullopt;
-    bool okd = false, okm = false, oky = false;
-    const int d = parts[0].trimmed().toInt(&okd);
-    const int m = parts[1].trimmed().toInt(&okm);
-    const int y = parts[2].trimmed().toInt(&oky);
-    if (!okd || !okm || !oky || parts[2].trimmed().size() != 4 || !dbf::Date::isValid(y, m, d)) return std::nullopt;
-    return dbf::Date(y, m, d);
-}
+std::optional<dbf::Date> DateBox::date() const { return dbf::Date::fromDmy(text().toStdString()); }
 
 void DateBox::setDate(const dbf::Date& d) {
     if (d.isEmpty()) clear();

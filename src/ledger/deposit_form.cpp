@@ -39,11 +39,7 @@ namespace kit = company::kit;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& t) { return t.toStdString(); }
 
-dbf::Date parseDate(const QString& text) {
-    const QStringList parts = text.split('/');
-    if (parts.size() != 3) return {};
-    return dbf::Date(parts[2].trimmed().toInt(), parts[1].trimmed().toInt(), parts[0].trimmed().toInt());
-}
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
 
 Decimal rupees(const QLineEdit* e) { return Decimal(int(e->text().trimmed().toLongLong())); }
 

@@ -42,11 +42,7 @@ Decimal num(const QLineEdit* e) { return Decimal::parseOrZero(s(e)); }
 QString money(const Decimal& d) { return q(d.toString(0)); }
 QString rate(const Decimal& d) { return q(d.toString(3)); }
 
-dbf::Date parseDmy(const QString& text) {
-    const QStringList p = text.trimmed().split('/');
-    if (p.size() != 3) return {};
-    return dbf::Date(p[2].toInt(), p[1].toInt(), p[0].toInt());
-}
+dbf::Date parseDmy(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
 
 void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
 

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
+#include "company/menuprocs.h"
 #include "company/tablekit.h"
-#include "platform/clock/clock.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
@@ -43,11 +43,6 @@ std::string quotedForBatch(const std::string& v) {
     return out + '"';
 }
 
-std::string twoDigits(int n) {
-    const std::string s = std::to_string(n % 100);
-    return s.size() == 1 ? "0" + s : s;
-}
-
 bool isPath(const std::string& s) { return s.find_first_of("/\\") != std::string::npos; }
 
 }  // namespace
@@ -68,11 +63,8 @@ std::optional<std::string> batchText(const ValidationFiles& f) {
     return line + "\r\n\r\n";
 }
 
-std::string dayChallanStatusPath(const std::string& tan) {
-    const auto d = clock::today();
-    const std::string name = kit::trim(tan) + twoDigits(d.day()) + twoDigits(d.month()) + twoDigits(d.year()) + ".csi";
-    return paths::join({kit::below({"CSI"}), name});
-}
+// in the spelling the folder and file have on disk, where they exist
+std::string dayChallanStatusPath(const std::string& tan) { return paths::resolve(company::csiFilePath(tan)); }
 
 std::string javaRuntimeSetting() {
 #ifdef _WIN32

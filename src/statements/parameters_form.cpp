@@ -33,15 +33,7 @@ QPointer<QWidget>& globalOf(ReturnForm form) {
     }
 }
 
-dbf::Date parseDate(const QString& text) {
-    const QStringList parts = text.split('/');
-    if (parts.size() != 3) return {};
-    bool d = false, m = false, y = false;
-    const int day = parts[0].trimmed().toInt(&d), month = parts[1].trimmed().toInt(&m),
-              year = parts[2].trimmed().toInt(&y);
-    if (!d || !m || !y || !dbf::Date::isValid(year, month, day)) return {};
-    return dbf::Date(year, month, day);
-}
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 

@@ -105,6 +105,17 @@ TEST(Date, FromDtos) {
         EXPECT_EQ(Date::fromDtos(d.dtos()), d);
 }
 
+TEST(Date, FromDmy) {
+    EXPECT_EQ(Date::fromDmy("29/02/2024"), Date(2024, 2, 29));
+    EXPECT_EQ(Date::fromDmy(" 1/ 7/2025"), Date(2025, 7, 1));
+    EXPECT_EQ(Date::fromDmy("  /  /    "), Date());
+    EXPECT_EQ(Date::fromDmy(""), Date());
+    for (const char* bad : {"29/02/2023", "31/04/2025", "01/13/2025", "00/01/2025", "01/01/25", "01/01/20255",
+                            "01-01-2025", "01/01", "01/01/2025/", "1a/01/2025", "15/  /2025"})
+        EXPECT_FALSE(Date::fromDmy(bad).has_value()) << bad;
+    for (Date d : {Date(1999, 12, 31), Date(2025, 4, 1), Date(2400, 2, 29)}) EXPECT_EQ(Date::fromDmy(d.dmy()), d);
+}
+
 // ---- Value ----
 
 TEST(Value, LenientAccessorsAndKinds) {

@@ -79,6 +79,27 @@ std::optional<Date> Date::fromDtos(std::string_view s) {
     return Date(parts[0], parts[1], parts[2]);
 }
 
+std::optional<Date> Date::fromDmy(std::string_view s) {
+    if (s.find_first_not_of(" /") == std::string_view::npos) return Date();
+    int parts[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int p = 0; p < 3; ++p) {
+        const size_t end = p < 2 ? s.find('/', pos) : s.size();
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view part = s.substr(pos, end - pos);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (part.empty() || part.size() > (p < 2 ? 2u : 4u) || (p == 2 && part.size() != 4)) return std::nullopt;
+        for (char c : part) {
+            if (c < '0' || c > '9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+        pos = end + 1;
+    }
+    if (!isValid(parts[2], parts[1], parts[0])) return std::nullopt;
+    return Date(parts[2], parts[1], parts[0]);
+}
+
 int Date::year() const { return isEmpty() ? 0 : fromJulianParts(jdn_).y; }
 int Date::month() const { return isEmpty() ? 0 : fromJulianParts(jdn_).m; }
 int Date::day() const { return isEmpty() ? 0 : fromJulianParts(jdn_).d; }

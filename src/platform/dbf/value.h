@@ -26,6 +26,9 @@ public:
     static Date fromJulian(int32_t jdn);
     // "YYYYMMDD"; blanks give the empty date, anything else invalid gives nothing.
     static std::optional<Date> fromDtos(std::string_view s);
+    // "DD/MM/YYYY" as a date box holds it (each part may carry blanks); a box of
+    // blanks and slashes gives the empty date, anything else invalid gives nothing.
+    static std::optional<Date> fromDmy(std::string_view s);
 
     bool isEmpty() const { return jdn_ == 0; }
     int32_t julian() const { return jdn_; }
