@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-webengine-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
