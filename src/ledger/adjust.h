@@ -41,6 +41,27 @@ struct DeductionLine {
 // A section table without it gets it when it is first adjusted.
 inline const dbf::TagDef kPendingTag{"yearpend", "year+DTOS(date)", "total_tds<>adj_amt"};
 
+// The columns of the two pick lists: width in characters (0: the rest of the line)
+// and heading.
+struct PickColumn {
+    int width;
+    const char* heading;
+};
+inline constexpr PickColumn kChallanColumns[] = {
+    {10, "Document         No"},
+    {10, "Deposit     Date"},
+    {10, "Deposit Amount"},
+    {10, "Unadjusted      Deposit\n(Pending for Adjustment)"},
+    {10, "Interest"},
+    {2, "Month (F.Y.)"},
+};
+inline constexpr PickColumn kDeductionColumns[] = {
+    {10, "  Date of Deduction"},
+    {10, "Amount"},
+    {10, "Document         No"},
+    {0, "Party Name"},
+};
+
 inline constexpr int kDeductionListLimit = 100;
 inline constexpr int kEmptyLines = 20;
 

@@ -1,19 +1,51 @@
 #include "ledger/adjust_form.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "shell/globals.h"
 
 namespace tav::ledger {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) { return ui::fromCp1252(s); }
+std::string s(const QString& t) { return ui::toCp1252(t); }
 void say(const std::string& text, int icon) { ui::messagebox(q(text), ui::style::Ok + icon); }
+void failed(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation); }
+
+// The headings over a pick list, each over its column of fixed-width characters (a
+// column and the bar after it); the last takes the rest of the line.
+template <size_t N>
+QWidget* headings(const PickColumn (&columns)[N], const QListWidget* list, const char* name, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(name);
+    auto* layout = new QHBoxLayout(row);
+    const int inset = list->frameWidth() + list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    layout->setContentsMargins(inset, 0, 0, 0);
+    layout->setSpacing(0);
+    const int character = QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('0'));
+    for (size_t i = 0; i < N; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(columns[i].heading), row);
+        label->setFont(list->font());
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        if (i + 1 < N && columns[i].width > 0) {
+            label->setFixedWidth(character * (columns[i].width + 1));
+            layout->addWidget(label);
+        } else {
+            layout->addWidget(label, 1);
+        }
+    }
+    return row;
+}
 }  // namespace
 
 AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
@@ -37,9 +69,11 @@ AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
                                  "adjust than Double click on the Tax Deducted Amount which are to be adjusted",
                                  this));
     layout->addWidget(new QLabel("Amount Deposited", this));
+    layout->addWidget(headings(kChallanColumns, challans_, "challanHeadings", this));
     layout->addWidget(challans_);
     layout->addWidget(new QLabel("For AUTO ADJUSTMENT  ---->>  RIGHT CLICK  on the DEPOSIT Document Number ", this));
     layout->addWidget(new QLabel("Tax Deducted", this));
+    layout->addWidget(headings(kDeductionColumns, deductions_, "deductionHeadings", this));
     layout->addWidget(deductions_);
 
     connect(challans_, &QListWidget::itemClicked, this, [this] { emptyDeductions(); });
@@ -57,7 +91,7 @@ AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
         hasDeposits_ = !challansOf(year_, section_).empty();
         fillChallans();
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
         hasDeposits_ = false;
     }
 }
@@ -80,13 +114,13 @@ void AdjustWindow::fillChallans() {
 
 void AdjustWindow::listDeductions(int challanRow) {
     if (challanRow < 0 || challanRow >= challans_->count()) return;
-    current_ = readChallanLine(challans_->item(challanRow)->text().toStdString());
+    current_ = readChallanLine(s(challans_->item(challanRow)->text()));
     if (!current_) return;
     std::vector<DeductionLine> lines;
     try {
         lines = deductionsFor(year_, section_, current_->month, current_->balance);
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     if (lines.empty()) {
         emptyDeductions();
@@ -100,14 +134,14 @@ void AdjustWindow::listDeductions(int challanRow) {
 
 void AdjustWindow::linkRow(int deductionRow) {
     if (!current_ || deductionRow < 0 || deductionRow >= deductions_->count()) return;
-    const std::string dno = readDeductionNumber(deductions_->item(deductionRow)->text().toStdString());
+    const std::string dno = readDeductionNumber(s(deductions_->item(deductionRow)->text()));
     if (dno.empty()) return;
     try {
         const ChallanRefusal r = linkDeduction(year_, section_, current_->dno, dno);
         if (!r.ok()) say(r.text, ui::style::Stop);
         fillChallans();
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
         return;
     }
     const int row = challans_->currentRow();
@@ -121,13 +155,13 @@ void AdjustWindow::linkRow(int deductionRow) {
 void AdjustWindow::autoAdjustRow(int challanRow) {
     if (challanRow < 0 || challanRow >= challans_->count()) return;
     if (ui::messagebox(q(adjusttext::AskAuto), ui::style::YesNo + ui::style::Question) != ui::answer::Yes) return;
-    current_ = readChallanLine(challans_->item(challanRow)->text().toStdString());
+    current_ = readChallanLine(s(challans_->item(challanRow)->text()));
     if (!current_) return;
     try {
         autoAdjust(year_, section_, current_->dno);
         fillChallans();
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     emptyDeductions();
 }

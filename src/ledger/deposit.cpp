@@ -8,6 +8,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "schema/company_lists.h"
+#include "schema/schema.h"
 #include "shell/globals.h"
 
 namespace tav::ledger {
@@ -60,7 +61,33 @@ dbf::Assignments fieldsOf(const Challan& c, bool withSums) {
     return a;
 }
 
+std::string totalTooLarge() {
+    return "=> Total Deposit can't be more than " + challanFieldLimit("amount").toString();
+}
+
 }  // namespace
+
+Decimal challanFieldLimit(std::string_view field) {
+    for (const dbf::FieldDef& f : schema::table("dp_trans", schema::Folder::Company).fields) {
+        if (!kit::sameText(f.name, field)) continue;
+        const int digits = f.decimals > 0 ? f.width - f.decimals - 1 : f.width;
+        int64_t limit = 0;
+        for (int i = 0; i < digits; ++i) limit = limit * 10 + 9;
+        return Decimal(limit);
+    }
+    throw dbf::DbfError("dp_trans has no field " + std::string(field));
+}
+
+RupeeReading readRupees(std::string_view label, std::string_view text, Decimal limit) {
+    const std::string t = kit::trim(text);
+    if (t.empty()) return {};
+    const bool digits = std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return {Decimal(), "=> " + std::string(label) + " takes whole rupees only"};
+    const std::optional<Decimal> v = Decimal::parse(t);   // nothing beyond what it can hold
+    if (!v || *v > limit)
+        return {Decimal(), "=> " + std::string(label) + " can't be more than " + limit.toString()};
+    return {*v, {}};
+}
 
 std::string companyTable(std::string_view table) {
     const std::string& code = shell::globals().xccode;
@@ -177,6 +204,10 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
     if (c.total() <= Decimal(0))
         fault("=> Amount can't be less than or equal to Zero ", "=> Amount can't be less than or equal to Zero ",
               ChallanBox::Tds);
+    if (c.total() > challanFieldLimit("amount")) {
+        const std::string line = totalTooLarge();
+        fault(line.c_str(), line.c_str(), ChallanBox::Tds);
+    }
     return f;
 }
 
@@ -184,6 +215,7 @@ ChallanRefusal addChallan(std::string_view year, std::string_view xsec, const Ch
     const std::string number = documentNumber(c.dno);
     if (number.empty()) return {deposittext::Blank};
     if (std::optional<std::string> s = sectionHoldingNumber(year, number)) return {deposittext::Exists + *s};
+    if (c.total() > challanFieldLimit("amount")) return {totalTooLarge().substr(3)};
     Challan stored = c;
     if (!takesSurchargeAndCess(xsec)) stored.surcharge = stored.cess = Decimal(0);
     dbf::Assignments a = fieldsOf(stored, true);
@@ -208,6 +240,8 @@ ChallanRefusal modifyChallan(std::string_view year, uint32_t recno, const Challa
             return {deposittext::OnlyModify};
     } else if (next.total() < old->amount) {
         return {deposittext::Lower};
+    } else if (next.total() > challanFieldLimit("amount")) {
+        return {totalTooLarge().substr(3)};
     }
     Table t = Table::open(companyTable("dp_trans"));
     t.replace(recno, fieldsOf(next, !linked));

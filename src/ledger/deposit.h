@@ -67,7 +67,30 @@ struct ChallanNotice {
 // The number check of add mode, in its order (E warning, taken, blank).
 std::vector<ChallanNotice> numberNotices(std::string_view year, std::string_view dno);
 
-enum class ChallanBox { None, Number, Month, Date, Bank, Bsr, Serial, Tds };
+enum class ChallanBox { None, Number, Month, Date, Bank, Bsr, Serial, Tds, Surcharge, Cess, Interest, Fee, Others };
+
+// The money boxes of the window: whole rupees, each held by its `dp_trans` field.
+struct MoneyBox {
+    ChallanBox box;
+    const char* label;
+    const char* field;
+};
+inline constexpr MoneyBox kMoneyBoxes[] = {
+    {ChallanBox::Tds, "TDS", "tds"},          {ChallanBox::Surcharge, "Surcharge", "surcharge"},
+    {ChallanBox::Cess, "Cess", "cess"},       {ChallanBox::Interest, "Interest", "interest"},
+    {ChallanBox::Fee, "Fee-u/s 234E", "fee"}, {ChallanBox::Others, "Others", "others"},
+};
+// The largest whole amount a number field of `dp_trans` holds ("amount" for the total).
+Decimal challanFieldLimit(std::string_view field);
+
+// What a money box holds: blank is 0; anything but whole rupees up to `limit` is
+// refused with a line naming the box (and the value is 0).
+struct RupeeReading {
+    Decimal value;
+    std::string fault;
+    bool ok() const { return fault.empty(); }
+};
+RupeeReading readRupees(std::string_view label, std::string_view text, Decimal limit);
 struct ChallanFaults {
     QStringList lines;
     ChallanBox focus = ChallanBox::None;
@@ -84,11 +107,12 @@ struct ChallanRefusal {
     bool ok() const { return text.empty(); }
 };
 
-// Appends the challan after checkChallan passed (repeats the number checks so a
-// duplicate can never be written).
+// Appends the challan after checkChallan passed (repeats the number and total
+// checks so a duplicate or an unstorable total can never be written).
 ChallanRefusal addChallan(std::string_view year, std::string_view xsec, const Challan& c);
-// Rewrites the row. Refused when the total falls below the stored one, or when the
-// challan is linked and its number, month or amounts would change.
+// Rewrites the row. Refused when the total falls below the stored one or beyond
+// what the table holds, or when the challan is linked and its number, month or
+// amounts would change.
 ChallanRefusal modifyChallan(std::string_view year, uint32_t recno, const Challan& c);
 // Deletes the row (marked); refused when the challan is linked.
 ChallanRefusal deleteChallan(std::string_view year, uint32_t recno);

@@ -6,12 +6,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -26,6 +23,7 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_format.h"
@@ -36,16 +34,16 @@ namespace {
 
 namespace kit = company::kit;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
+QString q(const std::string& s) { return ui::fromCp1252(s); }
+std::string s(const QString& t) { return ui::toCp1252(t); }
 
-dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
-
-Decimal rupees(const QLineEdit* e) { return Decimal(int(e->text().trimmed().toLongLong())); }
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(s(text)).value_or(dbf::Date()); }
 
 QString whole(Decimal d) { return QString::number(qlonglong(d.toInt())); }
 
 void say(const std::string& text, int icon) { ui::messagebox(q(text), ui::style::Ok + icon); }
+// A fault of the program, not of the data: its text is no table text.
+void failed(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation); }
 
 const char* const kMonths[] = {"April",   "May",      "June",    "July",    "August",   "September",
                                "October", "November", "December", "January", "February", "March"};
@@ -53,23 +51,37 @@ const char* const kMonths[] = {"April",   "May",      "June",    "July",    "Aug
 }  // namespace
 
 LedgerSectionPicker::LedgerSectionPicker(const QString& caption, std::string next, QWidget* parent)
-    : QWidget(parent), next_(std::move(next)) {
+    : QWidget(parent, Qt::Window), next_(std::move(next)) {
     setWindowTitle(caption);
-    list_ = new QListWidget(this);
-    for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder()))
-        list_->addItem(q(e.code + "  " + e.desc));
+    rows_ = masters::sectionList(kit::appFolder());
+    grid_ = new QTableWidget(int(rows_.size()), 2, this);
+    grid_->setHorizontalHeaderLabels({"Section", "Description"});
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        grid_->setItem(r, 0, new QTableWidgetItem(q(rows_[size_t(r)].code)));
+        grid_->setItem(r, 1, new QTableWidgetItem(q(rows_[size_t(r)].desc)));
+    }
+    connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
+    connect(grid_, &QTableWidget::cellActivated, this, [this](int row, int) { pick(row); });
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
-    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { pick(list_->row(item)); });
+    layout->addWidget(grid_);
 }
 
 void LedgerSectionPicker::pick(int row) {
-    const std::vector<masters::SectionEntry> rows = masters::sectionList(kit::appFolder());
-    if (row < 0 || row >= int(rows.size())) return;
-    masters::pickSection(rows[size_t(row)]);
-    const std::string next = next_;
+    if (picked_ || row < 0 || row >= int(rows_.size())) return;
+    masters::pickSection(rows_[size_t(row)]);
+    picked_ = true;
     close();
-    shell::runOpener(next);
+}
+
+void LedgerSectionPicker::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!picked_ || done_) return;
+    done_ = true;
+    shell::runOpener(next_);
 }
 
 DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
@@ -159,10 +171,12 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     try {
         banks_ = company::banks();
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     for (const company::Bank& b : banks_) bank_->addItem(q(b.name));
+    // a click on the bank box, and leaving it, fill the BSR code and address
     connect(bank_, qOverload<int>(&QComboBox::activated), this, [this](int) { bankChosen(); });
+    bank_->installEventFilter(this);
     bankChosen();
     date_->setText(q(clock::today().dmy()));
 
@@ -194,7 +208,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     try {
         last_->setText(q(lastNumber(year_, section_)));
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     addMode();
 }
@@ -219,13 +233,38 @@ Challan DepositWindow::entered() const {
     c.bankAdd1 = s(add1_->text());
     c.bankCode = kit::trim(s(bsr_->text()));
     c.serial = kit::trim(s(serial_->text()));
-    c.tds = rupees(tds_);
-    c.surcharge = rupees(sur_);
-    c.cess = rupees(cess_);
-    c.interest = rupees(interest_);
-    c.fee = rupees(fee_);
-    c.others = rupees(others_);
+    Decimal* const value[] = {&c.tds, &c.surcharge, &c.cess, &c.interest, &c.fee, &c.others};
+    for (size_t i = 0; i < std::size(kMoneyBoxes); ++i) {
+        const MoneyBox& m = kMoneyBoxes[i];
+        *value[i] = readRupees(m.label, s(moneyBox(m.box)->text()), challanFieldLimit(m.field)).value;
+    }
     return c;
+}
+
+QLineEdit* DepositWindow::moneyBox(ChallanBox box) const {
+    switch (box) {
+    case ChallanBox::Tds: return tds_;
+    case ChallanBox::Surcharge: return sur_;
+    case ChallanBox::Cess: return cess_;
+    case ChallanBox::Interest: return interest_;
+    case ChallanBox::Fee: return fee_;
+    case ChallanBox::Others: return others_;
+    default: return nullptr;
+    }
+}
+
+QWidget* DepositWindow::moneyFaults() {
+    QStringList lines;
+    QWidget* first = nullptr;
+    for (const MoneyBox& m : kMoneyBoxes) {
+        QLineEdit* e = moneyBox(m.box);
+        const RupeeReading r = readRupees(m.label, s(e->text()), challanFieldLimit(m.field));
+        if (r.ok()) continue;
+        lines << q(r.fault);
+        if (!first) first = e;
+    }
+    if (first) ui::messagebox(lines.join("\r\n"), ui::style::Ok + ui::style::Stop);
+    return first;
 }
 
 void DepositWindow::refresh() {
@@ -233,7 +272,7 @@ void DepositWindow::refresh() {
         rows_ = challansOf(year_, section_);
     } catch (const dbf::DbfError& e) {
         rows_.clear();
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     list_->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) {
@@ -297,7 +336,7 @@ void DepositWindow::choose(int row) {
     try {
         linked = isLinked(year_, c.dno);
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
     }
     if (linked) {
         say(deposittext::OnlyModify, ui::style::Stop);
@@ -314,13 +353,14 @@ QWidget* DepositWindow::focusOf(ChallanBox box) const {
     case ChallanBox::Bank: return bank_;
     case ChallanBox::Bsr: return bsr_;
     case ChallanBox::Serial: return serial_;
-    case ChallanBox::Tds: return tds_;
     case ChallanBox::None: break;
+    default: return moneyBox(box);
     }
     return nullptr;
 }
 
 QWidget* DepositWindow::checkAdd() {
+    if (QWidget* box = moneyFaults()) return box;
     total();
     try {
         const ChallanFaults f = checkChallan(entered(), ChallanMode::Add, year_, shell::globals().xcat, clock::today());
@@ -328,12 +368,13 @@ QWidget* DepositWindow::checkAdd() {
         ui::messagebox(f.text(), ui::style::Ok + ui::style::Stop);
         return focusOf(f.focus);
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
         return dno_;
     }
 }
 
 QWidget* DepositWindow::checkModify() {
+    if (QWidget* box = moneyFaults()) return box;
     total();
     const ChallanFaults f = checkChallan(entered(), ChallanMode::Modify, year_, shell::globals().xcat, clock::today());
     if (!f.ok()) ui::messagebox(f.text(), ui::style::Ok + ui::style::Exclamation);
@@ -353,13 +394,16 @@ QWidget* DepositWindow::checkDelete() {
             return dno_;
         }
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        failed(e);
         return dno_;
     }
     return nullptr;
 }
 
 bool DepositWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bank_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)   // not its own list opening
+        bankChosen();
     if (watched == month_ && event->type() == QEvent::FocusIn && add_->isEnabled() && !checking_ &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {   // not the return from a box
@@ -371,7 +415,7 @@ bool DepositWindow::eventFilter(QObject* watched, QEvent* event) {
                 back = back || n.backToNumber;
             }
         } catch (const dbf::DbfError& e) {
-            say(e.what(), ui::style::Exclamation);
+            failed(e);
         }
         if (back) dno_->setFocus();
         checking_ = false;

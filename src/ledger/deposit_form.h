@@ -8,26 +8,34 @@
 
 #include "company/bankmast.h"
 #include "ledger/deposit.h"
+#include "masters/shippedlists.h"
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTableWidget;
 
 namespace tav::ledger {
 
+// The catalogue in two columns, "Section" and "Description"; a click on either cell
+// of a row (or Enter in it) picks the row and closes the picker, which then runs its
+// next step. Closed without a pick, it opens nothing.
 class LedgerSectionPicker : public QWidget {
     Q_OBJECT
 public:
     // `next`: the opener run after a pick.
     LedgerSectionPicker(const QString& caption, std::string next, QWidget* parent = nullptr);
-    QListWidget* list() const { return list_; }
+    QTableWidget* grid() const { return grid_; }
     void pick(int row);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    QListWidget* list_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    std::vector<masters::SectionEntry> rows_;
     std::string next_;
+    bool picked_ = false, done_ = false;
 };
 
 class DepositWindow : public QWidget {
@@ -46,6 +54,7 @@ public:
     Challan entered() const;
     // Sets a box by name, for the form's own tests.
     QLineEdit* box(const char* name) const;
+    QComboBox* bank() const { return bank_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +66,9 @@ private:
     void restricted(bool on);
     void bankChosen();
     void total();
+    QLineEdit* moneyBox(ChallanBox box) const;
+    // Shows the money boxes that hold no amount their field can take; the first of them.
+    QWidget* moneyFaults();
     QWidget* focusOf(ChallanBox box) const;
     QWidget* checkAdd();
     QWidget* checkModify();

@@ -172,4 +172,57 @@ TEST_F(DepositTest, LinkedChallanIsFrozenButForDateBankAndSerial) {
     EXPECT_TRUE(ledger::challanAt(recno).has_value());
 }
 
+// Every money box takes whole rupees up to what its ten-digit field holds.
+TEST_F(DepositTest, MoneyBoxesTakeWholeRupeesTheirFieldHolds) {
+    const Decimal limit = Decimal(int64_t(9999999999));
+    EXPECT_EQ(ledger::challanFieldLimit("amount"), limit);
+    const struct {
+        const char* text;
+        int64_t value;
+        const char* fault;   // after "=> <label>"
+    } cases[] = {
+        {"", 0, ""},
+        {"0", 0, ""},
+        {"3000000000", 3000000000, ""},
+        {"9999999999", 9999999999, ""},
+        {" 0009999999999 ", 9999999999, ""},
+        {"10000000000", 0, " can't be more than 9999999999"},
+        {"99999999999999999999", 0, " can't be more than 9999999999"},
+        {"12.5", 0, " takes whole rupees only"},
+        {"-5", 0, " takes whole rupees only"},
+        {"1e3", 0, " takes whole rupees only"},
+    };
+    for (const ledger::MoneyBox& box : ledger::kMoneyBoxes) {
+        EXPECT_EQ(ledger::challanFieldLimit(box.field), limit) << box.field;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(box.label) + " '" + c.text + "'");
+            const ledger::RupeeReading r = ledger::readRupees(box.label, c.text, ledger::challanFieldLimit(box.field));
+            EXPECT_EQ(r.value, Decimal(c.value));
+            EXPECT_EQ(r.fault, *c.fault ? "=> " + std::string(box.label) + c.fault : std::string());
+        }
+    }
+}
+
+// The parts may each fit while their total does not: refused before the table is touched.
+TEST_F(DepositTest, TotalBeyondItsFieldIsRefused) {
+    ledger::Challan c = challan("W1", 4, 0);
+    c.tds = Decimal(int64_t(9999999999));
+    EXPECT_TRUE(ledger::checkChallan(c, ChallanMode::Add, "2026-27", 9, kToday).ok());
+    c.interest = 1;
+    const ledger::ChallanFaults f = ledger::checkChallan(c, ChallanMode::Add, "2026-27", 9, kToday);
+    EXPECT_EQ(f.text().toStdString(), "=> Total Deposit can't be more than 9999999999");
+    EXPECT_EQ(f.focus, ChallanBox::Tds);
+    EXPECT_EQ(ledger::addChallan("2026-27", "194C", c).text, "Total Deposit can't be more than 9999999999");
+    EXPECT_TRUE(ledger::challansOf("2026-27", "194C").empty());
+
+    c = challan("W1", 4, 0);
+    c.tds = Decimal(int64_t(3000000000));
+    addChallan("194C", c);
+    const uint32_t recno = ledger::challansOf("2026-27", "194C")[0].recno;
+    EXPECT_EQ(ledger::challanAt(recno)->amount, Decimal(int64_t(3000000000)));
+    c.others = Decimal(int64_t(7000000000));
+    EXPECT_EQ(ledger::modifyChallan("2026-27", recno, c).text, "Total Deposit can't be more than 9999999999");
+    EXPECT_EQ(ledger::challanAt(recno)->amount, Decimal(int64_t(3000000000)));
+}
+
 }  // namespace
