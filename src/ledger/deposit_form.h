@@ -54,6 +54,7 @@ public:
     Challan entered() const;
     // Sets a box by name, for the form's own tests.
     QLineEdit* box(const char* name) const;
+    QComboBox* month() const { return month_; }
     QComboBox* bank() const { return bank_; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "statements/form26q.h"
 
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
@@ -344,9 +346,12 @@ std::vector<Record> zeroTaxRecords(Sources& src, const std::string& section, con
         DeducteeValues v = deducteeValues(src, section, d, s);
         v.challanRecordNo = challanNo;
         v.recordNo = no;
-        std::optional<Record> rec = zeroTaxDetail(v, nil);
-        if (!rec) continue;
-        out.push_back(std::move(*rec));
+        ZeroTaxRecord rec = zeroTaxDetail(v, nil);
+        if (rec.withoutCertificate)
+            s.withoutCertificate.push_back(kit::trim(section) + " " + kit::trim(d.text("dno")) + " " +
+                                           kit::trim(v.deducteeCode));
+        if (!rec.record) continue;
+        out.push_back(std::move(*rec.record));
         ++no;
         ++s.deducteeRecords;
         s.amountPaid += v.amount;
@@ -355,8 +360,21 @@ std::vector<Record> zeroTaxRecords(Sources& src, const std::string& section, con
     return out;
 }
 
-void say(const std::string& text, int icon, const std::string& title = {}) {
-    ui::messagebox(QString::fromStdString(text), ui::style::Ok + icon, 0, QString::fromStdString(title));
+void say(const QString& text, int icon, const QString& title = {}) {
+    ui::messagebox(text, ui::style::Ok + icon, 0, title);
+}
+// The program's own texts (no table text in them).
+void say(const std::string& text, int icon) { say(QString::fromLatin1(text.c_str()), icon); }
+void say(const char* text, int icon) { say(QString::fromLatin1(text), icon); }
+void failed(const std::exception& e) { say(QString::fromUtf8(e.what()), ui::style::Stop); }
+QString pathText(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+// One message listing rows of the ledger, each "=> <section> <document> <code>".
+void list(const char* heading, const std::vector<std::string>& rows) {
+    if (rows.empty()) return;
+    QString text = QString::fromLatin1(heading);
+    for (const std::string& r : rows) text += "\r=> " + ui::fromCp1252(r);
+    say(text, ui::style::Exclamation);
 }
 
 std::string rightAligned(const std::string& s, size_t width) {
@@ -513,7 +531,7 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
             return Form26QOutcome::NoPin;
         }
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Stop);
+        failed(e);
         return Form26QOutcome::NotWritten;
     }
 
@@ -523,7 +541,7 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
         s = buildForm26Q(quarter, receipt);
         files = form26QFiles(quarter, s.tanNo, g.xyear);
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Stop);
+        failed(e);
         return Form26QOutcome::NotWritten;
     }
     if (const std::vector<std::string> faults = s.lines.faults(); !faults.empty()) {
@@ -539,19 +557,20 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
     }
     (void)s.lines.writeTo(files.copy);
 
+    const QString path = pathText(files.statement);
     if (!s.nil)
-        say("E Return Created Created in Folder " + files.statement, info);
+        say("E Return Created Created in Folder " + path, info);
     else
-        say("E Return Created in Folder \r" + files.statement, info,
-            "Tavrolenix  - Return file path  " + files.statement);
+        say("E Return Created in Folder \r" + path, info, "Tavrolenix  - Return file path  " + path);
     say("File validation with FVU version 9.2 in progress", info);
     say(totalsText(s), info);
-    if (!s.withoutMaster.empty()) {
-        std::string text = "These deductions have no deductee in the master of " + kit::trim(g.xyear) +
-                           " and were written with the payee's name and no PAN:";
-        for (const std::string& w : s.withoutMaster) text += "\r=> " + w;
-        say(text, ui::style::Exclamation);
-    }
+    const std::string noMaster = "These deductions have no deductee in the master of " + kit::trim(g.xyear) +
+                                 " and were written with the payee's name and no PAN:";
+    list(noMaster.c_str(), s.withoutMaster);
+    list("These deductions without tax were left out of the statement: their remark \"A\" needs the "
+         "deductee's certificate number, which the master does not hold. Record the certificate and write "
+         "the statement again:",
+         s.withoutCertificate);
     if (s.taxDeducted.isZero()) say("Please note you are preparing \"NIL\" Tax Deducted Return", info);
     if (s.deposited > s.taxDeducted)
         say("Please note Tax Deposited is more than Tax Deducted " +

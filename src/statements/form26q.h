@@ -30,6 +30,8 @@ struct Statement26Q {
     bool deductorWithoutPan = false;
     // deductions whose deductee has no master row in the year: "<section> <dno> <code>"
     std::vector<std::string> withoutMaster;
+    // rows without tax left out: remark "A" and no certificate number; "<section> <dno> <code>"
+    std::vector<std::string> withoutCertificate;
 };
 
 // The statement of the open company (`xccode`, `xyear`) for the quarter and the

@@ -13,6 +13,7 @@
 #include "company/tablekit.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -33,9 +34,10 @@ QPointer<QWidget>& globalOf(ReturnForm form) {
     }
 }
 
-dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
+QString q(const std::string& s) { return ui::fromCp1252(s); }
+std::string s(const QString& t) { return ui::toCp1252(t); }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(s(text)).value_or(dbf::Date()); }
 
 }  // namespace
 
@@ -121,10 +123,10 @@ void ParameterWindow::refillReceipt() {
 ParameterValues ParameterWindow::values() const {
     ParameterValues v;
     v.quarter = quarter();
-    v.personName = name_->text().toStdString();
-    v.designation = designation_->text().toStdString();
-    v.pan = pan_->text().toUpper().toStdString();
-    v.receipt = receipt_->text().toStdString();
+    v.personName = s(name_->text());
+    v.designation = s(designation_->text());
+    v.pan = s(pan_->text().toUpper());
+    v.receipt = s(receipt_->text());
     v.returnDate = parseDate(date_->text());
     return v;
 }
@@ -185,7 +187,7 @@ void registerStatementOpeners() {
     shell::registerOpener("new26q", [] {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf26q.data());
         if (!w) return;
-        writeForm26Q(w->quarter(), w->receipt().toStdString());
+        writeForm26Q(w->quarter(), ui::toCp1252(w->receipt()));
     });
     for (ReturnForm form : {ReturnForm::F24Q, ReturnForm::F26Q, ReturnForm::F27Q}) {
         const ParameterWindowTraits& t = traitsOf(form);

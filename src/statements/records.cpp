@@ -15,7 +15,19 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+// Upper case of a Windows-1252 byte: the accented small letters too (ü gives Ü).
+char upper(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') return char(b - 'a' + 'A');
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return char(b - 0x20);
+    switch (b) {
+    case 0x9A: return char(0x8A);   // s caron
+    case 0x9C: return char(0x8C);   // oe
+    case 0x9E: return char(0x8E);   // z caron
+    case 0xFF: return char(0x9F);   // y diaeresis
+    default: return c;
+    }
+}
 
 std::string_view trimRight(std::string_view s) {
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -336,7 +348,7 @@ Record deducteeDetail(const DeducteeValues& v) {
     return b.done();
 }
 
-std::optional<Record> zeroTaxDetail(const DeducteeValues& v, bool nilStatement) {
+ZeroTaxRecord zeroTaxDetail(const DeducteeValues& v, bool nilStatement) {
     const std::string key = sectionKey(v.sectionTable);
     const int choice = v.rateChoice;
     const bool lower = choice == int(RateChoice::Lower);
@@ -360,7 +372,11 @@ std::optional<Record> zeroTaxDetail(const DeducteeValues& v, bool nilStatement) 
         remark = "A";
         withCertificate = lower;
     } else {
-        return std::nullopt;
+        return {};
+    }
+    if (remark == "A") {
+        if (text(v.certificate).empty()) return {std::nullopt, true};
+        withCertificate = true;
     }
 
     Builder b = deducteeCommon(v);
@@ -370,7 +386,7 @@ std::optional<Record> zeroTaxDetail(const DeducteeValues& v, bool nilStatement) 
     } else {
         b.set(28, "N");
     }
-    return b.done();
+    return {b.done(), false};
 }
 
 // ---- lines and files ----

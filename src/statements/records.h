@@ -27,8 +27,9 @@ std::string count(int64_t n);
 // Amount form: rounded to two decimals (halves away from zero), always two decimals,
 // a minus when negative, no separators: "1500.00", "0.00", "-12.00".
 std::string amount(Decimal a);
-// Amounts whose text takes more than 12 characters do not fit the statement.
-constexpr int kAmountWidth = 12;
+// Amounts whose text takes more than 15 characters do not fit the statement; every
+// amount a challan row holds (ten digits of rupees) fits.
+constexpr int kAmountWidth = 15;
 bool amountFits(Decimal a);
 // Rate form: four decimals, no leading blanks: "10.0000".
 std::string rate(Decimal r);
@@ -183,9 +184,14 @@ struct DeducteeValues {
 // DD of a deduction paid through a link of the challan.
 Record deducteeDetail(const DeducteeValues& v);
 // DD of a deduction with no tax, written without a link; `nilStatement` for the
-// statement without deposits. Refuses (nothing) for a table without a zero-tax rule
-// (and for 194J in a NIL statement).
-std::optional<Record> zeroTaxDetail(const DeducteeValues& v, bool nilStatement);
+// statement without deposits. No record for a table without a zero-tax rule (and for
+// 194J in a NIL statement), nor for a row whose remark "A" would stand without the
+// deductee's certificate number, which a record with "A" always carries.
+struct ZeroTaxRecord {
+    std::optional<Record> record;
+    bool withoutCertificate = false;   // left out until the certificate is recorded
+};
+ZeroTaxRecord zeroTaxDetail(const DeducteeValues& v, bool nilStatement);
 
 // ---- lines and files ----
 // "f1^f2^...^\r\n" from the fields, each cleaned.

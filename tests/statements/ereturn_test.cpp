@@ -4,12 +4,16 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "company/menuprocs.h"
 #include "fixtures/qtapp.h"
+#include "company/bankmast.h"
 #include "ledger/adjust.h"
+#include "ledger/adjust_form.h"
 #include "ledger/deposit.h"
+#include "ledger/deposit_form.h"
 #include "ledger/payment.h"
 #include "statements/fvu.h"
 #include "statements/parameters_form.h"
@@ -102,6 +106,70 @@ TEST_F(EReturnRoad, EnteredLedgerBecomesTheQuarterStatementAndReachesTheUtility)
     EXPECT_TRUE(std::filesystem::exists(root + "TDS_FVU.bat"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shell::globals().pdatf26q.isNull());
+}
+
+// Accented names stay the same characters from the windows to the tables and reach
+// the statement as Windows-1252 bytes; a challan of 3000000000 keeps its amount.
+TEST_F(EReturnRoad, AccentedNamesAndATenDigitChallanThroughTheWindows) {
+    setCompany({{"cname", "Gr\xFCn Co"}, {"cadd1", "Caf\xE9 Lane"}});
+    deductee("A1", "M\xFCller Traders", "AAACM1234C", 2);
+    company::addBank({"0510001", "B\xE4nk of Pune", "Fort"});
+    ledger::Payment p;
+    p.dno = "C1";
+    p.ocode = "A1";
+    p.oname = "M\xFCller Traders";
+    p.date = dbf::Date(2025, 7, 4);
+    p.dueDate = dbf::Date(2025, 8, 7);
+    p.amount = Decimal(int64_t(9999999999));
+    p.amounts.tax = Decimal(int64_t(3000000000));
+    p.rates.tax = 30;
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", p).ok());
+
+    ui::ScriptedMessageBoxes answers{ui::answer::Yes};
+    shell::globals().xsec = "194C";
+    {
+        ledger::DepositWindow w;
+        EXPECT_EQ(w.bank()->currentText(), QString::fromUtf8("Bänk of Pune"));
+        w.number()->setText("BIG");
+        w.month()->setCurrentIndex(3);   // July
+        w.box("dp_date")->setText("06/08/2025");
+        w.box("challan")->setText("77");
+        w.box("tds")->setText("3000000000");
+        w.addButton()->click();
+        ASSERT_EQ(ledger::challansOf("2026-27", "194C").size(), 1u) << answers.texts().join(" | ").toStdString();
+    }
+    {
+        ledger::AdjustWindow w;
+        ASSERT_EQ(w.challans()->count(), 1);
+        EXPECT_TRUE(w.challans()->item(0)->text().startsWith("BIG       |06/08/2025|3000000000|3000000000|"));
+        w.listDeductions(0);
+        ASSERT_EQ(w.deductions()->count(), 1);
+        EXPECT_TRUE(w.deductions()->item(0)->text().endsWith(QString::fromUtf8("|Müller Traders")));
+        w.linkRow(0);
+        EXPECT_EQ(w.challans()->count(), 0) << "fully adjusted";
+    }
+
+    company::eReturn(company::EReturnForm::Form26Q);
+    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf26q.data());
+    ASSERT_NE(w, nullptr) << answers.texts().join(" | ").toStdString();
+    w->personName()->setText(QString::fromUtf8("José Fernández"));
+    w->receiptBox()->setText("000000000000000");
+    w->button()->click();
+
+    const std::string bytes = readFile(statementPath(2));
+    const auto lines = linesOf(bytes);
+    ASSERT_EQ(lines.size(), 4u) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(lines[1][18], "GR\xDCN CO");
+    EXPECT_EQ(lines[1][20], "Caf\xE9 Lane");
+    EXPECT_EQ(lines[1][32], "Jos\xE9 Fern\xE1ndez");
+    EXPECT_EQ(lines[1][46], "3000000000.00");
+    for (int f : {22, 27, 29, 30, 33}) EXPECT_EQ(lines[2][size_t(f - 1)], "3000000000.00") << "CD " << f;
+    EXPECT_EQ(lines[3][12], "MLLER TRADERS") << "the name form keeps A to Z, digits and blanks";
+    EXPECT_EQ(lines[3][16], "3000000000.00");
+    EXPECT_EQ(lines[3][18], "3000000000.00");
+    EXPECT_EQ(lines[3][21], "9999999999.00");
+    EXPECT_EQ(bytes.find("\xC3"), std::string::npos) << "no UTF-8 in the file";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -272,6 +272,67 @@ TEST_F(Form26QTest, DeductionWithoutDeducteeIsWrittenAndTold) {
     EXPECT_TRUE(told);
 }
 
+// A record with remark "A" always carries the certificate number; a row without tax
+// whose remark would be "A" without one is left out and told, for the user to mend.
+TEST_F(Form26QTest, ZeroTaxRowsWithRemarkANeedTheCertificate) {
+    challan("D1", "194C", 4, dbf::Date(2025, 7, 10), 100);
+    deduction({"194C", "P1", "A1", dbf::Date(2025, 7, 1), 1000, 100});
+    link("D1", "194C", "P1", 100);
+    deduction({"194C", "P4", "A3", dbf::Date(2025, 8, 15), 20000, 0});
+    deduction({"194A", "P8", "A4", dbf::Date(2025, 8, 16), 6000, 0});
+    deduction({"194J", "P9", "A5", dbf::Date(2025, 8, 17), 7000, 0});
+    deduction({"193", "P10", "A6", dbf::Date(2025, 8, 18), 8000, 0});
+    deductee("A1", "Alpha", "AAACB1234C", 2);
+    deductee("A3", "Gamma", "ABCPD1234E", 1, 1, "CERT3");   // full rate, yet a certificate: "A"
+    deductee("A4", "Delta", "ABCPD1234F", 1, 2);            // lower rate, no certificate
+    deductee("A5", "Epsilon", "ABCPD1234G", 1, 1);          // 194J: always "A"
+    deductee("A6", "Zeta", "ABCPD1234H", 1, 2, "CERT6");
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+
+    const auto lines = linesOf(readFile(statementPath(2)));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2][4], "3") << "the link and the two rows written";
+    const struct {
+        size_t line;
+        const char* record;
+        const char* paid;
+        const char* remark;
+        const char* section;
+        const char* certificate;
+    } rows[] = {
+        {3, "1", "1000.00", "", "94C", ""},
+        {4, "2", "20000.00", "A", "94C", "CERT3"},
+        {5, "3", "8000.00", "A", "193", "CERT6"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        EXPECT_EQ(lines[r.line][4], r.record);
+        EXPECT_EQ(lines[r.line][21], r.paid);
+        EXPECT_EQ(lines[r.line][29], r.remark);
+        EXPECT_EQ(lines[r.line][32], r.section);
+        EXPECT_EQ(lines[r.line][33], r.certificate);
+    }
+    int told = 0;
+    for (const QString& t : boxes.texts())
+        if (t.contains("=> 194A P8 A4") && t.contains("=> 194J P9 A5") && t.contains("certificate")) ++told;
+    EXPECT_EQ(told, 1) << "one message lists both";
+    EXPECT_TRUE(boxes.texts().join("|").contains("Total No. of Deductee Records     3"));
+}
+
+TEST_F(Form26QTest, NilStatementLeavesOutTheRowsWithoutCertificate) {
+    deduction({"194A", "P8", "A4", dbf::Date(2025, 8, 16), 6000, 0});
+    deduction({"194C", "P4", "A3", dbf::Date(2025, 8, 15), 20000, 0});
+    deductee("A3", "Gamma", "ABCPD1234E", 1, 1);
+    deductee("A4", "Delta", "ABCPD1234F", 1, 2);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    const auto lines = linesOf(readFile(statementPath(2)));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1][3], "1") << "no nil challan for 194A";
+    EXPECT_EQ(lines[2][5], "Y");
+    EXPECT_EQ(lines[3][29], "T");
+    EXPECT_TRUE(boxes.texts().join("|").contains("=> 194A P8 A4"));
+}
+
 TEST_F(Form26QTest, ResponsiblePersonChecksStopBeforeAnyFile) {
     struct Case {
         dbf::Assignments company, company2;

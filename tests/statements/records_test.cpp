@@ -105,12 +105,18 @@ TEST(StatementFormat, Amounts) {
     for (const auto& c : cases) EXPECT_EQ(amount(dec(c.in)), c.out) << c.in;
 }
 
-TEST(StatementFormat, AmountsWiderThanTwelveCharactersDoNotFit) {
-    EXPECT_TRUE(amountFits(dec("999999999.99")));
-    EXPECT_TRUE(amountFits(dec("-99999999.99")));
-    EXPECT_FALSE(amountFits(dec("1000000000")));
-    EXPECT_FALSE(amountFits(dec("-999999999.99")));
-    EXPECT_FALSE(amountFits(dec("999999999.995")));  // rounds up past the width
+TEST(StatementFormat, AmountsWiderThanFifteenCharactersDoNotFit) {
+    const struct {
+        const char* value;
+        bool fits;
+    } cases[] = {
+        {"9999999999", true},   // the widest challan amount
+        {"3000000000", true},        {"999999999999.99", true},  {"-99999999999.99", true},
+        {"1000000000000", false},    {"-999999999999.99", false},
+        {"999999999999.995", false},  // rounds up past the width
+    };
+    for (const auto& c : cases) EXPECT_EQ(amountFits(dec(c.value)), c.fits) << c.value;
+    EXPECT_EQ(amount(dec("3000000000")), "3000000000.00");
 }
 
 TEST(StatementFormat, RatesDatesYearsAndCounts) {
@@ -541,7 +547,7 @@ TEST(StatementRecords, ZeroTaxDeducteeDetail) {
         const char* code;
         const char* written;  // field 34
     } cases[] = {
-        {"194C", false, 1, "CERT9", "A", "94C", ""},
+        {"194C", false, 1, "CERT9", "A", "94C", "CERT9"},   // "A" always carries the certificate
         {"194C", false, 2, "CERT9", "A", "94C", "CERT9"},
         {"194C", false, 2, "", "T", "94C", ""},
         {"194C", true, 2, "CERT9", "T", "94C", ""},
@@ -550,7 +556,7 @@ TEST(StatementRecords, ZeroTaxDeducteeDetail) {
         {"194A", true, 3, "CERT9", "B", "94A", "CERT9"},
         {"194I", false, 1, "CERT9", "B", "4IB", ""},
         {"194I", false, 3, "CERT9", "B", "4IB", "CERT9"},
-        {"194J", false, 1, "CERT9", "A", "94J", ""},
+        {"194J", false, 1, "CERT9", "A", "94J", "CERT9"},
         {"194J", false, 2, "CERT9", "A", "94J", "CERT9"},
         {"193", true, 2, "CERT9", "A", "193", "CERT9"},
         {"193", false, 1, "CERT9", "B", "193", ""},
@@ -561,9 +567,11 @@ TEST(StatementRecords, ZeroTaxDeducteeDetail) {
         v.sectionTable = c.table;
         v.rateChoice = c.choice;
         v.certificate = c.certificate;
-        const auto r = zeroTaxDetail(v, c.nil);
-        ASSERT_TRUE(r.has_value());
-        expectFields(*r, kDdFields,
+        const ZeroTaxRecord z = zeroTaxDetail(v, c.nil);
+        EXPECT_FALSE(z.withoutCertificate);
+        ASSERT_TRUE(z.record.has_value());
+        const Record& r = *z.record;
+        expectFields(r, kDdFields,
                      {{2, "DD"},        {3, "1"},         {4, "2"},         {5, "3"},
                       {6, "O"},         {8, "1"},         {10, "ABCDE1234F"},
                       {12, "00000000A7"},{13, "SHARMA  SONS HUF"},
@@ -574,17 +582,57 @@ TEST(StatementRecords, ZeroTaxDeducteeDetail) {
 
     DeducteeValues v = base;
     v.sectionTable = "194J";
-    EXPECT_FALSE(zeroTaxDetail(v, true).has_value());
+    EXPECT_FALSE(zeroTaxDetail(v, true).record.has_value());
     v.sectionTable = "194H";
-    EXPECT_FALSE(zeroTaxDetail(v, false).has_value());
+    EXPECT_FALSE(zeroTaxDetail(v, false).record.has_value());
+    EXPECT_FALSE(zeroTaxDetail(v, false).withoutCertificate);
 
     v.sectionTable = "194A";
     v.assessmentYear = "2013-14";
-    const auto old = zeroTaxDetail(v, false);
+    const auto old = zeroTaxDetail(v, false).record;
     ASSERT_TRUE(old.has_value());
     EXPECT_EQ(old->field(28), "N");
     EXPECT_EQ(old->field(33), "");
     EXPECT_EQ(old->field(30), "B");
+}
+
+TEST(StatementRecords, ZeroTaxRowWithRemarkANeedsTheCertificate) {
+    DeducteeValues base = sampleDeductee();
+    base.tax = base.cess = base.totalTds = Decimal(0);
+    const struct {
+        const char* table;
+        bool nil;
+        int choice;
+        const char* certificate;
+        const char* year;
+        bool leftOut;
+        const char* remark;   // when written
+    } cases[] = {
+        {"194A", false, 2, "", "2026-27", true, ""},
+        {"194I", false, 2, "   ", "2026-27", true, ""},
+        {"193", true, 2, "", "2026-27", true, ""},
+        {"194J", false, 1, "", "2026-27", true, ""},
+        {"194J", false, 2, "", "2026-27", true, ""},
+        {"194A", false, 2, "", "2013-14", true, ""},   // whatever the layout
+        {"194A", false, 3, "", "2026-27", false, "B"},
+        {"194A", false, 1, "", "2026-27", false, "B"},
+        {"194C", false, 2, "", "2026-27", false, "T"},
+        {"194C", true, 2, "", "2026-27", false, "T"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.choice) + " " + c.year);
+        DeducteeValues v = base;
+        v.sectionTable = c.table;
+        v.rateChoice = c.choice;
+        v.certificate = c.certificate;
+        v.assessmentYear = c.year;
+        const ZeroTaxRecord z = zeroTaxDetail(v, c.nil);
+        EXPECT_EQ(z.withoutCertificate, c.leftOut);
+        ASSERT_EQ(z.record.has_value(), !c.leftOut);
+        if (z.record) {
+            EXPECT_EQ(z.record->field(30), c.remark);
+        }
+    }
 }
 
 // ---- stored text cannot break a record ----
@@ -616,7 +664,7 @@ TEST(StatementRecords, CaretsAndLineBreaksInStoredTextCannotAddFieldsOrLines) {
     lines.add(batchHeader(bh));
     lines.add(challanDetail(cd));
     lines.add(deducteeDetail(dd));
-    lines.add(*zeroTaxDetail(zero, false));
+    lines.add(*zeroTaxDetail(zero, false).record);
     const std::string bytes = lines.bytes();
     EXPECT_EQ(countOf(bytes, '\n'), 5u);
     EXPECT_EQ(countOf(bytes, '\r'), 5u);
@@ -661,7 +709,7 @@ TEST(StatementFile, RefusesAmountsTooWideAndKeepsTheOldFile) {
     lines.add(fileHeader({}));
     lines.add(batchHeader(sampleBatch()));
     ChallanValues cd = sampleChallan();
-    cd.tds = dec("1000000000");
+    cd.tds = dec("1000000000000");
     lines.add(challanDetail(cd));
     ASSERT_EQ(lines.faults().size(), 1u);
     EXPECT_EQ(lines.faults()[0].rfind("=> Line 3 field 22:", 0), 0u) << lines.faults()[0];
