@@ -16,10 +16,10 @@
 namespace tav::ledger {
 
 namespace {
-QString q(const std::string& s) { return ui::fromCp1252(s); }
-std::string s(const QString& t) { return ui::toCp1252(t); }
-void say(const std::string& text, int icon) { ui::messagebox(q(text), ui::style::Ok + icon); }
-void failed(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation); }
+void say(const std::string& text, int icon) { ui::messagebox(ui::fromCp1252(text), ui::style::Ok + icon); }
+void failed(const std::exception& e) {
+    ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation);
+}
 
 // The headings over a pick list, each over its column of fixed-width characters (a
 // column and the bar after it); the last takes the rest of the line.
@@ -52,7 +52,8 @@ AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
     const shell::Globals& g = shell::globals();
     year_ = g.xyear;
     section_ = g.xsec;
-    setWindowTitle(q("                    Adjustment of Tax Deducted with Deposits - SECTION - (" + section_ + ")"));
+    setWindowTitle(ui::fromCp1252("                    Adjustment of Tax Deducted with Deposits - SECTION - (" +
+                                  section_ + ")"));
     QFont courier("Courier");
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSize(8);
@@ -107,14 +108,14 @@ void AdjustWindow::fillChallans() {
     int select = -1;
     for (const ChallanLine& l : challanLines(year_, section_)) {
         if (l.dno == keep) select = challans_->count();
-        challans_->addItem(q(l.text));
+        challans_->addItem(ui::fromCp1252(l.text));
     }
     if (select >= 0) challans_->setCurrentRow(select);
 }
 
 void AdjustWindow::listDeductions(int challanRow) {
     if (challanRow < 0 || challanRow >= challans_->count()) return;
-    current_ = readChallanLine(s(challans_->item(challanRow)->text()));
+    current_ = readChallanLine(ui::toCp1252(challans_->item(challanRow)->text()));
     if (!current_) return;
     std::vector<DeductionLine> lines;
     try {
@@ -129,12 +130,12 @@ void AdjustWindow::listDeductions(int challanRow) {
         return;
     }
     deductions_->clear();
-    for (const DeductionLine& l : lines) deductions_->addItem(q(l.text));
+    for (const DeductionLine& l : lines) deductions_->addItem(ui::fromCp1252(l.text));
 }
 
 void AdjustWindow::linkRow(int deductionRow) {
     if (!current_ || deductionRow < 0 || deductionRow >= deductions_->count()) return;
-    const std::string dno = readDeductionNumber(s(deductions_->item(deductionRow)->text()));
+    const std::string dno = readDeductionNumber(ui::toCp1252(deductions_->item(deductionRow)->text()));
     if (dno.empty()) return;
     try {
         const ChallanRefusal r = linkDeduction(year_, section_, current_->dno, dno);
@@ -154,8 +155,10 @@ void AdjustWindow::linkRow(int deductionRow) {
 
 void AdjustWindow::autoAdjustRow(int challanRow) {
     if (challanRow < 0 || challanRow >= challans_->count()) return;
-    if (ui::messagebox(q(adjusttext::AskAuto), ui::style::YesNo + ui::style::Question) != ui::answer::Yes) return;
-    current_ = readChallanLine(s(challans_->item(challanRow)->text()));
+    if (ui::messagebox(QString::fromLatin1(adjusttext::AskAuto), ui::style::YesNo + ui::style::Question) !=
+        ui::answer::Yes)
+        return;
+    current_ = readChallanLine(ui::toCp1252(challans_->item(challanRow)->text()));
     if (!current_) return;
     try {
         autoAdjust(year_, section_, current_->dno);

@@ -34,16 +34,16 @@ namespace {
 
 namespace kit = company::kit;
 
-QString q(const std::string& s) { return ui::fromCp1252(s); }
-std::string s(const QString& t) { return ui::toCp1252(t); }
 
-dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(s(text)).value_or(dbf::Date()); }
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(ui::toCp1252(text)).value_or(dbf::Date()); }
 
 QString whole(Decimal d) { return QString::number(qlonglong(d.toInt())); }
 
-void say(const std::string& text, int icon) { ui::messagebox(q(text), ui::style::Ok + icon); }
+void say(const std::string& text, int icon) { ui::messagebox(ui::fromCp1252(text), ui::style::Ok + icon); }
 // A fault of the program, not of the data: its text is no table text.
-void failed(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation); }
+void failed(const std::exception& e) {
+    ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation);
+}
 
 const char* const kMonths[] = {"April",   "May",      "June",    "July",    "August",   "September",
                                "October", "November", "December", "January", "February", "March"};
@@ -61,8 +61,8 @@ LedgerSectionPicker::LedgerSectionPicker(const QString& caption, std::string nex
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->horizontalHeader()->setStretchLastSection(true);
     for (int r = 0; r < int(rows_.size()); ++r) {
-        grid_->setItem(r, 0, new QTableWidgetItem(q(rows_[size_t(r)].code)));
-        grid_->setItem(r, 1, new QTableWidgetItem(q(rows_[size_t(r)].desc)));
+        grid_->setItem(r, 0, new QTableWidgetItem(ui::fromCp1252(rows_[size_t(r)].code)));
+        grid_->setItem(r, 1, new QTableWidgetItem(ui::fromCp1252(rows_[size_t(r)].desc)));
     }
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
     connect(grid_, &QTableWidget::cellActivated, this, [this](int row, int) { pick(row); });
@@ -90,7 +90,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     section_ = g.xsec;
     std::string desc = kit::trim(shell::nsconv(section_));
     if (desc.size() > 45) desc = kit::trim(desc.substr(0, 45));
-    setWindowTitle(q("Challan deposit " + desc + " - Sec(" + section_ + ")"));
+    setWindowTitle(ui::fromCp1252("Challan deposit " + desc + " - Sec(" + section_ + ")"));
 
     auto line = [this](const char* name, const QString& regex) {
         auto* e = new QLineEdit(this);
@@ -122,7 +122,8 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     last_->setReadOnly(true);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_})
         connect(e, &QLineEdit::editingFinished, this, &DepositWindow::total);
-    connect(dno_, &QLineEdit::editingFinished, this, [this] { dno_->setText(q(documentNumber(s(dno_->text())))); });
+    connect(dno_, &QLineEdit::editingFinished, this,
+            [this] { dno_->setText(ui::fromCp1252(documentNumber(ui::toCp1252(dno_->text())))); });
 
     add_ = new QPushButton("Add", this);
     modify_ = new QPushButton("Modify", this);
@@ -173,12 +174,12 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     } catch (const dbf::DbfError& e) {
         failed(e);
     }
-    for (const company::Bank& b : banks_) bank_->addItem(q(b.name));
+    for (const company::Bank& b : banks_) bank_->addItem(ui::fromCp1252(b.name));
     // a click on the bank box, and leaving it, fill the BSR code and address
     connect(bank_, qOverload<int>(&QComboBox::activated), this, [this](int) { bankChosen(); });
     bank_->installEventFilter(this);
     bankChosen();
-    date_->setText(q(clock::today().dmy()));
+    date_->setText(ui::fromCp1252(clock::today().dmy()));
 
     // the number check on entering the month box, in add mode only
     month_->installEventFilter(this);
@@ -188,7 +189,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     ui::connectChecked(add_, [this] {
         const ChallanRefusal r = addChallan(year_, section_, entered());
         if (!r.ok()) return say(r.text, ui::style::Stop);
-        last_->setText(q(documentNumber(s(dno_->text()))));
+        last_->setText(ui::fromCp1252(documentNumber(ui::toCp1252(dno_->text()))));
         addMode();
     });
     ui::connectChecked(modify_, [this] {
@@ -206,7 +207,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     connect(list_, &QTableWidget::cellActivated, this, [this](int row, int) { choose(row); });
 
     try {
-        last_->setText(q(lastNumber(year_, section_)));
+        last_->setText(ui::fromCp1252(lastNumber(year_, section_)));
     } catch (const dbf::DbfError& e) {
         failed(e);
     }
@@ -218,25 +219,25 @@ QLineEdit* DepositWindow::box(const char* name) const { return findChild<QLineEd
 void DepositWindow::bankChosen() {
     const int i = bank_->currentIndex();
     if (i < 0 || i >= int(banks_.size())) return;
-    bsr_->setText(q(banks_[size_t(i)].code));
-    add1_->setText(q(banks_[size_t(i)].address));
+    bsr_->setText(ui::fromCp1252(banks_[size_t(i)].code));
+    add1_->setText(ui::fromCp1252(banks_[size_t(i)].address));
 }
 
 void DepositWindow::total() { amount_->setText(whole(entered().total())); }
 
 Challan DepositWindow::entered() const {
     Challan c;
-    c.dno = documentNumber(s(dno_->text()));
+    c.dno = documentNumber(ui::toCp1252(dno_->text()));
     c.month = month_->currentIndex() + 1;
     c.dpDate = parseDate(date_->text());
-    c.bankName = s(bank_->currentText());
-    c.bankAdd1 = s(add1_->text());
-    c.bankCode = kit::trim(s(bsr_->text()));
-    c.serial = kit::trim(s(serial_->text()));
+    c.bankName = ui::toCp1252(bank_->currentText());
+    c.bankAdd1 = ui::toCp1252(add1_->text());
+    c.bankCode = kit::trim(ui::toCp1252(bsr_->text()));
+    c.serial = kit::trim(ui::toCp1252(serial_->text()));
     Decimal* const value[] = {&c.tds, &c.surcharge, &c.cess, &c.interest, &c.fee, &c.others};
     for (size_t i = 0; i < std::size(kMoneyBoxes); ++i) {
         const MoneyBox& m = kMoneyBoxes[i];
-        *value[i] = readRupees(m.label, s(moneyBox(m.box)->text()), challanFieldLimit(m.field)).value;
+        *value[i] = readRupees(m.label, ui::toCp1252(moneyBox(m.box)->text()), challanFieldLimit(m.field)).value;
     }
     return c;
 }
@@ -258,9 +259,9 @@ QWidget* DepositWindow::moneyFaults() {
     QWidget* first = nullptr;
     for (const MoneyBox& m : kMoneyBoxes) {
         QLineEdit* e = moneyBox(m.box);
-        const RupeeReading r = readRupees(m.label, s(e->text()), challanFieldLimit(m.field));
+        const RupeeReading r = readRupees(m.label, ui::toCp1252(e->text()), challanFieldLimit(m.field));
         if (r.ok()) continue;
-        lines << q(r.fault);
+        lines << ui::fromCp1252(r.fault);
         if (!first) first = e;
     }
     if (first) ui::messagebox(lines.join("\r\n"), ui::style::Ok + ui::style::Stop);
@@ -277,8 +278,8 @@ void DepositWindow::refresh() {
     list_->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) {
         const Challan& c = rows_[size_t(i)].challan;
-        const QStringList cells = {q(c.dno),      QString::number(c.month), q(c.dpDate.dmy()),
-                                   q(c.bankCode), q(c.serial),              whole(c.tds),
+        const QStringList cells = {ui::fromCp1252(c.dno),      QString::number(c.month), ui::fromCp1252(c.dpDate.dmy()),
+                                   ui::fromCp1252(c.bankCode), ui::fromCp1252(c.serial),              whole(c.tds),
                                    whole(c.interest), whole(c.others),      whole(rows_[size_t(i)].amount)};
         for (int col = 0; col < cells.size(); ++col) list_->setItem(i, col, new QTableWidgetItem(cells[col]));
     }
@@ -316,14 +317,14 @@ void DepositWindow::choose(int row) {
     modify_->setEnabled(true);
     delete_->setEnabled(true);
     dno_->setEnabled(false);
-    dno_->setText(q(c.dno));
+    dno_->setText(ui::fromCp1252(c.dno));
     month_->setCurrentIndex(std::clamp(c.month, 1, 12) - 1);
-    date_->setText(q(c.dpDate.dmy()));
-    const int b = bank_->findText(q(c.bankName));
+    date_->setText(ui::fromCp1252(c.dpDate.dmy()));
+    const int b = bank_->findText(ui::fromCp1252(c.bankName));
     if (b >= 0) bank_->setCurrentIndex(b);
-    add1_->setText(q(c.bankAdd1));
-    bsr_->setText(q(c.bankCode));
-    serial_->setText(q(c.serial));
+    add1_->setText(ui::fromCp1252(c.bankAdd1));
+    bsr_->setText(ui::fromCp1252(c.bankCode));
+    serial_->setText(ui::fromCp1252(c.serial));
     tds_->setText(whole(c.tds));
     sur_->setText(whole(c.surcharge));
     cess_->setText(whole(c.cess));
@@ -388,7 +389,7 @@ QWidget* DepositWindow::checkModify() {
 
 QWidget* DepositWindow::checkDelete() {
     try {
-        if (chosen_ && isLinked(year_, s(dno_->text()))) {
+        if (chosen_ && isLinked(year_, ui::toCp1252(dno_->text()))) {
             say(deposittext::Adjusted, ui::style::Stop);
             addMode();
             return dno_;
@@ -410,7 +411,7 @@ bool DepositWindow::eventFilter(QObject* watched, QEvent* event) {
         checking_ = true;
         bool back = false;
         try {
-            for (const ChallanNotice& n : numberNotices(year_, s(dno_->text()))) {
+            for (const ChallanNotice& n : numberNotices(year_, ui::toCp1252(dno_->text()))) {
                 say(n.text, n.icon);
                 back = back || n.backToNumber;
             }

@@ -34,10 +34,8 @@ QPointer<QWidget>& globalOf(ReturnForm form) {
     }
 }
 
-QString q(const std::string& s) { return ui::fromCp1252(s); }
-std::string s(const QString& t) { return ui::toCp1252(t); }
 
-dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(s(text)).value_or(dbf::Date()); }
+dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(ui::toCp1252(text)).value_or(dbf::Date()); }
 
 }  // namespace
 
@@ -88,11 +86,11 @@ ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     layout->addWidget(status_);
 
     if (const auto person = storedPerson(code_, year_)) {
-        name_->setText(q(person->name));
-        designation_->setText(q(person->designation));
-        pan_->setText(q(person->pan));
+        name_->setText(ui::fromCp1252(person->name));
+        designation_->setText(ui::fromCp1252(person->designation));
+        pan_->setText(ui::fromCp1252(person->pan));
     }
-    date_->setText(q(clock::today().dmy()));
+    date_->setText(ui::fromCp1252(clock::today().dmy()));
     period_->setCurrentIndex(defaultQuarter(clock::today(), year_) - 1);
     if (traits.receiptOnOpening) refillReceipt();
 
@@ -116,17 +114,18 @@ QString ParameterWindow::receipt() const { return receipt_->text(); }
 
 void ParameterWindow::refillReceipt() {
     ui::guarded([&] {
-        if (auto stored = storedReceipt(code_, receiptField(form_, quarter(), year_))) receipt_->setText(q(*stored));
+        if (auto stored = storedReceipt(code_, receiptField(form_, quarter(), year_)))
+            receipt_->setText(ui::fromCp1252(*stored));
     });
 }
 
 ParameterValues ParameterWindow::values() const {
     ParameterValues v;
     v.quarter = quarter();
-    v.personName = s(name_->text());
-    v.designation = s(designation_->text());
-    v.pan = s(pan_->text().toUpper());
-    v.receipt = s(receipt_->text());
+    v.personName = ui::toCp1252(name_->text());
+    v.designation = ui::toCp1252(designation_->text());
+    v.pan = ui::toCp1252(pan_->text().toUpper());
+    v.receipt = ui::toCp1252(receipt_->text());
     v.returnDate = parseDate(date_->text());
     return v;
 }

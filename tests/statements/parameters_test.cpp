@@ -174,6 +174,22 @@ TEST_F(ParameterWindowTest, ButtonStoresRunsTheWriterWhileOpenAndCloses) {
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }
 
+// The stored Windows-1252 name shows as its characters and is stored back unchanged.
+TEST_F(ParameterWindowTest, AccentedPersonRoundTrips) {
+    setRow("2026-27", {{"c_r_person", "Jos\xE9 Fern\xE1ndez"}, {"c_r_design", "Direct\xF6r"}});
+    statements::ParameterWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->personName()->text(), QString::fromUtf8("José Fernández"));
+    EXPECT_EQ(w->designation()->text(), QString::fromUtf8("Directör"));
+    w->personName()->setText(QString::fromUtf8("Zoë Müller"));
+    w->receiptBox()->setText("555555555555555");
+    w->button()->click();
+    ASSERT_EQ(ran.size(), 1u) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(field("2026-27", "c_r_person"), "Zo\xEB M\xFCller");
+    EXPECT_EQ(field("2026-27", "c_r_design"), "Direct\xF6r");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(ParameterWindowTest, FailingCheckRunsNoWriterAndEscapeStoresNothing) {
     statements::ParameterWindow* w = open();
     ASSERT_NE(w, nullptr);
