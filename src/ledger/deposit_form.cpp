@@ -34,13 +34,12 @@ namespace {
 
 namespace kit = company::kit;
 
-
 dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(ui::toCp1252(text)).value_or(dbf::Date()); }
 
 QString whole(Decimal d) { return QString::number(qlonglong(d.toInt())); }
 
 void say(const std::string& text, int icon) { ui::messagebox(ui::fromCp1252(text), ui::style::Ok + icon); }
-// A fault of the program, not of the data: its text is no table text.
+// A failure names files and fields; its text is not table text.
 void failed(const std::exception& e) {
     ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation);
 }

@@ -34,7 +34,6 @@ QPointer<QWidget>& globalOf(ReturnForm form) {
     }
 }
 
-
 dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(ui::toCp1252(text)).value_or(dbf::Date()); }
 
 }  // namespace
