@@ -292,26 +292,17 @@ TEST_F(Form26QTest, ZeroTaxRowsWithRemarkANeedTheCertificate) {
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2][4], "3") << "the link and the two rows written";
-    const struct {
-        size_t line;
-        const char* record;
-        const char* paid;
-        const char* remark;
-        const char* section;
-        const char* certificate;
-    } rows[] = {
-        {3, "1", "1000.00", "", "94C", ""},
-        {4, "2", "20000.00", "A", "94C", "CERT3"},
-        {5, "3", "8000.00", "A", "193", "CERT6"},
+    auto zero = [](std::map<int, std::string> m) {
+        std::map<int, std::string> base = {{2, "DD"}, {3, "1"}, {4, "1"}, {6, "O"}, {8, "2"}, {14, "0.00"},
+                                           {15, "0.00"}, {16, "0.00"}, {17, "0.00"}, {19, "0.00"}, {26, "2.0000"}};
+        for (const auto& [k, v] : m) base[k] = v;
+        return expected(53, base);
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.line);
-        EXPECT_EQ(lines[r.line][4], r.record);
-        EXPECT_EQ(lines[r.line][21], r.paid);
-        EXPECT_EQ(lines[r.line][29], r.remark);
-        EXPECT_EQ(lines[r.line][32], r.section);
-        EXPECT_EQ(lines[r.line][33], r.certificate);
-    }
+    EXPECT_EQ(lines[3][29], "");
+    EXPECT_EQ(lines[4], zero({{1, "5"}, {5, "2"}, {10, "ABCPD1234E"}, {12, "00000000A3"}, {13, "GAMMA"},
+                              {22, "20000.00"}, {23, "15082025"}, {30, "A"}, {33, "94C"}, {34, "CERT3"}}));
+    EXPECT_EQ(lines[5], zero({{1, "6"}, {5, "3"}, {10, "ABCPD1234H"}, {12, "00000000A6"}, {13, "ZETA"},
+                              {22, "8000.00"}, {23, "18082025"}, {30, "A"}, {33, "193"}, {34, "CERT6"}}));
     int told = 0;
     for (const QString& t : boxes.texts())
         if (t.contains("=> 194A P8 A4") && t.contains("=> 194J P9 A5") && t.contains("certificate")) ++told;
