@@ -513,6 +513,39 @@ TEST_F(PaymentForm, DestroyedWithTheFocusInABox) {
     }
 }
 
+// A year past the known rules opens no payment window and says why; a 194J payment of
+// 45000 in May 2025 asks the question of the year's 50000.
+TEST_F(PaymentForm, YearsAndThresholdsOfTheRules) {
+    shell::registerOpener("npayment", [] { FAIL() << "no rules for the year: the window must not open"; });
+    shell::globals().xyear = "2027-28";
+    addMaster({{"year", Value("2027-28")}, {"section", Value("194C")}, {"ocode", Value("P1")},
+               {"name", Value("Acme Builders")}});
+    {
+        ui::ScriptedMessageBoxes boxes;
+        auto* picker = new ledger::PaymentSectionPicker;
+        for (int r = 0; r < picker->grid()->rowCount(); ++r)
+            if (picker->grid()->item(r, 0)->text().trimmed() == "194C") picker->pick(r);
+        EXPECT_EQ(boxes.texts(), QStringList({"No TDS rules are known for the assessment year 2027-28; the last "
+                                              "known year is 2026-27"}));
+    }
+    shell::globals().xyear = "2026-27";
+    shell::globals().xsec = "194J";
+    addMaster({{"year", Value("2026-27")}, {"section", Value("194J")}, {"ocode", Value("J1")},
+               {"name", Value("J\xF6rg Consultants")}, {"panno", Value("AAAPJ1234C")}, {"tds_r_at", Value(1)},
+               {"trate", Value(10)}});
+    ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
+    ledger::PaymentWindow w;
+    w.numberBox()->setText("J1");
+    w.dateBox()->setText("10/05/2025");
+    w.leaveDate();
+    w.searchChanged(QString::fromUtf8("jÖrg"));
+    w.pickPayee(0);
+    w.amountBox()->setText("45000");
+    w.leaveAmount();
+    EXPECT_EQ(boxes.texts(), QStringList({"Will the Amount exceed Rs.50000 later ?"}));
+    EXPECT_EQ(w.taxBox()->text(), "4500");
+}
+
 TEST_F(PaymentForm, PickerWithoutMastersOpensTheMasterForm) {
     int opened = 0;
     shell::registerOpener("otmast", [&] { ++opened; });
