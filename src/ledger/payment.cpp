@@ -295,10 +295,14 @@ std::optional<Decimal> readRate(std::string_view text) {
 }
 
 bool fitsRupees(const Decimal& d) {
-    return !d.isNegative() && d == d.rounded(0) && !(d > Decimal(int64_t(9999999999)));
+    constexpr Decimal kWidest = Decimal(int64_t(9999999999));   // ten digits
+    return !d.isNegative() && d == d.rounded(0) && !(d > kWidest);
 }
 
-bool fitsRate(const Decimal& d) { return !d.isNegative() && d == d.rounded(3) && !(d > *Decimal::parse("99.999")); }
+bool fitsRate(const Decimal& d) {
+    constexpr Decimal kWidest = Decimal::fromRaw(999990);   // 99.999
+    return !d.isNegative() && d == d.rounded(3) && !(d > kWidest);
+}
 
 std::string rupeesFault(std::string_view caption) {
     return std::string(caption) + " must be whole rupees of up to " + std::to_string(kRupeeDigits) +
