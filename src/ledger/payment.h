@@ -43,7 +43,8 @@ struct Rates {
     Decimal total() const { return tax + surcharge + cess; }
 };
 
-// The rates of a payee just picked for a payment of this date.
+// The rates of a payee just picked for a payment of this date. A payee of a resident
+// section without a PAN bears at least noPanRate, or the master's higher rate.
 Rates ratesOnPick(std::string_view xsec, std::string_view year, const Payee& p, const dbf::Date& date);
 // The rates after the date changed: a full-rate payee's rates are derived again,
 // a payee with a certificate keeps `current`.
@@ -57,7 +58,8 @@ struct Amounts {
 
 // What leaving the amount box computes. `p0` and `p1` are the payee's other documents
 // that count with this one (otherPayments) without and with tax. `ask` puts the
-// threshold question and returns the answer (true: the payments will exceed it).
+// threshold question and returns the answer (true: the payments will exceed it). The
+// section's cuts of the rate spare a payee `withoutPan`.
 struct TaxOutcome {
     Rates rates;             // after the section's cuts
     Amounts amounts;
@@ -165,7 +167,8 @@ std::pair<Decimal, Decimal> otherPayments(std::string_view year, std::string_vie
 // ---- payees ----
 // The year's deductee masters of the section, in name order.
 std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec);
-// The payees whose name contains the text, without regard to case (none for "").
+// The payees whose name contains the text, without regard to case, accented letters
+// included (none for "").
 std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_view text);
 // How many masters the section has in the year.
 int masterCount(std::string_view year, std::string_view xsec);
