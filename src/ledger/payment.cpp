@@ -1,7 +1,6 @@
 #include "ledger/payment.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "company/tablekit.h"
@@ -121,22 +120,53 @@ std::optional<std::string> payeeName(std::string_view year, std::string_view xse
     return best;
 }
 
+// A payee without a PAN bears at least the section's no-PAN rate, or the master's own
+// rate where that is higher, whatever reduction would apply.
+Decimal withPanFloor(std::string_view xsec, const Payee& p, const Decimal& rate) {
+    const std::optional<Decimal> floor = noPanRate(xsec);
+    if (!floor || !isWithoutPan(p.pan)) return rate;
+    return Decimal::max(rate, Decimal::max(*floor, p.trate));
+}
+
 // The rate of a full-rate payee outside section 195 on this date.
 Decimal fullRate(std::string_view xsec, std::string_view year, const Payee& p, const Date& date) {
-    Decimal rate = p.trate;
-    if (kit::trim(year) == "2021-22" && date > Date(2020, 5, 13)) rate = (p.trate * Decimal::fromRaw(7500));
-    if (isSection(xsec, "194H") && date > Date(2024, 9, 30)) rate = 2;
-    return rate.rounded(3);
+    Decimal rate = p.trate * fullRateFactor(year, date);
+    if (const std::optional<Decimal> section = sectionFullRate(xsec, date)) rate = *section;
+    return withPanFloor(xsec, p, rate.rounded(3));
+}
+
+// Upper case of Windows-1252 text, accented letters included, so that a name typed with
+// caps lock on finds "M\xFCller".
+std::string upperCp1252(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z') ch = char(c - 32);
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) ch = char(c - 32);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E) ch = char(c - 16);
+        else if (c == 0xFF) ch = char(0x9F);
+    }
+    return out;
+}
+
+// Digits with an optional point and decimals; the decimals beyond `places` must be 0.
+std::optional<Decimal> readNumber(std::string_view text, int places) {
+    const std::string t = kit::trim(text);
+    if (t.empty()) return Decimal(0);
+    const size_t point = t.find('.');
+    const std::string whole = t.substr(0, point), frac = point == std::string::npos ? "" : t.substr(point + 1);
+    auto digits = [](const std::string& x) {
+        return std::all_of(x.begin(), x.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if ((whole.empty() && frac.empty()) || !digits(whole) || !digits(frac)) return std::nullopt;
+    if (frac.size() > size_t(places) &&
+        frac.find_first_not_of('0', size_t(places)) != std::string::npos)
+        return std::nullopt;
+    if (whole.size() > 18) return std::nullopt;
+    return Decimal::parse(whole + "." + frac.substr(0, std::min(frac.size(), size_t(places))) + "0");
 }
 
 }  // namespace
-
-bool isPaymentWindowYear(std::string_view year) {
-    static constexpr std::array<std::string_view, 6> kYears{"2021-22", "2022-23", "2023-24",
-                                                            "2024-25", "2025-26", "2026-27"};
-    const std::string y = kit::trim(year);
-    return std::find(kYears.begin(), kYears.end(), y) != kYears.end();
-}
 
 std::string windowAfterPick(std::string_view year, std::string_view xsec) {
     if (masterCount(year, xsec) == 0) return masters::masterFor(xsec);
@@ -156,14 +186,6 @@ Date dueDate(const Date& d, std::string_view year) {
     return Date(d.year(), d.month() + 1, 7);
 }
 
-std::optional<int> threshold(std::string_view xsec, const Date& d) {
-    if (isSection(xsec, "193") || isSection(xsec, "194") || isSection(xsec, "194A")) return 5000;
-    if (isSection(xsec, "194C")) return d > Date(2016, 5, 31) ? 100000 : 75000;
-    if (isSection(xsec, "194H")) return d > Date(2016, 5, 31) ? 15000 : 5000;
-    if (isSection(xsec, "194J")) return d > Date(2010, 6, 30) ? 30000 : 20000;
-    return std::nullopt;
-}
-
 Decimal percentOf(const Decimal& base, const Decimal& rate) {
     // base × rate is exact at four places; the division by 100 is done in whole
     // numbers so that no intermediate rounding can move a half.
@@ -181,9 +203,10 @@ Rates ratesOnPick(std::string_view xsec, std::string_view year, const Payee& p, 
     } else if (p.basis == 1) {
         r = {p.trate + p.lrate, p.surcharge, p.cess};
     } else if (p.basis == 2) {
-        r.tax = p.lrate;
+        r.tax = withPanFloor(xsec, p, p.lrate);
     } else if (p.basis == 3) {
-        r.tax = 0;   // no deduction under 197A, whatever the master holds
+        // no deduction under 197A, whatever the master holds, unless the PAN is missing
+        r.tax = withPanFloor(xsec, p, 0);
     }
     return r;
 }
@@ -204,36 +227,90 @@ std::string thresholdQuestion(const Decimal& p0, int limit) {
 }
 
 TaxOutcome taxOnAmount(std::string_view xsec, const Date& date, const Decimal& amount, Rates rates,
-                       const Decimal& p0In, const Decimal& p1In, const std::function<bool(const std::string&)>& ask) {
+                       const Decimal& p0In, const Decimal& p1In, bool withoutPan,
+                       const std::function<bool(const std::string&)>& ask) {
     TaxOutcome out;
-    if (isSection(xsec, "194H") && date > Date(2016, 5, 31)) {
-        if (rates.total() == Decimal(10)) rates = {5, 0, 0};
-        if (date > Date(2024, 9, 30) && rates.total() == Decimal(5)) rates = {2, 0, 0};
+    out.rates = rates;
+    if (date.isEmpty()) return out;   // nothing to go by until the date is given
+    if (!rulesKnownFor(date)) {
+        out.noRules = true;
+        return out;
+    }
+    // the section's cuts never lower the rate of a payee without a PAN
+    if (!withoutPan) {
+        const Decimal cut = cutTotalRate(xsec, date, rates.total());
+        if (cut != rates.total()) rates = {cut, 0, 0};
     }
     out.rates = rates;
     const bool taxed = rates.tax > Decimal(0);
     const Decimal p0 = taxed ? p0In : Decimal(0), p1 = taxed ? p1In : Decimal(0);
-    const std::optional<int> limit = threshold(xsec, date);
+    const Threshold th = thresholdFor(xsec, date);
+    auto on = [&](const Decimal& taxBase, const Decimal& otherBase) {
+        return Amounts{percentOf(taxBase, rates.tax), percentOf(otherBase, rates.surcharge),
+                       percentOf(otherBase, rates.cess)};
+    };
+    const bool singleOver = th.single && amount > Decimal(*th.single);
     Amounts a;
-    if (p1.isZero() && limit && !(amount + p0 > Decimal(*limit)) && taxed) {
-        out.asked = true;
-        if (!ask || !ask(thresholdQuestion(p0, *limit))) {
-            out.answeredNo = true;
-            out.amounts = {};
-            return out;
+    if (th.excess) {
+        // only the part that takes the year's payments above the limit
+        const Decimal over = Decimal::min(amount, Decimal::max(0, amount + p0 + p1 - Decimal(*th.excess)));
+        a = on(over, over);
+    } else if (th.single && !th.limit) {
+        if (singleOver) a = on(amount, amount);
+    } else if (p1.isZero() && th.limit && !(amount + p0 > Decimal(*th.limit)) && taxed) {
+        if (singleOver) {
+            a = on(amount, amount);   // a single payment above its limit is taxed by itself
+        } else {
+            out.asked = true;
+            if (!ask || !ask(thresholdQuestion(p0, *th.limit))) {
+                out.answeredNo = true;
+                return out;
+            }
+            a = on(amount + p0, amount + p0);
         }
-        const Decimal base = amount + p0;
-        a = {percentOf(base, rates.tax), percentOf(base, rates.surcharge), percentOf(base, rates.cess)};
     } else if (p1.isZero()) {
         // the payment takes the untaxed total over the threshold: tax catches up
-        a = {percentOf(amount + p0, rates.tax), percentOf(amount, rates.surcharge), percentOf(amount, rates.cess)};
+        a = on(amount + p0, amount);
     } else {
         // earlier untaxed payments were carried into the first taxed document already
-        a = {percentOf(amount, rates.tax), percentOf(amount, rates.surcharge), percentOf(amount, rates.cess)};
+        a = on(amount, amount);
     }
     if (!isSection(xsec, "195")) a.sur = a.cess = 0;
     out.amounts = a;
     return out;
+}
+
+// ---- boxes ----
+
+std::optional<Decimal> readRupees(std::string_view text) {
+    const std::optional<Decimal> d = readNumber(text, 0);
+    if (!d || !fitsRupees(*d)) return std::nullopt;
+    return d;
+}
+
+std::optional<Decimal> readRate(std::string_view text) {
+    const std::optional<Decimal> d = readNumber(text, 3);
+    if (!d || !fitsRate(*d)) return std::nullopt;
+    return d;
+}
+
+bool fitsRupees(const Decimal& d) {
+    constexpr Decimal kWidest = Decimal(int64_t(9999999999));   // ten digits
+    return !d.isNegative() && d == d.rounded(0) && !(d > kWidest);
+}
+
+bool fitsRate(const Decimal& d) {
+    constexpr Decimal kWidest = Decimal::fromRaw(999990);   // 99.999
+    return !d.isNegative() && d == d.rounded(3) && !(d > kWidest);
+}
+
+std::string rupeesFault(std::string_view caption) {
+    return std::string(caption) + " must be whole rupees of up to " + std::to_string(kRupeeDigits) +
+           " digits";
+}
+
+std::string rateFault(std::string_view caption) {
+    return std::string(caption) + " must be a rate of up to 99.999 with at most 3 decimals";
 }
 
 Amounts amountsFromRates(const Decimal& amount, const Rates& rates, std::string_view xsec) {
@@ -327,6 +404,25 @@ PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const P
     }
     if (p.amount.isZero()) f.add(paymenttext::AmountBlank, PaymentBox::Amount);
     else if (p.amount < Decimal(0)) f.add("=> Amount can't be negative", PaymentBox::Amount);
+    else if (!fitsRupees(p.amount)) f.add("=> " + rupeesFault("Amount"), PaymentBox::Amount);
+    // the stored fields hold whole rupees and rates of three decimals; nothing is rounded on the way
+    const std::pair<const Decimal*, std::pair<const char*, PaymentBox>> money[] = {
+        {&p.amounts.tax, {"Tax", PaymentBox::Tax}},
+        {&p.amounts.sur, {"Surcharge", PaymentBox::Surcharge}},
+        {&p.amounts.cess, {"Cess", PaymentBox::Cess}}};
+    bool partsFit = true;
+    for (const auto& [value, box] : money) {
+        if (fitsRupees(*value)) continue;
+        f.add("=> " + rupeesFault(box.first), box.second);
+        partsFit = false;
+    }
+    if (partsFit && !fitsRupees(p.amounts.total())) f.add("=> " + rupeesFault("Total TDS"), PaymentBox::Tax);
+    const std::pair<const Decimal*, std::pair<const char*, PaymentBox>> rates[] = {
+        {&p.rates.tax, {"Tax Rate", PaymentBox::TaxRate}},
+        {&p.rates.surcharge, {"Surcharge Rate", PaymentBox::SurchargeRate}},
+        {&p.rates.cess, {"Cess Rate", PaymentBox::CessRate}}};
+    for (const auto& [value, box] : rates)
+        if (!fitsRate(*value)) f.add("=> " + rateFault(box.first), box.second);
     return f;
 }
 
@@ -427,13 +523,18 @@ Decimal previousPayments(std::string_view year, std::string_view xsec, std::stri
 }
 
 std::pair<Decimal, Decimal> otherPayments(std::string_view year, std::string_view xsec, std::string_view ocode,
-                                          std::string_view dno) {
+                                          std::string_view dno, const Date& date) {
     const std::string path = sectionTablePath(xsec);
     if (!Table::exists(path)) return {0, 0};
     const std::string y = kit::trim(year), code = kit::trim(ocode), n = documentNumber(dno);
+    const bool monthly = !date.isEmpty() && thresholdFor(xsec, date).period == Period::Month;
     Decimal p0, p1;
     Table::open(path).forEach([&](const dbf::RecordView& r) {
         if (!sameYearAndCode(r, y, code) || documentNumber(r.text("dno")) == n) return;
+        if (monthly) {
+            const Date d = r.date("date");
+            if (d.year() != date.year() || d.month() != date.month()) return;
+        }
         (r.number("total_tds").isZero() ? p0 : p1) += r.number("amount");
     });
     return {p0, p1};
@@ -467,10 +568,10 @@ std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec) {
 
 std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_view text) {
     std::vector<Payee> out;
-    const std::string want = kit::upper(std::string(text));
+    const std::string want = upperCp1252(text);
     if (want.empty()) return out;
     for (const Payee& p : payees)
-        if (kit::upper(p.name).find(want) != std::string::npos) out.push_back(p);
+        if (upperCp1252(p.name).find(want) != std::string::npos) out.push_back(p);
     return out;
 }
 

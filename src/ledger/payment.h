@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ledger/paymentrules.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 
@@ -19,19 +20,15 @@ namespace tav::ledger {
 // "npayment" (the payment window).
 void registerPaymentOpeners();
 
-// The assessment years the payment window serves.
-bool isPaymentWindowYear(std::string_view year);
 // What the picker opens after a pick: "npayment", the master form of the section when
-// it has no master in the year ("otmast", "95otmast"), or "" for an earlier year.
+// it has no master in the year ("otmast", "95otmast"), or "" for a year the window
+// does not serve (paymentYearRefusal says why).
 std::string windowAfterPick(std::string_view year, std::string_view xsec);
 
 // ---- dated rules ----
 // March: 30 April of the closing year; December: 7 January; otherwise the 7th of the
 // next month.
 dbf::Date dueDate(const dbf::Date& paymentDate, std::string_view year);
-// The amount up to which a payee's payments in the year may go untaxed; none for
-// sections without one.
-std::optional<int> threshold(std::string_view xsec, const dbf::Date& paymentDate);
 // A percentage of a base, to the nearest whole rupee (halves upwards).
 Decimal percentOf(const Decimal& base, const Decimal& rate);
 
@@ -46,7 +43,8 @@ struct Rates {
     Decimal total() const { return tax + surcharge + cess; }
 };
 
-// The rates of a payee just picked for a payment of this date.
+// The rates of a payee just picked for a payment of this date. A payee of a resident
+// section without a PAN bears at least noPanRate, or the master's higher rate.
 Rates ratesOnPick(std::string_view xsec, std::string_view year, const Payee& p, const dbf::Date& date);
 // The rates after the date changed: a full-rate payee's rates are derived again,
 // a payee with a certificate keeps `current`.
@@ -59,19 +57,34 @@ struct Amounts {
 };
 
 // What leaving the amount box computes. `p0` and `p1` are the payee's other documents
-// of the section and year without and with tax. `ask` puts the threshold question and
-// returns the answer (true: the payments will exceed it).
+// that count with this one (otherPayments) without and with tax. `ask` puts the
+// threshold question and returns the answer (true: the payments will exceed it). The
+// section's cuts of the rate spare a payee `withoutPan`.
 struct TaxOutcome {
-    Rates rates;             // after the 194H cuts
+    Rates rates;             // after the section's cuts
     Amounts amounts;
     bool asked = false;
     bool answeredNo = false;
+    bool noRules = false;    // the date is past the known rules: nothing computed
 };
 std::string thresholdQuestion(const Decimal& p0, int limit);
 TaxOutcome taxOnAmount(std::string_view xsec, const dbf::Date& date, const Decimal& amount, Rates rates,
-                       const Decimal& p0, const Decimal& p1, const std::function<bool(const std::string&)>& ask);
+                       const Decimal& p0, const Decimal& p1, bool withoutPan,
+                       const std::function<bool(const std::string&)>& ask);
 // Leaving a rate box: the amount times each rate.
 Amounts amountsFromRates(const Decimal& amount, const Rates& rates, std::string_view xsec);
+
+// ---- boxes ----
+// Money boxes and fields hold whole rupees of up to ten digits; rate boxes per cent of
+// the form 99.999. Blank reads 0; what the field cannot hold reads nothing.
+inline constexpr int kRupeeDigits = 10;
+std::optional<Decimal> readRupees(std::string_view text);
+std::optional<Decimal> readRate(std::string_view text);
+bool fitsRupees(const Decimal& d);
+bool fitsRate(const Decimal& d);
+// The refusal of a box by its caption (collected faults put "=> " before it).
+std::string rupeesFault(std::string_view caption);
+std::string rateFault(std::string_view caption);
 
 // ---- documents ----
 struct Payment {
@@ -97,7 +110,7 @@ const std::vector<std::string>& crossCheckedSections();
 std::vector<std::string> sectionsHoldingNumber(std::string_view year, std::string_view xsec, std::string_view dno);
 
 // Which box a fault sends the focus to.
-enum class PaymentBox { None, Number, Name, Code, Date, Amount };
+enum class PaymentBox { None, Number, Name, Code, Date, Amount, TaxRate, SurchargeRate, CessRate, Tax, Surcharge, Cess };
 struct PaymentFaults {
     std::vector<std::string> lines;
     PaymentBox first = PaymentBox::None;
@@ -145,14 +158,17 @@ size_t insertListed(std::vector<PaymentRow>& rows, PaymentRow row, SortBy order)
 std::string lastAdded(std::string_view year, std::string_view xsec);
 // Sum of the payee's amounts in the section and year.
 Decimal previousPayments(std::string_view year, std::string_view xsec, std::string_view ocode);
-// The payee's other documents (not `dno`): amounts without tax (P0), with tax (P1).
+// The payee's other documents (not `dno`) that count with a payment of this date: of
+// the year, or of its month where the section's threshold is monthly. Their amounts
+// without tax (P0) and with tax (P1).
 std::pair<Decimal, Decimal> otherPayments(std::string_view year, std::string_view xsec, std::string_view ocode,
-                                          std::string_view dno);
+                                          std::string_view dno, const dbf::Date& date);
 
 // ---- payees ----
 // The year's deductee masters of the section, in name order.
 std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec);
-// The payees whose name contains the text, without regard to case (none for "").
+// The payees whose name contains the text, without regard to case, accented letters
+// included (none for "").
 std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_view text);
 // How many masters the section has in the year.
 int masterCount(std::string_view year, std::string_view xsec);

@@ -24,6 +24,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_dates.h"
@@ -36,9 +37,14 @@ namespace {
 namespace kit = company::kit;
 namespace st = ui::style;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QLineEdit* e) { return e->text().trimmed().toStdString(); }
-Decimal num(const QLineEdit* e) { return Decimal::parseOrZero(s(e)); }
+// Table text is Windows-1252; the boxes show it and give it back through the one pair
+// of converters.
+QString q(const std::string& s) { return ui::fromCp1252(s); }
+std::string s(const QLineEdit* e) { return ui::toCp1252(e->text().trimmed()); }
+// What a box shows, read as the field holds it; a text the field cannot hold reads 0
+// here and is refused where the box is left and by the checks of Add and Modify.
+Decimal num(const QLineEdit* e) { return readRupees(s(e)).value_or(Decimal()); }
+Decimal rateIn(const QLineEdit* e) { return readRate(s(e)).value_or(Decimal()); }
 QString money(const Decimal& d) { return q(d.toString(0)); }
 QString rate(const Decimal& d) { return q(d.toString(3)); }
 
@@ -47,6 +53,9 @@ dbf::Date parseDmy(const QString& text) { return dbf::Date::fromDmy(text.toStdSt
 void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The focus leaving for a message box and coming back is no new arrival.
+bool windowChange(Qt::FocusReason r) { return r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason; }
 
 // Runs a step; a table that cannot be read or written is reported, not thrown on.
 template <typename F>
@@ -101,7 +110,7 @@ void PaymentSectionPicker::closeEvent(QCloseEvent* event) {
     guarded([&] {
         const std::string next = windowAfterPick(g.xyear, g.xsec);
         if (next.empty()) {
-            ui::messagebox("Payment entry for this assessment year is not available", st::Information);
+            ui::messagebox(q(paymentYearRefusal(g.xyear)), st::Information);
             return;
         }
         if (next != "npayment") ui::messagebox(paymenttext::NoMaster, st::Information);
@@ -214,14 +223,15 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Tab and Enter in the search boxes and their lists, leaving a search box, and
     // entering a box that needs a payee first
     for (QObject* o : std::initializer_list<QObject*>{search_, filter_, candidatesList_, filterList_, amount_, narr_,
-                                                      trate_})
+                                                      trate_, date_, tax_})
         o->installEventFilter(this);
     connect(amount_, &QLineEdit::editingFinished, this, [this] { leaveAmount(); });
     for (QLineEdit* e : {trate_, srate_, crate_})
         connect(e, &QLineEdit::editingFinished, this, [this] { leaveRate(); });
     for (QLineEdit* e : {tax_, sur_, cess_})
-        connect(e, &QLineEdit::editingFinished, this,
-                [this] { total_->setText(money(num(tax_) + num(sur_) + num(cess_))); });
+        connect(e, &QLineEdit::editingFinished, this, [this, e] {
+            if (!refusedBox(e)) total_->setText(money(num(tax_) + num(sur_) + num(cess_)));
+        });
     connect(sort_, &QComboBox::currentIndexChanged, this, [this] {
         // a new order shows the whole year again
         restrictedTo_.reset();
@@ -248,6 +258,19 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(820, 760);
 }
 
+PaymentWindow::~PaymentWindow() {
+    // The boxes outlive this object for a moment while QWidget takes them down, and a
+    // box losing the focus then would run a handler on a half-destroyed window.
+    for (QObject* o : findChildren<QObject*>()) {
+        o->removeEventFilter(this);
+        QObject::disconnect(o, nullptr, this, nullptr);
+    }
+    for (QPushButton* b : {addBtn_, modifyBtn_, deleteBtn_}) {
+        ui::onFocusCheck(b, nullptr);
+        QObject::disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+    }
+}
+
 QWidget* PaymentWindow::boxOf(PaymentBox b) const {
     switch (b) {
     case PaymentBox::Number: return dno_;
@@ -255,6 +278,12 @@ QWidget* PaymentWindow::boxOf(PaymentBox b) const {
     case PaymentBox::Code: return search_;
     case PaymentBox::Date: return date_;
     case PaymentBox::Amount: return amount_;
+    case PaymentBox::TaxRate: return trate_;
+    case PaymentBox::SurchargeRate: return srate_;
+    case PaymentBox::CessRate: return crate_;
+    case PaymentBox::Tax: return tax_;
+    case PaymentBox::Surcharge: return sur_;
+    case PaymentBox::Cess: return cess_;
     case PaymentBox::None: break;
     }
     return nullptr;
@@ -265,12 +294,12 @@ Payment PaymentWindow::entry() const {
     p.dno = documentNumber(s(dno_));
     p.ocode = s(ocode_);
     p.oname = s(oname_);
-    p.narr = narr_->text().toStdString();
+    p.narr = ui::toCp1252(narr_->text());
     p.date = parseDmy(date_->text());
     p.dueDate = parseDmy(due_->text());
     p.amount = num(amount_);
     p.amounts = {num(tax_), num(sur_), num(cess_)};
-    p.rates = {num(trate_), num(srate_), num(crate_)};
+    p.rates = typedRates();
     return p;
 }
 
@@ -329,12 +358,12 @@ void PaymentWindow::leaveDate() {
     const dbf::Date d = parseDmy(date_->text());
     due_->setText(q(dueDate(d, year_).dmy()));
     if (!payee_ || d.isEmpty()) return;
-    showRates(ratesOnDateChange(xsec_, year_, *payee_, d, {num(trate_), num(srate_), num(crate_)}));
+    showRates(ratesOnDateChange(xsec_, year_, *payee_, d, typedRates()));
 }
 
 void PaymentWindow::fillCandidates(QListWidget* list, std::vector<Payee>& candidates, const QString& text) {
     const int current = list->currentRow();
-    candidates = searchPayees(payees_, text.toStdString());
+    candidates = searchPayees(payees_, ui::toCp1252(text));
     list->clear();
     for (const Payee& p : candidates) list->addItem(q(p.name + "  " + p.code));
     if (current >= 0 && current < list->count()) list->setCurrentRow(current);
@@ -400,15 +429,23 @@ void PaymentWindow::pickPayee(int candidate) {
 }
 
 void PaymentWindow::leaveAmount() {
+    if (refusedBox(amount_)) return;
     const Decimal amount = num(amount_);
     if (!(amount > Decimal(0)) || s(ocode_).empty()) return;
     guarded([&] {
-        const auto [p0, p1] = otherPayments(year_, xsec_, s(ocode_), documentNumber(s(dno_)));
-        const TaxOutcome out =
-            taxOnAmount(xsec_, parseDmy(date_->text()), amount, {num(trate_), num(srate_), num(crate_)}, p0, p1,
-                        [](const std::string& question) {
-                            return ui::messagebox(q(question), st::YesNo + st::Question) == ui::answer::Yes;
-                        });
+        const dbf::Date date = parseDmy(date_->text());
+        const auto [p0, p1] = otherPayments(year_, xsec_, s(ocode_), documentNumber(s(dno_)), date);
+        const bool withoutPan = payee_ && isWithoutPan(payee_->pan);
+        const TaxOutcome out = taxOnAmount(xsec_, date, amount, typedRates(), p0, p1, withoutPan,
+                                           [](const std::string& question) {
+                                               return ui::messagebox(q(question), st::YesNo + st::Question) ==
+                                                      ui::answer::Yes;
+                                           });
+        if (out.noRules) {
+            ui::messagebox(q(noRulesText(date)), st::Stop);
+            date_->setFocus();
+            return;
+        }
         showRates(out.rates);
         showAmounts(out.amounts);
         if (out.answeredNo) addBtn_->setFocus();
@@ -416,14 +453,63 @@ void PaymentWindow::leaveAmount() {
 }
 
 void PaymentWindow::leaveRate() {
-    const Rates r{num(trate_), num(srate_), num(crate_)};
+    for (QLineEdit* e : {trate_, srate_, crate_})
+        if (refusedBox(e)) return;
+    const Rates r = typedRates();
     totalRate_->setText(rate(r.total()));
     showAmounts(amountsFromRates(num(amount_), r, xsec_));
+}
+
+Rates PaymentWindow::typedRates() const { return {rateIn(trate_), rateIn(srate_), rateIn(crate_)}; }
+
+const char* PaymentWindow::captionOf(const QLineEdit* box) const {
+    if (box == amount_) return "Amount";
+    if (box == tax_) return "Tax";
+    if (box == sur_) return "Surcharge";
+    if (box == cess_) return "Cess";
+    if (box == trate_) return "Tax Rate";
+    if (box == srate_) return "Surcharge Rate";
+    if (box == crate_) return "Cess Rate";
+    return nullptr;
+}
+
+std::string PaymentWindow::boxFault(const QLineEdit* box) const {
+    const char* caption = captionOf(box);
+    if (!caption) return {};
+    const bool isRate = box == trate_ || box == srate_ || box == crate_;
+    if (isRate) return readRate(s(box)) ? std::string() : rateFault(caption);
+    return readRupees(s(box)) ? std::string() : rupeesFault(caption);
+}
+
+bool PaymentWindow::refusedBox(QLineEdit* box) {
+    const std::string fault = boxFault(box);
+    if (fault.empty()) return false;
+    ui::messagebox(q(fault), st::Stop);
+    box->setFocus();
+    return true;
+}
+
+QWidget* PaymentWindow::boxesCheck() {
+    PaymentFaults f;
+    QWidget* first = nullptr;
+    for (QLineEdit* e : {amount_, trate_, srate_, crate_, tax_, sur_, cess_}) {
+        const std::string fault = boxFault(e);
+        if (fault.empty()) continue;
+        f.lines.push_back("=> " + fault);
+        if (!first) first = e;
+    }
+    if (f.ok()) return nullptr;
+    ui::messagebox(q(f.text()), st::Stop);
+    return first;
 }
 
 void PaymentWindow::add() {
     if (open_) return;
     guarded([&] {
+        if (QWidget* w = boxesCheck()) {
+            w->setFocus();
+            return;
+        }
         bool reserved = false;
         const Payment p = entry();
         const PaymentFaults f = checkPayment(year_, xsec_, p, true, &reserved);
@@ -437,7 +523,7 @@ void PaymentWindow::add() {
             ui::messagebox(q(r.text), st::Stop);
             return;
         }
-        prev_->setText(money(num(prev_) + p.amount));
+        prev_->setText(money(Decimal::parseOrZero(s(prev_)) + p.amount));
         last_->setText(q(p.dno));
         toAddState(false);
         // the list takes the one new row; reading the section again would cost the whole year
@@ -464,6 +550,8 @@ QWidget* PaymentWindow::addCheck() {
     if (open_) return nullptr;
     QWidget* fault = dno_;   // a table that cannot be read keeps Add from acting
     guarded([&] {
+        fault = boxesCheck();
+        if (fault) return;
         bool reserved = false;
         const PaymentFaults f = checkPayment(year_, xsec_, entry(), true, &reserved);
         fault = showFaults(f, reserved);
@@ -486,6 +574,7 @@ QWidget* PaymentWindow::modifyCheck() {
     QWidget* fault = dno_;
     guarded([&] {
         fault = adjustedRefusal(paymenttext::NoModify);
+        if (!fault) fault = boxesCheck();
         if (!fault) fault = showFaults(checkPayment(year_, xsec_, entry(), false), false);
     });
     return fault;
@@ -536,6 +625,10 @@ void PaymentWindow::openRow(int row) {
 void PaymentWindow::modify() {
     if (!open_) return;
     guarded([&] {
+        if (QWidget* w = boxesCheck()) {
+            w->setFocus();
+            return;
+        }
         const PaymentRefusal r = modifyPayment(year_, xsec_, entry());
         if (!r.ok()) {
             ui::messagebox(q(r.text), st::Stop);
@@ -617,6 +710,10 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
         // no payee yet: the search comes first
         candidatesList_->hide();
         search_->setFocus();
+    } else if ((watched == date_ || watched == tax_) && event->type() == QEvent::FocusIn &&
+               !windowChange(static_cast<QFocusEvent*>(event)->reason())) {
+        if (watched == date_) checkNumber();   // the number is checked before the date is typed
+        else if (!(num(amount_) > Decimal(0))) amount_->setFocus();   // no tax before an amount
     }
     return QWidget::eventFilter(watched, event);
 }

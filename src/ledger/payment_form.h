@@ -38,6 +38,7 @@ class PaymentWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PaymentWindow(QWidget* parent = nullptr);
+    ~PaymentWindow() override;
 
     // ---- steps (the widgets' signals call these; tests may too) ----
     bool checkNumber();          // the date box is entered
@@ -70,6 +71,7 @@ public:
     QLineEdit* amountBox() const { return amount_; }
     QLineEdit* rateBox() const { return trate_; }
     QLineEdit* taxBox() const { return tax_; }
+    QLineEdit* cessBox() const { return cess_; }
     QTableWidget* list() const { return list_; }
     QPushButton* addButton() const { return addBtn_; }
     QPushButton* modifyButton() const { return modifyBtn_; }
@@ -96,6 +98,15 @@ private:
     void clearAmounts();
     void showAmounts(const Amounts& a);
     void showRates(const Rates& r);
+    Rates typedRates() const;
+    // The money and rate boxes hold only what their fields can: the caption of such a
+    // box, the refusal of its text (empty when it fits), and the refusal shown as the
+    // box is left (true: shown, the focus back in the box).
+    const char* captionOf(const QLineEdit* box) const;
+    std::string boxFault(const QLineEdit* box) const;
+    bool refusedBox(QLineEdit* box);
+    // Every box's refusal in one message: the first faulty box, or nullptr.
+    QWidget* boxesCheck();
     QWidget* boxOf(PaymentBox b) const;
     SortBy listOrder() const;
     // The checks run as the focus reaches Add, Modify and Delete: the box of the first

@@ -78,6 +78,18 @@ protected:
         addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value("P1")},
                    {"name", Value("Acme Builders")}, {"panno", Value("AAAPA1234A")}, {"tds_r_at", Value(1)},
                    {"trate", Value(2)}});
+        // stored as the master window stores it: Windows-1252
+        addMaster({{"year", Value("2026-27")}, {"section", Value("194C")}, {"ocode", Value("P4")},
+                   {"name", Value("M\xFCller Traders")}, {"panno", Value("AAAPM1234B")}, {"tds_r_at", Value(1)},
+                   {"trate", Value(2)}});
+    }
+    // A new document of the payee found by `search`, up to the amount.
+    static void startDocument(ledger::PaymentWindow& w, const char* dno, const QString& search) {
+        w.numberBox()->setText(dno);
+        w.dateBox()->setText("15/06/2025");
+        w.leaveDate();
+        w.searchChanged(search);
+        w.pickPayee(0);
     }
 };
 
@@ -90,7 +102,7 @@ TEST_F(PaymentForm, EntersAPaymentThroughTheBoxes) {
     w.leaveDate();
     w.searchChanged("acme");
     w.pickPayee(0);
-    w.amountBox()->setText("60000");
+    w.amountBox()->setText("25000");
     w.leaveAmount();   // asked whether the payee's payments will exceed the limit: No
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_EQ(answers.texts().front().toStdString(), "Will the Amount exceed Rs.100000 later ?");
@@ -340,6 +352,7 @@ TEST_F(PaymentSearch, PayeeBoxKeysAndFocus) {
 
     w.searchBox()->setText("bet");   // no key typed: no candidates yet
     ASSERT_TRUE(w.payeeCandidates()->isHidden());
+    w.numberBox()->setText("Z1");   // the date box checks it as it is entered
     w.dateBox()->setFocus(Qt::TabFocusReason);
     settle();
     ASSERT_EQ(w.payeeCandidates()->count(), 1);
@@ -357,6 +370,180 @@ TEST_F(PaymentSearch, PayeeBoxKeysAndFocus) {
     EXPECT_TRUE(w.searchBox()->text().isEmpty());
     EXPECT_TRUE(closes(w));
     EXPECT_TRUE(boxes.records().empty());
+}
+
+// A name with an accent shows as it is, is found with caps lock on, passes the payee
+// check and goes back into the table in the bytes it came in.
+TEST_F(PaymentForm, AccentedPayeeGoesThroughTheWindow) {
+    ui::ScriptedMessageBoxes boxes;
+    ledger::PaymentWindow w;
+    w.numberBox()->setText("U1");
+    w.dateBox()->setText("15/06/2025");
+    w.leaveDate();
+    w.searchChanged(QString::fromUtf8("MÜL"));
+    ASSERT_EQ(w.payeeCandidates()->count(), 1);
+    EXPECT_EQ(w.payeeCandidates()->item(0)->text(), QString::fromUtf8("Müller Traders  P4"));
+    w.pickPayee(0);
+    EXPECT_EQ(w.payeeNameBox()->text(), QString::fromUtf8("Müller Traders"));
+    w.narrationBox()->setText(QString::fromUtf8("Gebühr für Mai"));
+    w.amountBox()->setText("40000");
+    w.leaveAmount();   // one payment above 30000: taxed without a question
+    EXPECT_EQ(w.taxBox()->text(), "800");
+    w.add();
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().join("|").toStdString();
+    const auto row = ledger::findPayment("2026-27", "194C", "U1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->payment.oname, "M\xFCller Traders");
+    EXPECT_EQ(row->payment.narr, "Geb\xFChr f\xFCr Mai");
+    ASSERT_EQ(w.list()->rowCount(), 1);
+    EXPECT_EQ(w.list()->item(0, 2)->text(), QString::fromUtf8("Müller Traders"));
+    // the list's filter finds the payee too, and the opened document keeps its name
+    w.filterChanged(QString::fromUtf8("müller"));
+    w.restrictToPayee(0);
+    ASSERT_EQ(numbers(w.list()), QStringList({"U1"}));
+    w.openRow(0);
+    EXPECT_EQ(w.payeeNameBox()->text(), QString::fromUtf8("Müller Traders"));
+    EXPECT_EQ(w.narrationBox()->text(), QString::fromUtf8("Gebühr für Mai"));
+    EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().join("|").toStdString();
+}
+
+// The money and rate boxes take what their fields hold; anything else is refused with
+// a message naming the box, and nothing is stored. What is stored adds up.
+TEST_F(PaymentForm, MoneyBoxesHoldWhatTheirFieldsHold) {
+    struct Case { const char* amount; const char* rate; const char* tax; const char* cess; const char* refusal; };
+    const Case cases[] = {
+        {"9999999999", "2.000", "199999999", "0", ""},
+        {"25000", "2.000", "500", "0", ""},
+        {"25000", "2.000", "12.5", "12.5",
+         "=> Tax must be whole rupees of up to 10 digits\r\n=> Cess must be whole rupees of up to 10 digits"},
+        {"12.5", "2.000", "0", "0", "=> Amount must be whole rupees of up to 10 digits"},
+        {"-5", "2.000", "0", "0", "=> Amount must be whole rupees of up to 10 digits"},
+        {"25000", "1.2345", "500", "0", "=> Tax Rate must be a rate of up to 99.999 with at most 3 decimals"},
+        {"25000", "100", "500", "0", "=> Tax Rate must be a rate of up to 99.999 with at most 3 decimals"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ui::ScriptedMessageBoxes boxes;
+        ledger::PaymentWindow w;
+        const std::string dno = "M" + std::to_string(++n);
+        startDocument(w, dno.c_str(), "acme");
+        w.amountBox()->setText(c.amount);
+        w.rateBox()->setText(c.rate);
+        w.taxBox()->setText(c.tax);
+        w.cessBox()->setText(c.cess);
+        w.add();
+        const auto row = ledger::findPayment("2026-27", "194C", dno);
+        if (!*c.refusal) {
+            EXPECT_TRUE(boxes.texts().empty()) << c.amount << " " << boxes.texts().join("|").toStdString();
+            ASSERT_TRUE(row) << c.amount;
+            EXPECT_EQ(row->payment.amount, *Decimal::parse(c.amount));
+            EXPECT_EQ(row->payment.amounts.tax, *Decimal::parse(c.tax));
+            EXPECT_EQ(row->payment.amounts.total(), row->payment.amounts.tax);
+        } else {
+            EXPECT_FALSE(row) << c.amount << " " << c.tax;
+            ASSERT_EQ(boxes.texts().size(), 1) << c.amount << " " << c.tax;
+            EXPECT_EQ(boxes.texts().front().toStdString(), c.refusal);
+        }
+    }
+    // leaving the box says it at once, with the box's name
+    ui::ScriptedMessageBoxes boxes;
+    ledger::PaymentWindow w;
+    startDocument(w, "L1", "acme");
+    w.amountBox()->setText("12.5");
+    w.leaveAmount();
+    EXPECT_EQ(boxes.texts(), QStringList({"Amount must be whole rupees of up to 10 digits"}));
+}
+
+// The number is checked as the date box is entered; the tax box is entered only with
+// an amount.
+TEST_F(PaymentForm, DateAndTaxBoxesCheckOnEntering) {
+    ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
+    ledger::PaymentWindow w;
+    showActive(w);
+    struct Case { const char* dno; const char* message; };
+    const Case cases[] = {{"", ledger::paymenttext::Blank}, {"E5", ledger::paymenttext::Reserved},
+                          {"Q1", nullptr}};
+    for (const Case& c : cases) {
+        const int before = boxes.texts().size();
+        w.numberBox()->setFocus(Qt::TabFocusReason);
+        w.numberBox()->setText(c.dno);
+        w.dateBox()->setFocus(Qt::TabFocusReason);
+        settle();
+        if (c.message) {
+            ASSERT_EQ(boxes.texts().size(), before + 1) << c.dno;
+            EXPECT_EQ(boxes.texts().back().toStdString(), c.message);
+            EXPECT_TRUE(w.numberBox()->hasFocus()) << c.dno;
+        } else {
+            EXPECT_EQ(boxes.texts().size(), before) << c.dno;
+            EXPECT_TRUE(w.dateBox()->hasFocus());
+        }
+    }
+    w.searchChanged("acme");
+    w.pickPayee(0);
+    for (const char* amount : {"", "0", "1000"}) {
+        w.amountBox()->setText(amount);
+        w.taxBox()->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_EQ(w.taxBox()->hasFocus(), std::string(amount) == "1000") << '"' << amount << '"';
+        EXPECT_EQ(w.amountBox()->hasFocus(), std::string(amount) != "1000") << '"' << amount << '"';
+    }
+}
+
+// A window taken down while a box holds the focus runs none of its handlers: the box
+// losing the focus then belongs to a window that is no longer whole.
+TEST_F(PaymentForm, DestroyedWithTheFocusInABox) {
+    for (const bool inAmount : {false, true}) {
+        ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
+        auto* w = new ledger::PaymentWindow;
+        showActive(*w);
+        bool changed = false;
+        if (inAmount) {
+            startDocument(*w, "Q2", "acme");
+            w->amountBox()->setFocus(Qt::TabFocusReason);
+            type(w->amountBox(), "25000");   // leaving it would ask the threshold question
+        } else {
+            w->numberBox()->setFocus(Qt::TabFocusReason);
+            type(w->numberBox(), "p1");      // leaving it would turn it to upper case
+        }
+        QObject::connect(w->numberBox(), &QLineEdit::textChanged, [&] { changed = true; });
+        ASSERT_TRUE((inAmount ? w->amountBox() : w->numberBox())->hasFocus());
+        delete w;
+        EXPECT_FALSE(changed);
+        EXPECT_TRUE(boxes.texts().empty()) << boxes.texts().join("|").toStdString();
+    }
+}
+
+// A year past the known rules opens no payment window and says why; a 194J payment of
+// 45000 in May 2025 asks the question of the year's 50000.
+TEST_F(PaymentForm, YearsAndThresholdsOfTheRules) {
+    shell::registerOpener("npayment", [] { FAIL() << "no rules for the year: the window must not open"; });
+    shell::globals().xyear = "2027-28";
+    addMaster({{"year", Value("2027-28")}, {"section", Value("194C")}, {"ocode", Value("P1")},
+               {"name", Value("Acme Builders")}});
+    {
+        ui::ScriptedMessageBoxes boxes;
+        auto* picker = new ledger::PaymentSectionPicker;
+        for (int r = 0; r < picker->grid()->rowCount(); ++r)
+            if (picker->grid()->item(r, 0)->text().trimmed() == "194C") picker->pick(r);
+        EXPECT_EQ(boxes.texts(), QStringList({"No TDS rules are known for the assessment year 2027-28; the last "
+                                              "known year is 2026-27"}));
+    }
+    shell::globals().xyear = "2026-27";
+    shell::globals().xsec = "194J";
+    addMaster({{"year", Value("2026-27")}, {"section", Value("194J")}, {"ocode", Value("J1")},
+               {"name", Value("J\xF6rg Consultants")}, {"panno", Value("AAAPJ1234C")}, {"tds_r_at", Value(1)},
+               {"trate", Value(10)}});
+    ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
+    ledger::PaymentWindow w;
+    w.numberBox()->setText("J1");
+    w.dateBox()->setText("10/05/2025");
+    w.leaveDate();
+    w.searchChanged(QString::fromUtf8("jÖrg"));
+    w.pickPayee(0);
+    w.amountBox()->setText("45000");
+    w.leaveAmount();
+    EXPECT_EQ(boxes.texts(), QStringList({"Will the Amount exceed Rs.50000 later ?"}));
+    EXPECT_EQ(w.taxBox()->text(), "4500");
 }
 
 TEST_F(PaymentForm, PickerWithoutMastersOpensTheMasterForm) {

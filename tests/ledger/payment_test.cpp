@@ -34,22 +34,87 @@ TEST(PaymentRules, DueDateByMonth) {
     EXPECT_TRUE(ledger::dueDate(Date(), "2026-27").isEmpty());
 }
 
-TEST(PaymentRules, ThresholdBySectionAndDate) {
-    struct Case { const char* sec; Date d; std::optional<int> limit; };
+// The thresholds as they change with the payment date: the day before and the day of
+// each change.
+TEST(PaymentRules, ThresholdsAcrossChangeDates) {
+    using ledger::Period;
+    constexpr int no = -1;
+    struct Case { const char* sec; Date d; int limit; Period period; int single; int excess; };
     const Case cases[] = {
-        {"193 ", Date(2025, 5, 1), 5000},     {"194 ", Date(2025, 5, 1), 5000},
-        {"194A", Date(2025, 5, 1), 5000},     {"194C", Date(2016, 6, 1), 100000},
-        {"194C", Date(2016, 5, 31), 75000},   {"194H", Date(2016, 6, 1), 15000},
-        {"194H", Date(2016, 5, 31), 5000},    {"194J", Date(2010, 7, 1), 30000},
-        {"194J", Date(2010, 6, 30), 20000},   {"194I", Date(2025, 5, 1), std::nullopt},
-        {"195 ", Date(2025, 5, 1), std::nullopt}, {"194Q", Date(2025, 5, 1), std::nullopt},
+        {"193 ", Date(2010, 6, 30), 2500, Period::Year, no, no},
+        {"193 ", Date(2010, 7, 1), 5000, Period::Year, no, no},
+        {"193 ", Date(2025, 3, 31), 5000, Period::Year, no, no},
+        {"193 ", Date(2025, 4, 1), 10000, Period::Year, no, no},
+        {"194 ", Date(2025, 3, 31), 5000, Period::Year, no, no},
+        {"194 ", Date(2025, 4, 1), 10000, Period::Year, no, no},
+        {"194A", Date(2025, 3, 31), 5000, Period::Year, no, no},
+        {"194A", Date(2025, 4, 1), 10000, Period::Year, no, no},
+        {"194B", Date(2025, 3, 31), no, Period::Year, no, no},
+        {"194B", Date(2025, 4, 1), no, Period::Year, 10000, no},
+        {"194C", Date(2016, 5, 31), 75000, Period::Year, no, no},
+        {"194C", Date(2016, 6, 1), 100000, Period::Year, 30000, no},
+        {"194C", Date(2025, 4, 1), 100000, Period::Year, 30000, no},
+        {"194D", Date(2025, 3, 31), no, Period::Year, no, no},
+        {"194D", Date(2025, 4, 1), 20000, Period::Year, no, no},
+        {"194H", Date(2016, 5, 31), 5000, Period::Year, no, no},
+        {"194H", Date(2016, 6, 1), 15000, Period::Year, no, no},
+        {"194H", Date(2025, 3, 31), 15000, Period::Year, no, no},
+        {"194H", Date(2025, 4, 1), 20000, Period::Year, no, no},
+        {"194I", Date(2025, 3, 31), no, Period::Year, no, no},
+        {"194I", Date(2025, 4, 1), 50000, Period::Month, no, no},
+        {"194J", Date(2010, 6, 30), 20000, Period::Year, no, no},
+        {"194J", Date(2010, 7, 1), 30000, Period::Year, no, no},
+        {"194J", Date(2025, 3, 31), 30000, Period::Year, no, no},
+        {"194J", Date(2025, 4, 1), 50000, Period::Year, no, no},
+        {"194Q", Date(2024, 6, 1), no, Period::Year, no, 5000000},
+        {"194R", Date(2024, 6, 1), 20000, Period::Year, no, no},
+        {"194S", Date(2024, 6, 1), 10000, Period::Year, no, no},
+        {"194T", Date(2025, 3, 31), no, Period::Year, no, no},
+        {"194T", Date(2025, 4, 1), 20000, Period::Year, no, no},
+        {"195 ", Date(2025, 5, 1), no, Period::Year, no, no},
+        {"4LBA", Date(2025, 5, 1), no, Period::Year, no, no},
     };
-    for (const Case& c : cases) EXPECT_EQ(ledger::threshold(c.sec, c.d), c.limit) << c.sec << " " << c.d.dmy();
+    auto opt = [](int v) { return v == no ? std::nullopt : std::optional<int>(v); };
+    for (const Case& c : cases) {
+        const ledger::Threshold t = ledger::thresholdFor(c.sec, c.d);
+        EXPECT_EQ(t.limit, opt(c.limit)) << c.sec << " " << c.d.dmy();
+        EXPECT_EQ(t.single, opt(c.single)) << c.sec << " " << c.d.dmy();
+        EXPECT_EQ(t.excess, opt(c.excess)) << c.sec << " " << c.d.dmy();
+        if (t.limit) {
+            EXPECT_EQ(t.period, c.period) << c.sec << " " << c.d.dmy();
+        }
+    }
+}
+
+// The years payment entry knows, and what it says of the others.
+TEST(PaymentRules, KnownYearsAndDates) {
+    struct Case { const char* year; bool served; bool after; };
+    const Case cases[] = {{"2020-21", false, false}, {"2021-22", true, false}, {"2026-27", true, false},
+                          {"2027-28", false, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ledger::isPaymentWindowYear(c.year), c.served) << c.year;
+        EXPECT_EQ(ledger::isAfterKnownYears(c.year), c.after) << c.year;
+    }
+    EXPECT_EQ(ledger::lastKnownPaymentYear(), "2026-27");
+    EXPECT_EQ(ledger::paymentYearRefusal("2027-28"),
+              "No TDS rules are known for the assessment year 2027-28; the last known year is 2026-27");
+    EXPECT_EQ(ledger::paymentYearRefusal("2019-20"), "Payment entry for this assessment year is not available");
+    EXPECT_TRUE(ledger::rulesKnownFor(Date(2026, 3, 31)));
+    EXPECT_FALSE(ledger::rulesKnownFor(Date(2026, 4, 1)));
+    // a payment past the known rules is not taxed by the last year's figures
+    const ledger::TaxOutcome out =
+        ledger::taxOnAmount("194J", Date(2026, 4, 1), 45000, Rates{dec("10"), 0, 0}, 0, 0, false, {});
+    EXPECT_TRUE(out.noRules);
+    EXPECT_FALSE(out.asked);
+    EXPECT_TRUE(out.amounts.total().isZero());
+    EXPECT_EQ(ledger::noRulesText(Date(2026, 4, 1)),
+              "No TDS rules are known for a payment dated 01/04/2026; the last known year is 2026-27");
 }
 
 TEST(PaymentRules, RatesByBasisSectionAndDate) {
     auto payee = [](int basis, const char* trate, const char* lrate = "0") {
         Payee p;
+        p.pan = "AAAPA1234A";
         p.basis = basis;
         p.trate = dec(trate);
         p.lrate = dec(lrate);
@@ -99,52 +164,148 @@ struct Asker {
 };
 
 TEST(PaymentRules, ThresholdQuestionAndCatchUp) {
-    const Date d(2025, 6, 1);
-    struct Case { const char* sec; int amount; int p0; int p1; const char* rate; bool answer;
+    const Date june(2025, 6, 1), march(2025, 3, 31);
+    struct Case { const char* sec; Date d; int amount; int p0; int p1; const char* rate; bool answer;
                   bool asked; int tax; const char* question; };
     const Case cases[] = {
-        // first 194C payment below the limit: asked, No leaves it untaxed
-        {"194C", 60000, 0, 0, "2", false, true, 0, "Will the Amount exceed Rs.100000 later ?"},
-        // the second takes the untaxed total above it: taxed on both, no question
-        {"194C", 50000, 60000, 0, "2", true, false, 2200, ""},
-        // 194A answered Yes: taxed at once on the amount
-        {"194A", 3000, 0, 0, "10", true, true, 300, "Will the Amount exceed Rs.5000 later ?"},
-        // exactly at the limit still asks; one rupee more does not
-        {"194A", 5000, 0, 0, "10", true, true, 500, "Will the Amount exceed Rs.5000 later ?"},
-        {"194A", 5001, 0, 0, "10", true, false, 500, ""},
-        {"194A", 2000, 1000, 0, "10", true, true, 300,
-         "Total Previous Payments are Rs.1000. Will these exceed Rs.5000later ?"},
-        // a payee already taxed: the amount alone, earlier untaxed ones are not taxed again
-        {"194C", 10000, 60000, 50000, "2", true, false, 200, ""},
-        // rate 0: nothing asked, nothing taxed
-        {"194C", 10000, 0, 0, "0", true, false, 0, ""},
-        // no threshold in the section
-        {"194I", 1000, 0, 0, "10", true, false, 100, ""},
+        // 194J: 45000 asks from April 2025 (50000), is taxed at once the day before (30000)
+        {"194J", Date(2025, 5, 10), 45000, 0, 0, "10", false, true, 0, "Will the Amount exceed Rs.50000 later ?"},
+        {"194J", march, 45000, 0, 0, "10", true, false, 4500, ""},
+        // 194C: a single payment above 30000 is taxed by itself without the question
+        {"194C", june, 30000, 0, 0, "2", false, true, 0, "Will the Amount exceed Rs.100000 later ?"},
+        {"194C", june, 30001, 0, 0, "2", true, false, 600, ""},
+        {"194C", june, 40000, 20000, 0, "2", true, false, 800, ""},
+        // ... the year's 100000 stays the question; crossing it taxes the untaxed ones too
+        {"194C", june, 25000, 60000, 0, "2", true, true, 1700,
+         "Total Previous Payments are Rs.60000. Will these exceed Rs.100000later ?"},
+        {"194C", june, 25000, 80000, 0, "2", true, false, 2100, ""},
+        {"194C", june, 10000, 60000, 50000, "2", true, false, 200, ""},   // already taxed: the amount alone
+        // 194A answered Yes: taxed at once; exactly at the limit still asks, one rupee more does not
+        {"194A", june, 3000, 0, 0, "10", true, true, 300, "Will the Amount exceed Rs.10000 later ?"},
+        {"194A", june, 10000, 0, 0, "10", true, true, 1000, "Will the Amount exceed Rs.10000 later ?"},
+        {"194A", june, 10001, 0, 0, "10", true, false, 1000, ""},
+        {"194A", march, 5000, 0, 0, "10", true, true, 500, "Will the Amount exceed Rs.5000 later ?"},
+        {"194A", march, 5001, 0, 0, "10", true, false, 500, ""},
+        {"194A", june, 2000, 1000, 0, "10", true, true, 300,
+         "Total Previous Payments are Rs.1000. Will these exceed Rs.10000later ?"},
+        // 194Q: only what takes the year's payments above 50 lakh, never a question
+        {"194Q", june, 1000000, 2000000, 1000000, "0.1", true, false, 0, ""},
+        {"194Q", june, 1000000, 0, 4000000, "0.1", true, false, 0, ""},
+        {"194Q", june, 3000000, 0, 3000000, "0.1", true, false, 1000, ""},
+        {"194Q", june, 6000000, 0, 0, "0.1", true, false, 1000, ""},
+        {"194Q", june, 100000, 0, 6000000, "0.1", true, false, 100, ""},
+        // 194B from April 2025: a single payment up to 10000 is not taxed, one above is
+        {"194B", march, 5000, 0, 0, "30", true, false, 1500, ""},
+        {"194B", june, 10000, 0, 0, "30", true, false, 0, ""},
+        {"194B", june, 10001, 0, 0, "30", true, false, 3000, ""},
+        // 194I from April 2025 by the month; 194R, 194S by the year
+        {"194I", march, 40000, 0, 0, "10", true, false, 4000, ""},
+        {"194I", june, 40000, 0, 0, "10", true, true, 4000, "Will the Amount exceed Rs.50000 later ?"},
+        {"194R", june, 15000, 0, 0, "10", true, true, 1500, "Will the Amount exceed Rs.20000 later ?"},
+        {"194S", june, 5000, 0, 0, "1", true, true, 50, "Will the Amount exceed Rs.10000 later ?"},
+        // rate 0: nothing asked, nothing taxed; no threshold in the section
+        {"194C", june, 10000, 0, 0, "0", true, false, 0, ""},
+        {"4LBA", june, 1000, 0, 0, "10", true, false, 100, ""},
     };
     for (const Case& c : cases) {
         Asker a{c.answer, {}};
-        const ledger::TaxOutcome out = ledger::taxOnAmount(c.sec, d, Decimal(c.amount), Rates{dec(c.rate), 0, 0},
-                                                           Decimal(c.p0), Decimal(c.p1), a.fn());
-        EXPECT_EQ(out.asked, c.asked) << c.sec << " " << c.amount;
-        EXPECT_EQ(out.amounts.tax, Decimal(c.tax)) << c.sec << " " << c.amount;
+        const ledger::TaxOutcome out = ledger::taxOnAmount(c.sec, c.d, Decimal(c.amount), Rates{dec(c.rate), 0, 0},
+                                                           Decimal(c.p0), Decimal(c.p1), false, a.fn());
+        const std::string what = std::string(c.sec) + " " + c.d.dmy() + " " + std::to_string(c.amount);
+        EXPECT_EQ(out.asked, c.asked) << what;
+        EXPECT_EQ(out.amounts.tax, Decimal(c.tax)) << what;
         if (c.asked) {
-            ASSERT_EQ(a.asked.size(), 1u);
-            EXPECT_EQ(a.asked.front(), c.question);
+            ASSERT_EQ(a.asked.size(), 1u) << what;
+            EXPECT_EQ(a.asked.front(), c.question) << what;
         } else {
-            EXPECT_TRUE(a.asked.empty());
+            EXPECT_TRUE(a.asked.empty()) << what;
         }
     }
+}
+
+// A payee without a PAN bears 20 % (5 % in 194Q), or the master's higher rate, in every
+// period where the rate of others is reduced.
+TEST(PaymentRules, PayeeWithoutPanInEachReducedRatePeriod) {
+    auto payee = [](const char* pan, int basis, const char* trate, const char* lrate = "0") {
+        Payee p;
+        p.pan = pan;
+        p.basis = basis;
+        p.trate = dec(trate);
+        p.lrate = dec(lrate);
+        return p;
+    };
+    struct Case { const char* sec; const char* year; Payee p; Date d; const char* rate; };
+    const Case cases[] = {
+        // the 0.75 rule of 2021-22
+        {"194C", "2021-22", payee("AAAPA1234A", 1, "2"), Date(2020, 5, 14), "1.5"},
+        {"194C", "2021-22", payee("PANNOTAVBL", 1, "20"), Date(2020, 5, 14), "20"},
+        {"194C", "2021-22", payee("", 1, "2"), Date(2020, 5, 14), "20"},
+        {"194J", "2021-22", payee("PANAPPLIED", 1, "10"), Date(2020, 5, 14), "20"},
+        // 194H's 2 % from October 2024
+        {"194H", "2025-26", payee("AAAPA1234A", 1, "5"), Date(2024, 10, 1), "2"},
+        {"194H", "2025-26", payee("PANINVALID", 1, "20"), Date(2024, 10, 1), "20"},
+        {"194H", "2025-26", payee("PANINVALID", 1, "20"), Date(2024, 9, 30), "20"},
+        // 5 % in 194Q; the section's own higher rate stands; certificates do not lower it
+        {"194Q", "2026-27", payee("PANNOTAVBL", 1, "0.1"), Date(2025, 6, 1), "5"},
+        {"194B", "2026-27", payee("PANNOTAVBL", 1, "30"), Date(2025, 6, 1), "30"},
+        {"194C", "2026-27", payee("PANNOTAVBL", 2, "0", "1"), Date(2025, 6, 1), "20"},
+        {"194A", "2026-27", payee("PANNOTAVBL", 3, "0"), Date(2025, 6, 1), "20"},
+        // section 195 keeps the master's rates
+        {"195 ", "2026-27", payee("PANNOTAVBL", 1, "10"), Date(2025, 6, 1), "10"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.sec) + " " + c.p.pan + " " + c.d.dmy();
+        EXPECT_EQ(ledger::ratesOnPick(c.sec, c.year, c.p, c.d).tax, dec(c.rate)) << what;
+        if (c.p.basis == 1) {
+            EXPECT_EQ(ledger::ratesOnDateChange(c.sec, c.year, c.p, c.d, {}).tax, dec(c.rate)) << what;
+        }
+    }
+    // 194H's cuts of the total rate on leaving the amount spare a payee without a PAN
+    Asker yes;
+    for (const bool withoutPan : {false, true}) {
+        const auto out = ledger::taxOnAmount("194H", Date(2025, 6, 1), 100000, Rates{dec("5"), 0, 0}, 0, 0,
+                                             withoutPan, yes.fn());
+        EXPECT_EQ(out.rates.tax, withoutPan ? dec("5") : dec("2"));
+    }
+}
+
+// The money and rate boxes as their fields hold them: at and beyond the width.
+TEST(PaymentRules, BoxesReadWhatTheFieldHolds) {
+    struct Case { const char* text; std::optional<const char*> rupees; std::optional<const char*> rate; };
+    const Case cases[] = {
+        {"", "0", "0"},
+        {" 42 ", "42", "42"},
+        {"9999999999", "9999999999", std::nullopt},
+        {"10000000000", std::nullopt, std::nullopt},
+        {"99999999999999999999999", std::nullopt, std::nullopt},
+        {"12.5", std::nullopt, "12.5"},
+        {"12.00", "12", "12"},
+        {"99.999", std::nullopt, "99.999"},
+        {"100", "100", std::nullopt},
+        {"12.3456", std::nullopt, std::nullopt},
+        {"7.5000", std::nullopt, "7.5"},
+        {"-1", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+        {"12,5", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+    };
+    auto show = [](const std::optional<Decimal>& d) { return d ? d->toString() : std::string("refused"); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(show(ledger::readRupees(c.text)), c.rupees ? *c.rupees : "refused") << '"' << c.text << '"';
+        EXPECT_EQ(show(ledger::readRate(c.text)), c.rate ? *c.rate : "refused") << '"' << c.text << '"';
+    }
+    EXPECT_EQ(ledger::rupeesFault("Tax"), "Tax must be whole rupees of up to 10 digits");
 }
 
 TEST(PaymentRules, SurchargeAndCessOnlyIn195And194HCuts) {
     Asker yes;
     const Rates withSur{dec("10"), dec("10"), dec("4")};
-    const auto other = ledger::taxOnAmount("194I", Date(2025, 6, 1), 1000, withSur, 0, 0, yes.fn());
+    const auto other = ledger::taxOnAmount("4LBA", Date(2025, 6, 1), 1000, withSur, 0, 0, false, yes.fn());
     EXPECT_EQ(other.amounts.sur, Decimal(0));
     EXPECT_EQ(other.amounts.cess, Decimal(0));
     EXPECT_EQ(other.amounts.total(), Decimal(100));
     // 195: surcharge and cess on the amount alone, also when tax catches up
-    const auto s195 = ledger::taxOnAmount("195 ", Date(2025, 6, 1), 1000, withSur, 500, 0, yes.fn());
+    const auto s195 = ledger::taxOnAmount("195 ", Date(2025, 6, 1), 1000, withSur, 500, 0, false, yes.fn());
     EXPECT_EQ(s195.amounts.tax, Decimal(150));
     EXPECT_EQ(s195.amounts.sur, Decimal(100));
     EXPECT_EQ(s195.amounts.cess, Decimal(40));
@@ -155,7 +316,7 @@ TEST(PaymentRules, SurchargeAndCessOnlyIn195And194HCuts) {
                          {Date(2024, 9, 30), "10", "5"},  {Date(2024, 10, 1), "10", "2"},
                          {Date(2024, 10, 1), "5", "2"},   {Date(2024, 10, 1), "7", "7"}};
     for (const Case& c : cuts) {
-        const auto out = ledger::taxOnAmount("194H", c.d, 100000, Rates{dec(c.rate), 0, 0}, 0, 0, yes.fn());
+        const auto out = ledger::taxOnAmount("194H", c.d, 100000, Rates{dec(c.rate), 0, 0}, 0, 0, false, yes.fn());
         EXPECT_EQ(out.rates.tax, dec(c.after)) << c.d.dmy() << " " << c.rate;
     }
 }
@@ -221,7 +382,7 @@ TEST_F(PaymentEntry, AddsAndListsDocuments) {
     const auto list = ledger::paymentList("2026-27", "194C", ledger::SortBy::Number);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].payment.dno, "A1");
-    const auto [p0, p1] = ledger::otherPayments("2026-27", "194C", "P1", "A1");
+    const auto [p0, p1] = ledger::otherPayments("2026-27", "194C", "P1", "A1", Date(2025, 6, 15));
     EXPECT_EQ(p0, Decimal(0));
     EXPECT_EQ(p1, Decimal(1000));
     EXPECT_EQ(ledger::windowAfterPick("2026-27", "194C"), "npayment");
@@ -393,6 +554,58 @@ TEST_F(PaymentEntry, ModifyAndDeleteUntilFullyAdjusted) {
     ASSERT_TRUE(ledger::deletePayment("2026-27", "194C", "D1").ok());
     EXPECT_FALSE(ledger::findPayment("2026-27", "194C", "D1"));
     EXPECT_EQ(ledger::deletePayment("2026-27", "194C", "D1").text, ledger::paymenttext::NotFound);
+}
+
+// Nothing is rounded on its way into the table: what a field cannot hold is refused.
+TEST_F(PaymentEntry, StoredAmountsFitTheirFields) {
+    auto with = [](auto change) {
+        Payment p = payment("W1");
+        change(p);
+        return p;
+    };
+    struct Case { Payment p; std::string fault; };
+    const Case cases[] = {
+        {with([](Payment& p) { p.amounts.tax = dec("12.5"); }), "=> Tax must be whole rupees of up to 10 digits"},
+        {with([](Payment& p) { p.amounts.cess = dec("12.5"); }), "=> Cess must be whole rupees of up to 10 digits"},
+        {with([](Payment& p) { p.amount = Decimal(int64_t(10000000000)); }),
+         "=> Amount must be whole rupees of up to 10 digits"},
+        {with([](Payment& p) { p.amounts = {Decimal(int64_t(9999999999)), 1, 0}; }),
+         "=> Total TDS must be whole rupees of up to 10 digits"},
+        {with([](Payment& p) { p.rates.tax = 100; }), "=> Tax Rate must be a rate of up to 99.999 with at most 3 decimals"},
+    };
+    for (const Case& c : cases) {
+        const ledger::PaymentRefusal r = ledger::addPayment("2026-27", "194C", c.p);
+        EXPECT_EQ(r.text, c.fault);
+    }
+    EXPECT_FALSE(ledger::findPayment("2026-27", "194C", "W1"));
+    // the full width goes in and comes back whole
+    Payment wide = payment("W2");
+    wide.amount = Decimal(int64_t(9999999999));
+    wide.amounts = {Decimal(int64_t(9999999998)), 0, 0};
+    wide.rates = {dec("99.999"), 0, 0};
+    ASSERT_TRUE(ledger::addPayment("2026-27", "194C", wide).ok());
+    const auto row = ledger::findPayment("2026-27", "194C", "W2");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->payment.amount, wide.amount);
+    EXPECT_EQ(row->payment.amounts.total(), wide.amounts.tax);
+    EXPECT_EQ(row->payment.rates.tax, dec("99.999"));
+}
+
+// Where the threshold is monthly the payee's other payments of the month count with
+// a payment, elsewhere those of the year.
+TEST_F(PaymentEntry, OtherPaymentsOfTheThresholdsPeriod) {
+    for (const char* sec : {"194I", "194C"}) {
+        dbf::Table t = dbf::Table::open(path(sec));
+        struct Doc { const char* dno; Date d; int amount; int tds; };
+        for (const Doc& d : {Doc{"M1", Date(2025, 5, 20), 30000, 0}, Doc{"M2", Date(2025, 6, 2), 20000, 0},
+                             Doc{"M3", Date(2025, 6, 10), 60000, 6000}, Doc{"M4", Date(2025, 6, 12), 1000, 0}})
+            t.append({{"year", Value("2026-27")}, {"dno", Value(d.dno)}, {"ocode", Value("P3")},
+                      {"date", Value(d.d)}, {"amount", Value(d.amount)}, {"total_tds", Value(d.tds)}});
+    }
+    using P = std::pair<Decimal, Decimal>;
+    EXPECT_EQ(ledger::otherPayments("2026-27", "194I", "P3", "M4", Date(2025, 6, 15)), P(20000, 60000));
+    EXPECT_EQ(ledger::otherPayments("2026-27", "194I", "P3", "M4", Date(2025, 5, 1)), P(30000, 0));
+    EXPECT_EQ(ledger::otherPayments("2026-27", "194C", "P3", "M4", Date(2025, 6, 15)), P(50000, 60000));
 }
 
 TEST_F(PaymentEntry, PayeeSearchAndSectionPathRefusal) {
