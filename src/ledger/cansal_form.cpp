@@ -16,10 +16,7 @@ CancelSalaryMonthWindow::CancelSalaryMonthWindow(QWidget* parent) : QWidget(pare
     shell::globals().xsec = kSalarySection;
     setWindowTitle("Cancel all adjustment of Salary for a Month");
     months_ = new QListWidget(this);
-    for (const char* m : {"  April     ", "  May       ", "  June      ", "  July      ", "  August    ",
-                          "  September ", "  October   ", "  November  ", "  December  ", "  January   ",
-                          "  February  ", "  March     "})
-        months_->addItem(m);
+    for (int m = 1; m <= 12; ++m) months_->addItem(QString::fromStdString(monthLine(m)));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Select Month", this));
     layout->addWidget(months_);

@@ -130,6 +130,8 @@ std::string documentNumberOf(std::string_view s) { return kit::upper(kit::trim(s
 
 }  // namespace
 
+std::string monthLine(int month) { return "  " + padded(shell::mntconv(month), 10); }
+
 std::array<int, 3> quarterMonths(int challanMonth) {
     if (challanMonth < 4) return {1, 2, 3};
     if (challanMonth <= 6) return {4, 5, 6};

@@ -39,6 +39,9 @@ std::vector<SalaryChallanLine> salaryLinkedLines(std::string_view year);
 // The number read back from either kind of line; empty for a blank line.
 std::string readSalaryChallanNumber(std::string_view line);
 
+// A month as the month lists show it: "  April     " ... "  March     ".
+std::string monthLine(int month);
+
 // The three months of the challan's quarter (a month below 4, 0 included, is the first).
 std::array<int, 3> quarterMonths(int challanMonth);
 

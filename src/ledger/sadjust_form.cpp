@@ -30,10 +30,6 @@ QFont fixedPitch() {
     return f;
 }
 
-constexpr const char* kMonthLines[12] = {"  April     ", "  May       ", "  June      ", "  July      ",
-                                         "  August    ", "  September ", "  October   ", "  November  ",
-                                         "  December  ", "  January   ", "  February  ", "  March     "};
-
 }  // namespace
 
 SalaryAdjustWindow::SalaryAdjustWindow(QWidget* parent) : QWidget(parent) {
@@ -49,7 +45,7 @@ SalaryAdjustWindow::SalaryAdjustWindow(QWidget* parent) : QWidget(parent) {
     }
     monthLabel_ = new QLabel("Select Month", this);
     months_ = new QComboBox(this);
-    for (const char* m : kMonthLines) months_->addItem(m);
+    for (int m = 1; m <= 12; ++m) months_->addItem(QString::fromStdString(monthLine(m)));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Click on the Document Number you want to adjust than click on the Tax Deducted "
@@ -79,8 +75,8 @@ SalaryAdjustWindow::SalaryAdjustWindow(QWidget* parent) : QWidget(parent) {
     connect(employees_, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { linkRow(employees_->row(item)); });
 
+    ui::guarded([] { prepareSalaryEmployees(); });
     ui::guarded([&] {
-        prepareSalaryEmployees();
         hasDeposits_ = !salaryLinkedLines(year_).empty();
         fillChallans();
     });
@@ -113,7 +109,7 @@ void SalaryAdjustWindow::chooseChallan(int row) {
     auto* model = qobject_cast<QStandardItemModel*>(months_->model());
     for (int i = 0; i < 12; ++i) {
         const bool in = std::find(quarter.begin(), quarter.end(), i + 1) != quarter.end();
-        months_->setItemText(i, in ? QString(kMonthLines[i]) : QString("------------"));
+        months_->setItemText(i, in ? QString::fromStdString(monthLine(i + 1)) : QString("------------"));
         if (model) model->item(i)->setEnabled(in);
     }
     months_->setCurrentIndex(quarter[0] - 1);
