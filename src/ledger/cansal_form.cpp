@@ -20,6 +20,7 @@ CancelSalaryMonthWindow::CancelSalaryMonthWindow(QWidget* parent) : QWidget(pare
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Select Month", this));
     layout->addWidget(months_);
+    setMinimumWidth(380);   // room for the caption
     connect(months_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { chooseMonth(months_->row(item) + 1); });
 }

@@ -109,11 +109,14 @@ std::vector<SummaryPick> summaryEmployees(SummaryOrder order) {
 bool tdsLocked(Decimal tds, Decimal adjusted) { return !tds.isZero() && !adjusted.isZero(); }
 
 const std::vector<StandardDeductionRule>& standardDeductionRules() {
-    // no standard deduction on salary from 2006-07 until it came back in 2019-20
+    // none on salary from 2006-07 until it came back in 2019-20; the new regime had
+    // none in its first three years
     static const std::vector<StandardDeductionRule> rules = {
         {"2006-07", "2018-19", 0, 0},
         {"2019-20", "2019-20", 40000, 40000},
-        {"2020-21", "2024-25", 50000, 50000},
+        {"2020-21", "2020-21", 50000, 50000},
+        {"2021-22", "2023-24", 50000, 0},
+        {"2024-25", "2024-25", 50000, 50000},
         {"2025-26", "2026-27", 50000, 75000},
     };
     return rules;
