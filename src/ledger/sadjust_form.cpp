@@ -52,8 +52,9 @@ SalaryAdjustWindow::SalaryAdjustWindow(QWidget* parent) : QWidget(parent) {
                                  "Amount which are to be adjusted",
                                  this));
     layout->addWidget(new QLabel("Amount Deposited", this));
-    auto* heads = new QLabel("Document         No|Deposit     Date|Deposit Amount|Unadjusted      Deposit|Interest|"
-                             "Month (FY)",
+    // headings over the columns of the fixed-width lines
+    auto* heads = new QLabel("Document  |Deposit   |Deposit   |Unadjusted|Interest  |Month\n"
+                             "No        |Date      |Amount    |Deposit   |          |(FY)",
                              this);
     heads->setFont(fixedPitch());
     layout->addWidget(heads);
@@ -61,7 +62,8 @@ SalaryAdjustWindow::SalaryAdjustWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(monthLabel_);
     layout->addWidget(months_);
     layout->addWidget(new QLabel("Tax Deducted", this));
-    auto* empHeads = new QLabel("Code      |Amount (Pending for Adjustment)|Employee Name", this);
+    layout->addWidget(new QLabel("(Pending for Adjustment)", this));
+    auto* empHeads = new QLabel("Code      |    Amount|Employee Name", this);
     empHeads->setFont(fixedPitch());
     layout->addWidget(empHeads);
     layout->addWidget(employees_);

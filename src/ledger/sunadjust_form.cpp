@@ -35,12 +35,16 @@ SalaryUnadjustWindow::SalaryUnadjustWindow(QWidget* parent) : QWidget(parent) {
                                  "Adjusted Payment Document No which are to be unadjusted",
                                  this));
     layout->addWidget(new QLabel("Amount Deposited", this));
-    auto* heads = new QLabel("    Deposit Document No|Deposit     Date|Deposit Amount|Amount Adjusted", this);
+    // headings over the columns of the fixed-width lines
+    auto* heads = new QLabel("Deposit   |Deposit   |Deposit   |Amount\n"
+                             "Document  |Date      |Amount    |Adjusted\n"
+                             "No        |          |          |",
+                             this);
     heads->setFont(courier);
     layout->addWidget(heads);
     layout->addWidget(challans_);
     layout->addWidget(new QLabel("Tax Adjusted", this));
-    auto* linkHeads = new QLabel("Month|Amount|Employee Code", this);
+    auto* linkHeads = new QLabel("Month     |          |    Amount|Employee Code", this);
     linkHeads->setFont(courier);
     layout->addWidget(linkHeads);
     layout->addWidget(links_);

@@ -216,6 +216,18 @@ TEST_F(SalaryAdjustTest, BadLinksAndCancelsAreRefusedAndChangeNothing) {
     expectMonthConsistent(1, "after refusals");
 }
 
+TEST_F(SalaryAdjustTest, CancellingOneOfTwoAlikeLinksOfAChallanUndoesOnlyThatOne) {
+    ASSERT_EQ(ledger::linkSalary("2026-27", "C2", 1, "E0004").amount, Decimal(2000));
+    setEmpmast("E0004", {{"t_ded1", Decimal(4000)}});   // more tax of the month, written later
+    ASSERT_EQ(ledger::linkSalary("2026-27", "C2", 1, "E0004").amount, Decimal(2000));
+    ASSERT_EQ(ledger::salaryLinksOf("2026-27", "C2").size(), 2u);
+    EXPECT_EQ(ledger::cancelSalaryLink("2026-27", "C2", {1, Decimal(2000), "E0004", {}}), "");
+    EXPECT_EQ(ledger::salaryLinksOf("2026-27", "C2").size(), 1u);
+    EXPECT_EQ(liveRows("sdep_adj"), 1u);
+    EXPECT_EQ(adjOf("E0004", 1), Decimal(2000));
+    expectMonthConsistent(1, "one of two");
+}
+
 TEST_F(SalaryAdjustTest, FullWidthAmountsLinkWhole) {
     addEmployee("E0009", "WIDE", {{6, 9999999999}});
     addSalaryChallan("W1", 6, 9999999999);
