@@ -9,7 +9,9 @@
 #include "company/pickers.h"
 #include "company/prefs.h"
 #include "ledger/deposit.h"
+#include "ledger/empayment.h"
 #include "ledger/payment.h"
+#include "ledger/sadjust.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "masters/shippedlists.h"
@@ -34,6 +36,8 @@ void registerOpeners() {
     tav::masters::registerMasterOpeners();
     tav::ledger::registerPaymentOpeners();
     tav::ledger::registerDepositOpeners();
+    tav::ledger::registerSummaryOpeners();
+    tav::ledger::registerSalaryAdjustOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }
