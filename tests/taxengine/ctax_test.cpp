@@ -95,6 +95,7 @@ TEST(Ctax, ASecondRunChangesNothing) {
     const auto setoff2 = c.snapshot(c.employeePath("E3", "setoff"), "E3", "2025-26");
     run = c.run("E3", "2025-26");
     taxengine::ctax(run);
+    ASSERT_EQ(assessee1.count("tot10"), 1u);
     EXPECT_EQ(assessee1, assessee2);
     EXPECT_EQ(c.snapshot(c.zarelPath("assessee"), "E3", "2025-26"), assessee2);
     EXPECT_EQ(c.snapshot(c.zarelPath("empmast"), "E3", "2025-26"), plan2);
@@ -116,6 +117,7 @@ TEST(Ctax, AYearWithoutRulesIsRefusedAndNothingStored) {
     c.addEmployee("E5", "2027-28", {{"taxon", 2}, {"t_salary", 900000}, {"tds", 4000}, {"tot8", 123}},
                   {{"t_ded1", 500}});
     const auto before = c.snapshot(c.zarelPath("assessee"), "E5", "2027-28");
+    ASSERT_EQ(before.at("tot8"), "         123");
     const auto plansBefore = c.snapshot(c.zarelPath("empmast"), "E5", "2027-28");
     auto run = c.run("E5", "2027-28");
     EXPECT_EQ(taxengine::ctax(run), std::optional<std::string>("No tax rules for assessment year 2027-28"));

@@ -3,6 +3,7 @@
 // rows are written as the masters and the salary form leave them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -77,7 +78,11 @@ public:
         for (uint32_t r : t.rows()) {
             const auto rec = t.record(r);
             if (rec.text("year") != year || (t.hasField("code") && rec.text("code") != code)) continue;
-            for (int i = 0; i < t.fieldCount(); ++i) out[t.fields()[size_t(i)].name] = std::string(rec.raw(i));
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                std::string name = t.fields()[size_t(i)].name;
+                for (char& ch : name) ch = char(std::tolower((unsigned char)ch));
+                out[name] = std::string(rec.raw(i));
+            }
             break;
         }
         return out;
