@@ -18,6 +18,7 @@
 #include "shell/support.h"
 #include "shell/users.h"
 #include "statements/parameters_form.h"
+#include "taxengine/recompute.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void registerOpeners() {
     tav::masters::registerMasterOpeners();
     tav::ledger::registerPaymentOpeners();
     tav::ledger::registerDepositOpeners();
+    // the salary side: the ledger's salary windows recompute an employee through it
+    tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }
