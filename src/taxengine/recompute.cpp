@@ -28,7 +28,12 @@ std::string joinMessages(const std::vector<std::string>& messages) {
 Recomputed recompute(Run& run) {
     Recomputed r;
     r.rollup = setmonth(run);
-    if (!r.rollup.refused) ctax(run);
+    if (!r.rollup.refused) {
+        ctax(run);
+        // the engine spreads the tax stored before it; spread once more so the plan
+        // follows the tax just computed, and a later recompute finds nothing to change
+        atded(run);
+    }
     r.messages = run.messages;
     return r;
 }
