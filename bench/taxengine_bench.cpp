@@ -25,19 +25,14 @@ using benchgen::kCode;
 using benchgen::kYear;
 using benchgen::numbered;
 using benchgen::timed;
-using dbf::Date;
-using dbf::OpenMode;
-using dbf::Table;
+using tav::dbf::Date;
+using tav::dbf::OpenMode;
+using tav::dbf::Table;
 
 namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The salary side of every employee: twelve month rows, the regime, a chapter VI-A
 // row and an 80C item, and the tags a working company has.
@@ -109,7 +104,8 @@ int main() {
         const std::string code = numbered("E", int(pick() % kEmployees), 4);
         for (int k = 0; k < 2; ++k) one[k].push_back(recomputeOne(*companies[k], apps[k], code));
     }
-    const double a = median(one[0]), b = median(one[1]);
+    for (auto& v : one) std::sort(v.begin(), v.end());
+    const double a = one[0][kSamples / 2], b = one[1][kSamples / 2];
     std::printf("  one employee's recompute: %.2f ms and %.2f ms, ratio %.2f (at most 1.5)\n", a * 1e3, b * 1e3,
                 b / a);
     std::printf("  every employee: ratio %.2f (at most 2.4)\n", batch[1] / batch[0]);
