@@ -310,6 +310,15 @@ TEST(ComputeTax, DeductionsCapsAndNewRegimeIncome) {
     in.tot_rebate = 130000;
     EXPECT_EQ(computeTax(in).tot_rebate, Decimal(130000));
 
+    // losses left after set-off: nothing deducted, the income stored below nothing, no tax
+    in = salaryOnly(2016, Regime::Old, "100000");
+    in.bal_n_hous = -150005;
+    in.chapterVIA = 10000;
+    r = computeTax(in);
+    EXPECT_EQ(r.t_ded_us80, Decimal());
+    EXPECT_EQ(r.inc_nr_rat, Decimal(-50010));
+    EXPECT_EQ(r.tot8, Decimal());
+
     // let-out losses do not go below nothing; the standard deduction counts from 2024-25
     in = salaryOnly(2024, Regime::New, "800000");
     in.lga2 = 50000;

@@ -132,6 +132,23 @@ TEST(Ctax, AYearWithoutRulesIsRefusedAndNothingStored) {
     EXPECT_EQ(taxengine::ctax(run), std::optional<std::string>("No tax rules for assessment year 2009-10"));
 }
 
+TEST(Ctax, WithoutAnAssesseeRowOnlyTheSetoffAndTheSpreadingRun) {
+    EngineCompany c;
+    c.addEmployee("E6", "2026-27", {}, {{"t_ded2", 1200}});
+    c.addEmployee("E7", "2026-27");
+    dbf::Table a = c.table("assessee");
+    a.remove(1);
+    a.close();
+    auto run = c.run("E6", "2026-27");
+    EXPECT_EQ(taxengine::ctax(run), std::nullopt);
+    dbf::Table e = c.table("empmast");
+    EXPECT_EQ(e.record(1).number("t_tobd2"), Decimal(-109));   // what was deducted, spread over the months left
+    EXPECT_EQ(e.record(1).number("a_tobd2"), Decimal());
+    EXPECT_EQ(c.employeeTable("E6", "setoff").liveCount(), 1u);
+    EXPECT_EQ(c.employeeTable("E6", "ded_us80").liveCount(), 1u);
+    EXPECT_EQ(c.snapshot(c.zarelPath("assessee"), "E7", "2026-27").at("tot8"), "            ");
+}
+
 TEST(Ctax, EachRunReadsTheEmployeesOwnRegimeSexAndBirth) {
     EngineCompany c;
     // a woman of 62 in 2011-12 takes the women's row; the man beside her the others' row
