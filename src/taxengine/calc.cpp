@@ -96,16 +96,16 @@ const Slabs& oldSlabsFor(Ay ay, const Person& p) {
     const OldSlabRow& r = requireRow(oldSlabs(), ay);
     switch (r.scheme) {
     case Scheme::SexAnd65:
-        if (attainsAge(p.dob, ay, 65)) return r.senior;
+        if (seniorty(p.dob, ay)) return r.senior;
         return p.female ? r.women : r.young;
     case Scheme::SexUnder60And80:
-        if (!attainsAge(p.dob, ay, 60)) return p.female ? r.women : r.young;
-        return attainsAge(p.dob, ay, 80) ? r.verySenior : r.senior;
+        if (!ssenior(p.dob, ay)) return p.female ? r.women : r.young;
+        return susenior(p.dob, ay) ? r.verySenior : r.senior;
     case Scheme::Age60And80:
         break;
     }
-    if (!attainsAge(p.dob, ay, 60)) return r.young;
-    return attainsAge(p.dob, ay, 80) ? r.verySenior : r.senior;
+    if (!ssenior(p.dob, ay)) return r.young;
+    return susenior(p.dob, ay) ? r.verySenior : r.senior;
 }
 
 struct NewSlabRow {

@@ -50,12 +50,20 @@ struct Person {
 // date of birth is never old.
 bool attainsAge(const dbf::Date& dob, Ay ay, int age);
 
+// The calculators' own age tests by their usual names: 65, 60 and 80 years.
+inline bool seniorty(const dbf::Date& dob, Ay ay) { return attainsAge(dob, ay, 65); }
+inline bool ssenior(const dbf::Date& dob, Ay ay) { return attainsAge(dob, ay, 60); }
+inline bool susenior(const dbf::Date& dob, Ay ay) { return attainsAge(dob, ay, 80); }
+
 // Nearest ten rupees, five going up (away from zero).
 Decimal roundToTen(Decimal amount);
 
 // Slab tax of an income at normal rates; never below 0. The old regime goes by the
 // person's age (and, in the earliest years, sex); the new regime by the year alone.
 Decimal slabTax(Ay ay, Regime regime, const Person& person, Decimal income);
+// The old-regime (`tcalc`) and new-regime (`ntcalc`) slab tax.
+inline Decimal tcalc(Ay ay, const Person& person, Decimal income) { return slabTax(ay, Regime::Old, person, income); }
+inline Decimal ntcalc(Ay ay, Decimal income) { return slabTax(ay, Regime::New, {}, income); }
 
 // Rebate u/s 87A: tested on the total income (special-rate income included), set
 // only against the slab tax, with the marginal relief of the years that have one

@@ -32,7 +32,9 @@ TEST(TaxYears, LabelsAndRefusalOutsideTheTables) {
     EXPECT_THROW(cap80C(2027), NoTaxRules);
     EXPECT_THROW(standardDeduction(2027, 1), NoTaxRules);
     EXPECT_THROW(transportTaxable(2027, false, 1), NoTaxRules);
-    EXPECT_THROW(slabTax(2020, Regime::New, {}, 500000), NoTaxRules);
+    EXPECT_THROW(ntcalc(2020, 500000), NoTaxRules);
+    EXPECT_EQ(ntcalc(2026, 1300000), Decimal(75000));
+    EXPECT_EQ(tcalc(2026, {}, 500000), Decimal(12500));
     TaxInput in;
     in.ay = 2027;
     EXPECT_THROW(computeTax(in), NoTaxRules);
@@ -44,6 +46,11 @@ TEST(TaxYears, AgeIsAttainedByThoseBornOnOrBeforeTheFirstOfApril) {
     EXPECT_TRUE(attainsAge(Date(1946, 4, 1), 2026, 80));
     EXPECT_FALSE(attainsAge(Date(1946, 4, 2), 2026, 80));
     EXPECT_FALSE(attainsAge(Date(), 2026, 60));   // no date of birth: under 60
+    EXPECT_TRUE(seniorty(Date(1945, 4, 1), 2010));
+    EXPECT_FALSE(seniorty(Date(1945, 4, 2), 2010));
+    EXPECT_TRUE(ssenior(Date(1960, 4, 1), 2020));
+    EXPECT_FALSE(susenior(Date(1940, 4, 2), 2020));
+    EXPECT_FALSE(susenior(Date(), 2020));
 }
 
 TEST(TaxRounding, NearestTenFiveGoingUp) {
