@@ -20,6 +20,7 @@
 #include "shell/support.h"
 #include "shell/users.h"
 #include "statements/parameters_form.h"
+#include "taxengine/recompute.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ void registerOpeners() {
     tav::ledger::registerDepositOpeners();
     tav::ledger::registerSummaryOpeners();
     tav::ledger::registerSalaryAdjustOpeners();
+    // the salary side: the ledger's salary windows recompute an employee through it
+    tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }

@@ -1,0 +1,342 @@
+#include "taxengine/rollup.h"
+
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/table.h"
+#include "taxengine/calc.h"
+#include "taxengine/rows.h"
+
+namespace tav::taxengine {
+
+using dbf::Assignments;
+using dbf::Table;
+
+namespace {
+
+std::string a(int i) { return "a" + std::to_string(i); }
+
+// Allowance kinds with an exempt field of their own, and kinds given as received
+// and taxable (the exempt part is the difference).
+const int kExemptFields[] = {3, 7, 28, 46, 50, 56, 57, 64, 67, 71, 72, 74};
+const std::pair<int, int> kReceivedTaxable[] = {{12, 14}, {15, 18}, {19, 20}, {21, 23}, {24, 26}, {32, 34},
+                                                 {35, 36}, {39, 41}, {59, 60}, {61, 62}, {69, 70}};
+
+// Heads summed month by month into the own row under the same name.
+const char* const kSummed[] = {"comm_amt", "bonus",    "advance",  "arrears",  "annuity",  "allow_amt",
+                               "allow1_tax", "perk_amt", "perk_exm", "perk_tax", "leav_encas", "leav_exm",
+                               "leav_tax", "deduct",   "ent_allow", "emp_tax", "pf_empr",  "excess",
+                               "grat_rcd", "grat_exm", "grat_tax", "uncom_tax", "uncom_exm", "comu_tax",
+                               "comu_exm", "vrs_tax",  "vrs_exm",  "vrs_rcd"};
+const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "comm_amt", "bonus",
+                                     "advance",  "arrears",    "annuity",    "allow_tax", "perk_tax",
+                                     "leav_tax", "grat_tax",   "uncom_tax",  "comu_tax", "vrs_tax",
+                                     "excess"};
+
+bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
+
+// The numeric fields of one row by name.
+class Amounts {
+public:
+    Amounts() = default;
+    Amounts(const dbf::RecordView& r, const Table& t) {
+        for (size_t i = 0; i < t.fields().size(); ++i) {
+            const auto& f = t.fields()[i];
+            if (f.type == 'N' || f.type == 'F') v_[lower(f.name)] = r.number(int(i));
+        }
+    }
+    Decimal operator[](const std::string& n) const {
+        auto it = v_.find(n);
+        return it == v_.end() ? Decimal() : it->second;
+    }
+    Decimal& at(const std::string& n) { return v_[n]; }
+
+private:
+    static std::string lower(std::string s) {
+        for (char& c : s) c = char(std::tolower((unsigned char)c));
+        return s;
+    }
+    std::unordered_map<std::string, Decimal> v_;
+};
+
+Decimal exemptAllowances(const Amounts& m) {
+    Decimal e;
+    for (int i : kExemptFields) e += m[a(i)];
+    for (auto [rcd, tax] : kReceivedTaxable) e += m[a(rcd)] - m[a(tax)];
+    return e;
+}
+
+Decimal taxableSalary(const Amounts& m) {
+    Decimal t;
+    for (const char* h : kTaxableHeads) t += m[h];
+    return t - m["deduct"];
+}
+
+// Deductor category -> the employer category of the salary rows (0: leave as is).
+int employerCategory(int xcat) {
+    if (xcat >= 1 && xcat <= 3) return 1;
+    if (xcat == 4 || xcat == 5) return 2;
+    if (xcat >= 6 && xcat <= 8) return 3;
+    if (xcat == 9) return 4;
+    return 0;
+}
+
+constexpr int kUnrecognisedPf = 3;
+constexpr int kProvidentFundItem = 5;
+
+}  // namespace
+
+Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool metro) {
+    const Decimal share = metro ? Decimal::fromRaw(5000) : Decimal::fromRaw(4000);
+    const Decimal least =
+        Decimal::min(received, Decimal::min(rentPaid - Decimal::fromRaw(1000) * salary, share * salary));
+    return Decimal::max(least, Decimal());
+}
+
+RollupResult setmonth(Run& run) {
+    RollupResult out;
+    const auto ayOpt = ayOf(run.year);
+    if (!ayOpt || !hasTaxRules(*ayOpt)) {
+        out.refused = noTaxRulesMessage(run.year);
+        run.tell(*out.refused);
+        return out;
+    }
+    const Ay ay = *ayOpt;
+
+    // 1. the employee's own options, from the employee's rows
+    bool hraOnYear = true, disabled = false;
+    Regime regime = Regime::Old;
+    {
+        Table as = Table::open(run.zarelTable("assessee"));
+        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code))) {
+            const auto r = as.record(*row);
+            out.dob = r.date("dob");
+            hraOnYear = r.number("bf5").toInt() != 1;
+            disabled = r.number("bf4").toInt() == 2;
+            regime = r.number("taxon").toInt() == 2 && hasNewRegime(ay) ? Regime::New : Regime::Old;
+        }
+    }
+    ServiceMonths service{1, 12};
+    {
+        Table e = Table::open(run.zarelTable("empmast"));
+        if (auto row = rows::firstOf(rows::ofEmployee(e, run.year, run.code))) {
+            const auto r = e.record(*row);
+            service = monthsOfService(ay, r.date("date_join"), r.date("date_leave"));
+        }
+    }
+
+    // 2. the month rows (the first row of each month), and their sums over the months of service
+    Amounts year;
+    Decimal pf80C;
+    bool a33 = true, a73 = true;
+    std::string a52;
+    int pfType = 0;
+    if (auto ms = rows::openIfThere(run.employeeTable("msalary"))) {
+        std::set<int> seen;
+        for (uint32_t r : rows::ofYear(*ms, run.year)) {
+            const auto rec = ms->record(r);
+            const int month = int(rec.number("eno").toInt());
+            if (!seen.insert(month).second) continue;
+            Amounts m(rec, *ms);
+            m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
+            m.at("allow_exm") = exemptAllowances(m);
+            m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
+            m.at("n_taxable") = taxableSalary(m);
+            ms->replace(r, {{"a20", m["a20"]},
+                            {"allow_exm", m["allow_exm"]},
+                            {"allow_tax", m["allow_tax"]},
+                            {"n_taxable", m["n_taxable"]}});
+            if (!service.contains(month)) continue;
+            year.at("salary") += m["salary"] + m["allow1_rcd"];
+            year.at("pf_empe") += m["pf_empe"] + m["allow2_rcd"];
+            year.at("tds12") += m["tds12"] + m["perk_tax"];
+            year.at("lg1") += m["tds12"];
+            year.at("pension") += m["allow1_tax"];
+            for (const char* f : kSummed) year.at(f) += m[f];
+            for (int i = 1; i <= 74; ++i)
+                if (isDetailNumber(i)) year.at(a(i)) += m[a(i)];
+            pfType = int(m["pf_type"].toInt());
+            if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
+            a33 = rec.get("a33").boolean();
+            a73 = rec.get("a73").boolean();
+            a52 = std::string(rec.text(rec.index("a52")));
+        }
+    }
+
+    // 3. the own row of the year
+    Decimal allSalaries, lg2;
+    bool landlordKnown = false;
+    if (auto sal = rows::openIfThere(run.employeeTable("salary"))) {
+        const auto ofYear = rows::ofYear(*sal, run.year);
+        std::optional<uint32_t> own;
+        for (uint32_t r : ofYear)
+            if (rows::trimmed(sal->record(r).text("name")).empty()) {
+                own = r;
+                break;
+            }
+        if (!own) {
+            const int eno = ofYear.empty() ? 1 : int(sal->record(ofYear.back()).number("eno").toInt()) + 1;
+            own = sal->append({{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
+        }
+        Amounts row(sal->record(*own), *sal);
+        row.at("salary") = year["salary"];
+        row.at("pf_empe") = year["pf_empe"];
+        for (const char* f : kSummed) row.at(f) = year[f];
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) row.at(a(i)) = year[a(i)];
+        if (hraOnYear && row["a42"] > Decimal()) {
+            const Decimal w = row["salary"] + row["allow1_rcd"] + row["annuity"] + row["comm_amt"];
+            row.at("a74") = hraExemption(row["a42"], row["a43"], w, a73);
+            row.at("a44") = row["a42"] - row["a74"];
+        }
+        row.at("allow_exm") = exemptAllowances(row) + row["vrs_exm"];
+        row.at("allow_tax") = row["allow_amt"] - row["allow_exm"];
+        row.at("n_taxable") = taxableSalary(row);
+        row.at("tds12") = year["tds12"];
+        row.at("tds10") = row["grat_exm"] + row["leav_exm"] + row["uncom_exm"] + row["comu_exm"] + row["vrs_exm"];
+        row.at("tds11") = row["tds12"] - row["tds10"];
+
+        Assignments w = {{"nature", 0},
+                         {"commission", year["comm_amt"].isZero() ? 0 : 2},
+                         {"allowance", 1},
+                         {"perquisite", 1},
+                         {"pf_type", pfType},
+                         {"a33", a33},
+                         {"a73", a73},
+                         {"a52", a52}};
+        if (int cat = employerCategory(run.xcat)) w.emplace_back("category", cat);
+        for (const char* f : {"salary", "pf_empe", "allow_exm", "allow_tax", "n_taxable", "tds12", "tds10", "tds11"})
+            w.emplace_back(f, row[f]);
+        for (const char* f : kSummed) w.emplace_back(f, row[f]);
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) w.emplace_back(a(i), row[a(i)]);
+        sal->replace(*own, w);
+        out.rentPaid = row["a43"];
+        out.rentAbove100000 = out.rentPaid > Decimal(100000);
+        lg2 = row["tds11"];
+        const auto ownRec = sal->record(*own);
+        for (int i = 1; i <= 4 && !landlordKnown; ++i)
+            landlordKnown = !rows::trimmed(ownRec.text("nlandlord" + std::to_string(i))).empty() &&
+                            !rows::trimmed(ownRec.text("plandlord" + std::to_string(i))).empty();
+
+        // 4. all employers: the own row and the other and previous employers' rows
+        for (uint32_t r : ofYear) {
+            if (r == *own) continue;
+            const auto rec = sal->record(r);
+            allSalaries += rec.number("n_taxable");
+            if (rec.number("pf_type").toInt() != kUnrecognisedPf) pf80C += rec.number("pf_empe");
+        }
+        allSalaries += row["n_taxable"];
+    }
+
+    // 5. standard deduction
+    const StandardDeduction sd = standardDeduction(ay, allSalaries);
+    const Decimal stDed = regime == Regime::New ? sd.newRegime : sd.oldRegime;
+
+    // 6. 80CCD(2), on the chapter VI-A row of the year
+    const bool central = run.xcat == 1;
+    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
+        const auto rowsOf = rows::ofYear(*d, run.year);
+        if (rowsOf.empty()) {
+            d->append({{"year", run.year}});
+        } else {
+            const Decimal stored = d->record(rowsOf.front()).number("a80hhe");
+            out.va80hhe = stored;
+            if (auto allowed = deduction80CCD2(ay, regime, central, year["salary"], year["pension"], stored)) {
+                d->replace(rowsOf.front(), "a80hhe", *allowed);
+                out.va80hhe = *allowed;
+            }
+        }
+    }
+
+    // 7. the salary figures of the computation
+    {
+        Table as = Table::open(run.zarelTable("assessee"));
+        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+            as.replace(*row, {{"st_ded", stDed},
+                              {"lga1", sd.oldRegime},
+                              {"lga2", sd.newRegime},
+                              {"t_salary", allSalaries - sd.oldRegime},
+                              {"lg1", year["lg1"]},
+                              {"lg2", lg2}});
+    }
+
+    // 8. provident fund as an 80C item
+    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
+        const auto ofYear = rows::ofYear(*rb, run.year);
+        std::vector<uint32_t> pfRows;
+        for (uint32_t r : ofYear)
+            if (rb->record(r).number("type").toInt() == kProvidentFundItem) pfRows.push_back(r);
+        if (!pf80C.isZero()) {
+            for (uint32_t r : pfRows) rb->replace(r, "amt_inv", pf80C);
+            if (pfRows.empty()) {
+                const int no = ofYear.empty() ? 1 : int(rb->record(ofYear.back()).number("no").toInt()) + 1;
+                rb->append({{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
+                            {"type", kProvidentFundItem}, {"nature", "Provident Fund"}, {"amt_inv", pf80C}});
+            }
+        } else {
+            for (uint32_t r : pfRows) rb->remove(r);
+        }
+    }
+
+    // 9. the set-off and the engine
+    asetoff(run);
+    ctax(run);
+
+    // 10. the 80C items qualified in their order, up to the cap
+    const Decimal cap = cap80C(ay);
+    Decimal invested, qualified;
+    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
+        const auto ofYear = rows::ofYear(*rb, run.year);
+        struct Item {
+            Decimal type, amt, docs;
+            std::string nature;
+        };
+        std::vector<Item> items;
+        for (uint32_t r : ofYear) {
+            const auto rec = rb->record(r);
+            if (rec.number("amt_inv").isZero()) continue;
+            items.push_back({rec.number("type"), rec.number("amt_inv"), rec.number("docs"), rec.text("nature")});
+        }
+        // rewritten in place: the kept items take the year's first rows, in order
+        for (size_t i = 0; i < ofYear.size(); ++i) {
+            if (i >= items.size()) {
+                rb->remove(ofYear[i]);
+                continue;
+            }
+            const Decimal q = Decimal::max(Decimal(), Decimal::min(items[i].amt, cap - qualified));
+            invested += items[i].amt;
+            qualified += q;
+            rb->replace(ofYear[i], {{"code", run.code}, {"form_no", run.form}, {"year", run.year},
+                                    {"no", int(i + 1)}, {"type", items[i].type}, {"nature", items[i].nature},
+                                    {"amt_inv", items[i].amt}, {"qlfy_amt", q}, {"docs", items[i].docs}});
+        }
+    }
+
+    // 11. the combined cap of 80C, 80CCC and 80CCD(1)
+    Decimal a80ccc, a80dda;
+    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
+        if (auto r = rows::firstOf(rows::ofYear(*d, run.year))) {
+            a80ccc = d->record(*r).number("a80ccc");
+            a80dda = d->record(*r).number("a80dda");
+            if (a80dda + a80ccc >= cap) {
+                a80ccc = cap - a80dda;
+                d->replace(*r, "a80ccc", a80ccc);
+            }
+        }
+    }
+    Decimal totRebate = qualified;
+    if (totRebate + a80ccc + a80dda > cap) totRebate = cap - (a80ccc + a80dda);
+    {
+        Table as = Table::open(run.zarelTable("assessee"));
+        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+            as.replace(*row, {{"t_qlfy_amt", invested}, {"tot_rebate", totRebate}});
+    }
+
+    // 12. the landlords are asked for by the caller
+    out.askForLandlords = regime == Regime::Old && out.rentAbove100000 && run.msalshow && !landlordKnown;
+    return out;
+}
+
+}  // namespace tav::taxengine
