@@ -137,8 +137,9 @@ TEST_F(CompanyFormTest, SaveChecksCollectTheirLinesAndSendTheFocusToTheFirstFaul
             expected.push_back(joined);
         }
         EXPECT_EQ(shown, expected);
-        for (const auto& r : boxes.records())
+        for (const auto& r : boxes.records()) {
             if (r.text.startsWith("=>")) EXPECT_EQ(r.flags, ui::style::Exclamation);
+        }
     }
 }
 
@@ -505,7 +506,7 @@ TEST_F(CompanyFormTest, DeleteAsksAndAModeWithoutARowSaysSo) {
 
     g.xchoice = kModeModify;
     g.xccode = "ZZZ99";
-    shell::ScriptedTextKeys keys{{Qt::Key_Return}};
+    shell::ScriptedTextKeys keys{{Qt::Key_Return, {}}};
     CompanyForm* form = showCompanyFormWindow();
     settle();
     EXPECT_EQ(keys.texts(), QStringList{"This code does not exist !"});
