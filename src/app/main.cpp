@@ -9,6 +9,7 @@
 #include "company/pickers.h"
 #include "company/prefs.h"
 #include "ledger/deposit.h"
+#include "ledger/earlierpayment_form.h"
 #include "ledger/payment.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
@@ -34,6 +35,8 @@ void registerOpeners() {
     tav::masters::registerMasterOpeners();
     tav::ledger::registerPaymentOpeners();
     tav::ledger::registerDepositOpeners();
+    // payment entry of the years before 2021-22
+    tav::ledger::registerEarlierPaymentOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }
