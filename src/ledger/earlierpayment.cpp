@@ -31,8 +31,8 @@ std::optional<bool> EarlierPaymentRules::surchargeBoxesAfterDate(std::string_vie
 }
 
 Rates EarlierPaymentRules::onPick(std::string_view xsec, std::string_view, const Payee& p, const Date& date) const {
-    Rates r{p.trate + p.lrate, 0, 0};
     if (is195(xsec)) return {p.trate + p.lrate, p.surcharge, p.cess};
+    Rates r{p.trate + p.lrate, 0, 0};
     if (residentSurchargeAndCess(date)) r.cess = p.cess;
     // the dated rates are those of a full-rate payee; a certificate's rate stands
     if (p.basis == 1)

@@ -43,6 +43,7 @@ struct Payee {
 struct Rates {
     Decimal tax, surcharge, cess;
     Decimal total() const { return tax + surcharge + cess; }
+    bool operator==(const Rates&) const = default;
 };
 
 // The rates of a payee just picked for a payment of this date. A payee of a resident

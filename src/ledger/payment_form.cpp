@@ -364,7 +364,7 @@ void PaymentWindow::leaveDate() {
     if (const std::optional<bool> open = rules_.surchargeBoxesAfterDate(xsec_, d))
         for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(*open);
     const Rates now = typedRates(), after = rules_.onDateLeft(xsec_, year_, payee_ ? &*payee_ : nullptr, d, now);
-    if (payee_ || after.tax != now.tax || after.surcharge != now.surcharge || after.cess != now.cess) showRates(after);
+    if (payee_ || after != now) showRates(after);
 }
 
 void PaymentWindow::fillCandidates(QListWidget* list, std::vector<Payee>& candidates, const QString& text) {

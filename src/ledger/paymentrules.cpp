@@ -20,6 +20,7 @@ constexpr int kNone = std::numeric_limits<int>::min();
 struct Day {
     int y = 0, m = 0, d = 0;
     bool reachedBy(const Date& date) const { return y == 0 || !(date < Date(y, m, d)); }
+    bool operator==(const Day&) const = default;
 };
 
 bool isSection(std::string_view xsec, std::string_view code) { return kit::sameText(kit::trim(xsec), code); }
@@ -173,9 +174,7 @@ std::optional<Decimal> payeeRate(const PayeeRateRow (&rows)[N], std::string_view
     if (!latest) return std::nullopt;
     std::optional<Decimal> rate;
     for (const PayeeRateRow& r : rows) {
-        if (!isSection(xsec, r.section) || r.from.y != latest->from.y || r.from.m != latest->from.m ||
-            r.from.d != latest->from.d)
-            continue;
+        if (!isSection(xsec, r.section) || !(r.from == latest->from)) continue;
         if (r.status != kAny && r.status != p.status) continue;
         if (r.categoryFrom != kAny && (p.category < r.categoryFrom || p.category > r.categoryTo)) continue;
         switch (r.of) {
@@ -234,8 +233,9 @@ namespace {
 
 Threshold thresholdOf(std::string_view xsec, const Date& d, For window) {
     Threshold t;
-    const ThresholdRow* r =
-        rowFor(kThresholds, xsec, d, [&](const ThresholdRow& row) { return row.window == For::Both || row.window == window; });
+    const ThresholdRow* r = rowFor(kThresholds, xsec, d, [&](const ThresholdRow& row) {
+        return row.window == For::Both || row.window == window;
+    });
     if (!r) return t;
     auto opt = [](int v) { return v == kNone ? std::nullopt : std::optional<int>(v); };
     t.limit = opt(r->limit);
