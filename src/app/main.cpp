@@ -9,6 +9,7 @@
 #include "company/pickers.h"
 #include "company/prefs.h"
 #include "ledger/deposit.h"
+#include "ledger/earlierpayment_form.h"
 #include "ledger/empayment.h"
 #include "ledger/payment.h"
 #include "ledger/sadjust.h"
@@ -41,6 +42,8 @@ void registerOpeners() {
     tav::ledger::registerSalaryAdjustOpeners();
     // the salary side: the ledger's salary windows recompute an employee through it
     tav::taxengine::registerTaxEngine();
+    // payment entry of the years before 2021-22
+    tav::ledger::registerEarlierPaymentOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }

@@ -170,7 +170,8 @@ std::optional<Decimal> readNumber(std::string_view text, int places) {
 
 std::string windowAfterPick(std::string_view year, std::string_view xsec) {
     if (masterCount(year, xsec) == 0) return masters::masterFor(xsec);
-    return isPaymentWindowYear(year) ? "npayment" : "";
+    if (isPaymentWindowYear(year)) return "npayment";
+    return isEarlierPaymentYear(year) ? "payment" : "";
 }
 
 // ---- dated rules ----
@@ -227,7 +228,14 @@ std::string thresholdQuestion(const Decimal& p0, int limit) {
 }
 
 TaxOutcome taxOnAmount(std::string_view xsec, const Date& date, const Decimal& amount, Rates rates,
-                       const Decimal& p0In, const Decimal& p1In, bool withoutPan,
+                       const Decimal& p0, const Decimal& p1, bool withoutPan,
+                       const std::function<bool(const std::string&)>& ask) {
+    const TaxRules rules{date.isEmpty() ? Threshold() : thresholdFor(xsec, date), isSection(xsec, "195")};
+    return taxOnAmount(rules, xsec, date, amount, rates, p0, p1, withoutPan, ask);
+}
+
+TaxOutcome taxOnAmount(const TaxRules& rules, std::string_view xsec, const Date& date, const Decimal& amount,
+                       Rates rates, const Decimal& p0In, const Decimal& p1In, bool withoutPan,
                        const std::function<bool(const std::string&)>& ask) {
     TaxOutcome out;
     out.rates = rates;
@@ -244,7 +252,7 @@ TaxOutcome taxOnAmount(std::string_view xsec, const Date& date, const Decimal& a
     out.rates = rates;
     const bool taxed = rates.tax > Decimal(0);
     const Decimal p0 = taxed ? p0In : Decimal(0), p1 = taxed ? p1In : Decimal(0);
-    const Threshold th = thresholdFor(xsec, date);
+    const Threshold& th = rules.threshold;
     auto on = [&](const Decimal& taxBase, const Decimal& otherBase) {
         return Amounts{percentOf(taxBase, rates.tax), percentOf(otherBase, rates.surcharge),
                        percentOf(otherBase, rates.cess)};
@@ -275,7 +283,7 @@ TaxOutcome taxOnAmount(std::string_view xsec, const Date& date, const Decimal& a
         // earlier untaxed payments were carried into the first taxed document already
         a = on(amount, amount);
     }
-    if (!isSection(xsec, "195")) a.sur = a.cess = 0;
+    if (!rules.surchargeAndCess) a.sur = a.cess = 0;
     out.amounts = a;
     return out;
 }
@@ -314,8 +322,12 @@ std::string rateFault(std::string_view caption) {
 }
 
 Amounts amountsFromRates(const Decimal& amount, const Rates& rates, std::string_view xsec) {
+    return amountsFromRates(amount, rates, isSection(xsec, "195"));
+}
+
+Amounts amountsFromRates(const Decimal& amount, const Rates& rates, bool surchargeAndCess) {
     Amounts a{percentOf(amount, rates.tax), percentOf(amount, rates.surcharge), percentOf(amount, rates.cess)};
-    if (!isSection(xsec, "195")) a.sur = a.cess = 0;
+    if (!surchargeAndCess) a.sur = a.cess = 0;
     return a;
 }
 
@@ -329,8 +341,9 @@ const std::vector<std::string>& crossCheckedSections() {
     return k;
 }
 
-std::vector<std::string> sectionsHoldingNumber(std::string_view year, std::string_view xsec, std::string_view dno) {
-    std::vector<std::string> tables = crossCheckedSections();
+std::vector<std::string> sectionsHoldingNumber(std::string_view year, std::string_view xsec, std::string_view dno,
+                                               const std::vector<std::string>& checked) {
+    std::vector<std::string> tables = checked;
     const std::string own = code4(xsec);
     if (std::none_of(tables.begin(), tables.end(), [&](const std::string& s) { return kit::sameText(s, own); }))
         tables.push_back(own);
@@ -360,17 +373,18 @@ void PaymentFaults::add(std::string line, PaymentBox box) {
     lines.push_back(std::move(line));
 }
 
-NumberNotice numberNotice(std::string_view year, std::string_view xsec, std::string_view dno) {
+NumberNotice numberNotice(std::string_view year, std::string_view xsec, std::string_view dno,
+                          const std::vector<std::string>& checked) {
     NumberNotice n;
     if (documentNumber(dno).empty()) return {{paymenttext::Blank}, 16};
     if (isImportNumber(dno)) return {{paymenttext::Reserved}, 64};
-    for (const std::string& s : sectionsHoldingNumber(year, xsec, dno)) n.texts.push_back(paymenttext::Exists + s);
+    for (const std::string& s : sectionsHoldingNumber(year, xsec, dno, checked)) n.texts.push_back(paymenttext::Exists + s);
     if (!n.texts.empty()) n.icon = 16;
     return n;
 }
 
 PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const Payment& p, bool withNumber,
-                    bool* reservedNumber) {
+                    bool* reservedNumber, const std::vector<std::string>& checked) {
     PaymentFaults f;
     if (reservedNumber) *reservedNumber = false;
     if (withNumber) {
@@ -384,7 +398,7 @@ PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const P
         } else if (!isWellFormedNumber(n)) {
             f.add("=> Document no must be up to 10 letters or digits", PaymentBox::Number);
         } else {
-            for (const std::string& s : sectionsHoldingNumber(year, xsec, n))
+            for (const std::string& s : sectionsHoldingNumber(year, xsec, n, checked))
                 f.add(std::string("=> ") + paymenttext::Exists + s, PaymentBox::Number);
         }
     }
@@ -426,8 +440,9 @@ PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const P
     return f;
 }
 
-PaymentRefusal addPayment(std::string_view year, std::string_view xsec, const Payment& p) {
-    const PaymentFaults f = checkPayment(year, xsec, p, true);
+PaymentRefusal addPayment(std::string_view year, std::string_view xsec, const Payment& p,
+                          const std::vector<std::string>& checked) {
+    const PaymentFaults f = checkPayment(year, xsec, p, true, nullptr, checked);
     if (!f.ok()) return {f.text()};
     Table t = Table::open(sectionTablePath(xsec));
     dbf::Assignments a = fieldsOf(p);
@@ -555,6 +570,8 @@ std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec) {
         p.name = kit::trim(r.text("name"));
         p.pan = kit::trim(r.text("panno"));
         p.basis = int(r.number("tds_r_at").toInt());
+        p.status = int(r.number("status").toInt());
+        p.category = int(r.number("s_status").toInt());
         p.trate = r.number("trate");
         p.lrate = r.number("lrate");
         p.surcharge = r.number("surcharge");
@@ -576,5 +593,35 @@ std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_vi
 }
 
 int masterCount(std::string_view year, std::string_view xsec) { return int(payeesOf(year, xsec).size()); }
+
+// ---- the rules of the current years ----
+
+bool PaymentRules::surchargeBoxesOpen(std::string_view xsec, std::string_view) const { return isSection(xsec, "195"); }
+
+std::optional<bool> PaymentRules::surchargeBoxesAfterDate(std::string_view, const Date&) const { return std::nullopt; }
+
+Rates PaymentRules::onPick(std::string_view xsec, std::string_view year, const Payee& p, const Date& date) const {
+    return ratesOnPick(xsec, year, p, date);
+}
+
+Rates PaymentRules::onDateLeft(std::string_view xsec, std::string_view year, const Payee* p, const Date& date,
+                               const Rates& current) const {
+    return p ? ratesOnDateChange(xsec, year, *p, date, current) : current;
+}
+
+TaxOutcome PaymentRules::onAmount(std::string_view xsec, const Date& date, const Decimal& amount, const Rates& rates,
+                                  const Decimal& p0, const Decimal& p1, bool withoutPan,
+                                  const std::function<bool(const std::string&)>& ask) const {
+    return taxOnAmount(xsec, date, amount, rates, p0, p1, withoutPan, ask);
+}
+
+Amounts PaymentRules::onRates(std::string_view xsec, const Date&, const Decimal& amount, const Rates& rates) const {
+    return amountsFromRates(amount, rates, xsec);
+}
+
+const PaymentRules& currentPaymentRules() {
+    static const PaymentRules rules;
+    return rules;
+}
 
 }  // namespace tav::ledger

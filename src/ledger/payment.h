@@ -20,9 +20,9 @@ namespace tav::ledger {
 // "npayment" (the payment window).
 void registerPaymentOpeners();
 
-// What the picker opens after a pick: "npayment", the master form of the section when
-// it has no master in the year ("otmast", "95otmast"), or "" for a year the window
-// does not serve (paymentYearRefusal says why).
+// What the picker opens after a pick: "npayment", "payment" for the earlier years, the
+// master form of the section when it has no master in the year ("otmast", "95otmast"),
+// or "" for a year no window serves (paymentYearRefusal says why).
 std::string windowAfterPick(std::string_view year, std::string_view xsec);
 
 // ---- dated rules ----
@@ -35,12 +35,15 @@ Decimal percentOf(const Decimal& base, const Decimal& rate);
 struct Payee {
     std::string code, name, pan;
     int basis = 1;   // 1 full rate, 2 lower rate / no TDS u/s 197, 3 no TDS u/s 197A
+    int status = 0;     // 1 non-corporate, 2 corporate
+    int category = 0;   // `s_status`
     Decimal trate, lrate, surcharge, cess;
 };
 
 struct Rates {
     Decimal tax, surcharge, cess;
     Decimal total() const { return tax + surcharge + cess; }
+    bool operator==(const Rates&) const = default;
 };
 
 // The rates of a payee just picked for a payment of this date. A payee of a resident
@@ -71,8 +74,18 @@ std::string thresholdQuestion(const Decimal& p0, int limit);
 TaxOutcome taxOnAmount(std::string_view xsec, const dbf::Date& date, const Decimal& amount, Rates rates,
                        const Decimal& p0, const Decimal& p1, bool withoutPan,
                        const std::function<bool(const std::string&)>& ask);
+// The same by a given threshold; `surchargeAndCess`: the computed surcharge and cess
+// stand (else they are 0).
+struct TaxRules {
+    Threshold threshold;
+    bool surchargeAndCess = false;
+};
+TaxOutcome taxOnAmount(const TaxRules& rules, std::string_view xsec, const dbf::Date& date, const Decimal& amount,
+                       Rates rates, const Decimal& p0, const Decimal& p1, bool withoutPan,
+                       const std::function<bool(const std::string&)>& ask);
 // Leaving a rate box: the amount times each rate.
 Amounts amountsFromRates(const Decimal& amount, const Rates& rates, std::string_view xsec);
+Amounts amountsFromRates(const Decimal& amount, const Rates& rates, bool surchargeAndCess);
 
 // ---- boxes ----
 // Money boxes and fields hold whole rupees of up to ten digits; rate boxes per cent of
@@ -106,8 +119,10 @@ struct PaymentRow {
 
 // The tables a payment number is looked up in besides the window's own.
 const std::vector<std::string>& crossCheckedSections();
-// The section codes (trailing blanks removed) whose tables hold the number in the year.
-std::vector<std::string> sectionsHoldingNumber(std::string_view year, std::string_view xsec, std::string_view dno);
+// The section codes (trailing blanks removed) whose tables hold the number in the year,
+// of `checked` and the window's own.
+std::vector<std::string> sectionsHoldingNumber(std::string_view year, std::string_view xsec, std::string_view dno,
+                                               const std::vector<std::string>& checked = crossCheckedSections());
 
 // Which box a fault sends the focus to.
 enum class PaymentBox { None, Number, Name, Code, Date, Amount, TaxRate, SurchargeRate, CessRate, Tax, Surcharge, Cess };
@@ -125,12 +140,13 @@ struct NumberNotice {
     std::vector<std::string> texts;
     int icon = 0;
 };
-NumberNotice numberNotice(std::string_view year, std::string_view xsec, std::string_view dno);
+NumberNotice numberNotice(std::string_view year, std::string_view xsec, std::string_view dno,
+                          const std::vector<std::string>& checked = crossCheckedSections());
 
 // PaymentFaults of Add (`withNumber`) or Modify. An E-number is refused by itself: its notice
 // is the only line, with PaymentBox::Number.
 PaymentFaults checkPayment(std::string_view year, std::string_view xsec, const Payment& p, bool withNumber,
-                    bool* reservedNumber = nullptr);
+                    bool* reservedNumber = nullptr, const std::vector<std::string>& checked = crossCheckedSections());
 
 // The outcome of a write: empty when written, else the message to show.
 struct PaymentRefusal {
@@ -138,7 +154,8 @@ struct PaymentRefusal {
     bool ok() const { return text.empty(); }
 };
 // Appends after checking again (a fault is never written).
-PaymentRefusal addPayment(std::string_view year, std::string_view xsec, const Payment& p);
+PaymentRefusal addPayment(std::string_view year, std::string_view xsec, const Payment& p,
+                          const std::vector<std::string>& checked = crossCheckedSections());
 // Rewrites the year's document of that number (its number and year stay).
 PaymentRefusal modifyPayment(std::string_view year, std::string_view xsec, const Payment& p);
 PaymentRefusal deletePayment(std::string_view year, std::string_view xsec, std::string_view dno);
@@ -172,6 +189,34 @@ std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec);
 std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_view text);
 // How many masters the section has in the year.
 int masterCount(std::string_view year, std::string_view xsec);
+
+// What a payment window takes from the rules of its years. This base holds the rules of
+// the current years; the earlier years' window overrides what differs.
+class PaymentRules {
+public:
+    virtual ~PaymentRules() = default;
+    virtual const char* program() const { return "npayment"; }
+    // Entering the tax rate box with no payee chosen sends the focus to the payee search.
+    virtual bool rateBoxNeedsPayee() const { return true; }
+    // Whether the surcharge and cess boxes are open for typing when the window opens,
+    // and after the date box is left (none: as they were).
+    virtual bool surchargeBoxesOpen(std::string_view xsec, std::string_view year) const;
+    virtual std::optional<bool> surchargeBoxesAfterDate(std::string_view xsec, const dbf::Date& date) const;
+    virtual Rates onPick(std::string_view xsec, std::string_view year, const Payee& p, const dbf::Date& date) const;
+    // Leaving the date box; `p` is null while no payee is chosen.
+    virtual Rates onDateLeft(std::string_view xsec, std::string_view year, const Payee* p, const dbf::Date& date,
+                             const Rates& current) const;
+    virtual TaxOutcome onAmount(std::string_view xsec, const dbf::Date& date, const Decimal& amount,
+                                const Rates& rates, const Decimal& p0, const Decimal& p1, bool withoutPan,
+                                const std::function<bool(const std::string&)>& ask) const;
+    virtual Amounts onRates(std::string_view xsec, const dbf::Date& date, const Decimal& amount,
+                            const Rates& rates) const;
+    // The tables a number is looked up in besides the window's own: on entering the
+    // date box, and by Add.
+    virtual const std::vector<std::string>& dateChecked() const { return crossCheckedSections(); }
+    virtual const std::vector<std::string>& addChecked() const { return crossCheckedSections(); }
+};
+const PaymentRules& currentPaymentRules();
 
 namespace paymenttext {
 inline constexpr const char* NoMaster = "No Master Exists, First Create Master";

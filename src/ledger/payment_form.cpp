@@ -113,21 +113,24 @@ void PaymentSectionPicker::closeEvent(QCloseEvent* event) {
             ui::messagebox(q(paymentYearRefusal(g.xyear)), st::Information);
             return;
         }
-        if (next != "npayment") ui::messagebox(paymenttext::NoMaster, st::Information);
+        if (next != "npayment" && next != "payment") ui::messagebox(paymenttext::NoMaster, st::Information);
         shell::runOpener(next);
     });
 }
 
 // ---- the payment window ----
 
-PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName("npayment");
+PaymentWindow::PaymentWindow(QWidget* parent) : PaymentWindow(currentPaymentRules(), parent) {}
+
+PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidget(parent, Qt::Window), rules_(rules) {
+    setObjectName(rules_.program());
     setAttribute(Qt::WA_DeleteOnClose);
     const shell::Globals& g = shell::globals();
     year_ = kit::trim(g.xyear);
     xsec_ = g.xsec;
     setWindowTitle(q("Payment - " + kit::trim(shell::nsconv(xsec_)) + " - sec(" + xsec_ + ")"));
     const bool is195 = kit::trim(xsec_) == "195";
+    const bool surchargeOpen = rules_.surchargeBoxesOpen(xsec_, year_);
 
     auto box = [this](int maxLen = 0, bool typed = true) {
         auto* e = new QLineEdit(this);
@@ -154,7 +157,7 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     cess_ = box(10);
     total_ = box(0, false);
     last_ = box(0, false);
-    for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(is195);
+    for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(surchargeOpen);
     filter_ = box();
     sort_ = new QComboBox(this);
     sort_->addItems({"Document No.", "Date", "Party Name"});
@@ -347,7 +350,7 @@ void PaymentWindow::toAddState(bool clearPayee) {
 bool PaymentWindow::checkNumber() {
     if (open_) return true;
     NumberNotice n;
-    guarded([&] { n = numberNotice(year_, xsec_, s(dno_)); });
+    guarded([&] { n = numberNotice(year_, xsec_, s(dno_), rules_.dateChecked()); });
     for (const std::string& t : n.texts) ui::messagebox(q(t), n.icon);
     if (n.texts.empty()) return true;
     dno_->setFocus();
@@ -357,8 +360,11 @@ bool PaymentWindow::checkNumber() {
 void PaymentWindow::leaveDate() {
     const dbf::Date d = parseDmy(date_->text());
     due_->setText(q(dueDate(d, year_).dmy()));
-    if (!payee_ || d.isEmpty()) return;
-    showRates(ratesOnDateChange(xsec_, year_, *payee_, d, typedRates()));
+    if (d.isEmpty()) return;
+    if (const std::optional<bool> open = rules_.surchargeBoxesAfterDate(xsec_, d))
+        for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(*open);
+    const Rates now = typedRates(), after = rules_.onDateLeft(xsec_, year_, payee_ ? &*payee_ : nullptr, d, now);
+    if (payee_ || after != now) showRates(after);
 }
 
 void PaymentWindow::fillCandidates(QListWidget* list, std::vector<Payee>& candidates, const QString& text) {
@@ -421,7 +427,7 @@ void PaymentWindow::pickPayee(int candidate) {
     oname_->setText(q(payee_->name));
     ocode_->setText(q(payee_->code));
     pan_->setText(q(payee_->pan));
-    showRates(ratesOnPick(xsec_, year_, *payee_, parseDmy(date_->text())));
+    showRates(rules_.onPick(xsec_, year_, *payee_, parseDmy(date_->text())));
     guarded([&] { prev_->setText(money(previousPayments(year_, xsec_, payee_->code))); });
     amount_->setFocus();   // before the list it leaves is hidden
     search_->clear();
@@ -436,7 +442,7 @@ void PaymentWindow::leaveAmount() {
         const dbf::Date date = parseDmy(date_->text());
         const auto [p0, p1] = otherPayments(year_, xsec_, s(ocode_), documentNumber(s(dno_)), date);
         const bool withoutPan = payee_ && isWithoutPan(payee_->pan);
-        const TaxOutcome out = taxOnAmount(xsec_, date, amount, typedRates(), p0, p1, withoutPan,
+        const TaxOutcome out = rules_.onAmount(xsec_, date, amount, typedRates(), p0, p1, withoutPan,
                                            [](const std::string& question) {
                                                return ui::messagebox(q(question), st::YesNo + st::Question) ==
                                                       ui::answer::Yes;
@@ -457,7 +463,7 @@ void PaymentWindow::leaveRate() {
         if (refusedBox(e)) return;
     const Rates r = typedRates();
     totalRate_->setText(rate(r.total()));
-    showAmounts(amountsFromRates(num(amount_), r, xsec_));
+    showAmounts(rules_.onRates(xsec_, parseDmy(date_->text()), num(amount_), r));
 }
 
 Rates PaymentWindow::typedRates() const { return {rateIn(trate_), rateIn(srate_), rateIn(crate_)}; }
@@ -512,13 +518,13 @@ void PaymentWindow::add() {
         }
         bool reserved = false;
         const Payment p = entry();
-        const PaymentFaults f = checkPayment(year_, xsec_, p, true, &reserved);
+        const PaymentFaults f = checkPayment(year_, xsec_, p, true, &reserved, rules_.addChecked());
         if (!f.ok()) {
             ui::messagebox(q(f.text()), reserved ? st::Information : st::Stop);
             if (QWidget* w = boxOf(f.first)) w->setFocus();
             return;
         }
-        const PaymentRefusal r = addPayment(year_, xsec_, p);
+        const PaymentRefusal r = addPayment(year_, xsec_, p, rules_.addChecked());
         if (!r.ok()) {
             ui::messagebox(q(r.text), st::Stop);
             return;
@@ -553,7 +559,7 @@ QWidget* PaymentWindow::addCheck() {
         fault = boxesCheck();
         if (fault) return;
         bool reserved = false;
-        const PaymentFaults f = checkPayment(year_, xsec_, entry(), true, &reserved);
+        const PaymentFaults f = checkPayment(year_, xsec_, entry(), true, &reserved, rules_.addChecked());
         fault = showFaults(f, reserved);
     });
     return fault;
@@ -705,7 +711,8 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
         if (list == candidatesList_) pickPayee(list->currentRow());
         else restrictToPayee(list->currentRow());
         return true;
-    } else if ((watched == amount_ || watched == narr_ || watched == trate_) && event->type() == QEvent::FocusIn &&
+    } else if ((watched == amount_ || watched == narr_ || (watched == trate_ && rules_.rateBoxNeedsPayee())) &&
+               event->type() == QEvent::FocusIn &&
                s(ocode_).empty()) {
         // no payee yet: the search comes first
         candidatesList_->hide();

@@ -38,6 +38,8 @@ class PaymentWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PaymentWindow(QWidget* parent = nullptr);
+    // A window of the years whose rules these are.
+    explicit PaymentWindow(const PaymentRules& rules, QWidget* parent = nullptr);
     ~PaymentWindow() override;
 
     // ---- steps (the widgets' signals call these; tests may too) ----
@@ -70,6 +72,9 @@ public:
     QLineEdit* narrationBox() const { return narr_; }
     QLineEdit* amountBox() const { return amount_; }
     QLineEdit* rateBox() const { return trate_; }
+    QLineEdit* surchargeRateBox() const { return srate_; }
+    QLineEdit* cessRateBox() const { return crate_; }
+    QLineEdit* surchargeBox() const { return sur_; }
     QLineEdit* taxBox() const { return tax_; }
     QLineEdit* cessBox() const { return cess_; }
     QTableWidget* list() const { return list_; }
@@ -118,6 +123,7 @@ private:
     QWidget* adjustedRefusal(const char* text);
     void showRow(int i);   // fills the list's row i from rows_[i]
 
+    const PaymentRules& rules_;
     std::string year_, xsec_;
     std::vector<Payee> payees_, candidates_, filterCandidates_;
     std::optional<Payee> payee_;

@@ -20,21 +20,32 @@ constexpr int kNone = std::numeric_limits<int>::min();
 struct Day {
     int y = 0, m = 0, d = 0;
     bool reachedBy(const Date& date) const { return y == 0 || !(date < Date(y, m, d)); }
+    bool operator==(const Day&) const = default;
 };
 
 bool isSection(std::string_view xsec, std::string_view code) { return kit::sameText(kit::trim(xsec), code); }
 
 // The last row of the section whose day the date has reached; rows of a section are
 // in date order.
-template <typename Row, size_t N>
-const Row* rowFor(const Row (&rows)[N], std::string_view xsec, const Date& date) {
+template <typename Row, size_t N, typename Keep>
+const Row* rowFor(const Row (&rows)[N], std::string_view xsec, const Date& date, Keep keep) {
     const Row* found = nullptr;
     for (const Row& r : rows)
-        if (isSection(xsec, r.section) && r.from.reachedBy(date)) found = &r;
+        if (isSection(xsec, r.section) && r.from.reachedBy(date) && keep(r)) found = &r;
     return found;
+}
+template <typename Row, size_t N>
+const Row* rowFor(const Row (&rows)[N], std::string_view xsec, const Date& date) {
+    return rowFor(rows, xsec, date, [](const Row&) { return true; });
 }
 
 const char* const kYears[] = {"2021-22", "2022-23", "2023-24", "2024-25", "2025-26", "2026-27"};
+const char* const kEarlierYears[] = {"2010-11", "2011-12", "2012-13", "2013-14", "2014-15", "2015-16",
+                                     "2016-17", "2017-18", "2018-19", "2019-20", "2020-21"};
+
+// Which payment window a row holds for; the earlier years' window keeps the figures of
+// its own rules where the current one follows later law.
+enum class For { Both, Current, Earlier };
 
 struct ThresholdRow {
     const char* section;
@@ -43,6 +54,7 @@ struct ThresholdRow {
     Period period = Period::Year;
     int single = kNone;
     int excess = kNone;
+    For window = For::Both;
 };
 
 // A section without a row has no threshold.
@@ -57,7 +69,8 @@ const ThresholdRow kThresholds[] = {
     {"194A", {2025, 4, 1}, 10000},
     {"194B", {2025, 4, 1}, kNone, Period::Year, 10000},
     {"194C", {}, 75000},
-    {"194C", {2016, 6, 1}, 100000, Period::Year, 30000},
+    {"194C", {2016, 6, 1}, 100000, Period::Year, 30000, kNone, For::Current},
+    {"194C", {2016, 6, 1}, 100000, Period::Year, kNone, kNone, For::Earlier},
     {"194D", {2025, 4, 1}, 20000},
     {"194H", {}, 5000},
     {"194H", {2016, 6, 1}, 15000},
@@ -66,9 +79,9 @@ const ThresholdRow kThresholds[] = {
     {"194J", {}, 20000},
     {"194J", {2010, 7, 1}, 30000},
     {"194J", {2025, 4, 1}, 50000},
-    {"194Q", {}, kNone, Period::Year, kNone, 5000000},
-    {"194R", {}, 20000},
-    {"194S", {}, 10000},
+    {"194Q", {}, kNone, Period::Year, kNone, 5000000, For::Current},
+    {"194R", {}, 20000, Period::Year, kNone, kNone, For::Current},
+    {"194S", {}, 10000, Period::Year, kNone, kNone, For::Current},
     {"194T", {2025, 4, 1}, 20000},
 };
 
@@ -109,6 +122,73 @@ struct NoPanRow {
 const NoPanRow kNoPanRates[] = {{"194O", 5}, {"194Q", 5}};
 constexpr int kNoPanDefault = 20;
 
+// Tax on payments to residents bore surcharge and cess up to this day.
+constexpr Day kResidentSurchargeCessEnd{2009, 10, 1};
+
+// The earlier years' rate of a full-rate payee by status and category. Of a section's
+// rows, those of the latest day the payment date has reached hold; the first of them
+// that fits the payee gives the rate, none leaves the rate as it is.
+enum class RateOf { Fixed, Master, FixedPlusLower };
+constexpr int kAny = 0, kAbove = 99;
+struct PayeeRateRow {
+    const char* section;
+    Day from;
+    int status = kAny;
+    int categoryFrom = kAny, categoryTo = kAbove;
+    RateOf of = RateOf::Master;
+    int64_t rateRaw = 0;
+};
+constexpr int64_t pc(int rate) { return int64_t(rate) * 10000; }
+
+// When the date box is left.
+const PayeeRateRow kEarlierDateRates[] = {
+    {"194A", {}},
+    {"194A", {2009, 10, 1}, kAny, kAny, kAbove, RateOf::Fixed, pc(10)},
+    {"194C", {}},
+    {"194C", {2009, 10, 1}, 1, 1, 3, RateOf::Fixed, pc(1)},
+    {"194C", {2009, 10, 1}, 1, 4, kAbove, RateOf::Fixed, pc(2)},
+    {"194C", {2009, 10, 1}, 2, 1, 3, RateOf::Fixed, pc(2)},
+    {"194H", {}},
+    {"194I", {}},
+    {"194I", {2009, 10, 1}, 1, 1, 3, RateOf::Fixed, pc(10)},
+    {"194I", {2009, 10, 1}, 1, 4, 4, RateOf::Fixed, pc(2)},
+    {"194I", {2009, 10, 1}, 2, 1, 1, RateOf::Fixed, pc(10)},
+    {"194I", {2009, 10, 1}, 2, 2, 2, RateOf::Fixed, pc(2)},
+};
+
+// When the payee is picked.
+const PayeeRateRow kEarlierPickRates[] = {
+    {"194C", {2009, 10, 1}, 1, 1, 1, RateOf::FixedPlusLower, pc(1)},
+    {"194C", {2009, 10, 1}, 1, 2, kAbove, RateOf::FixedPlusLower, pc(2)},
+    {"194C", {2009, 10, 1}, 2, kAny, kAbove, RateOf::FixedPlusLower, pc(2)},
+    {"194H", {}},
+    {"194I", {2009, 10, 1}, 1, 2, 2, RateOf::FixedPlusLower, pc(2)},
+    {"194I", {2009, 10, 1}, 2, 1, 1, RateOf::FixedPlusLower, pc(10)},
+    {"194I", {2009, 10, 1}, 2, 2, 2, RateOf::FixedPlusLower, pc(2)},
+};
+
+template <size_t N>
+std::optional<Decimal> payeeRate(const PayeeRateRow (&rows)[N], std::string_view xsec, const Date& d,
+                                 const EarlierPayee& p) {
+    const PayeeRateRow* latest = rowFor(rows, xsec, d);
+    if (!latest) return std::nullopt;
+    std::optional<Decimal> rate;
+    for (const PayeeRateRow& r : rows) {
+        if (!isSection(xsec, r.section) || !(r.from == latest->from)) continue;
+        if (r.status != kAny && r.status != p.status) continue;
+        if (r.categoryFrom != kAny && (p.category < r.categoryFrom || p.category > r.categoryTo)) continue;
+        switch (r.of) {
+        case RateOf::Master: rate = p.trate; break;
+        case RateOf::Fixed: rate = Decimal::fromRaw(r.rateRaw); break;
+        case RateOf::FixedPlusLower: rate = Decimal::fromRaw(r.rateRaw) + p.lrate; break;
+        }
+        break;
+    }
+    // a rate the section sets for every full-rate payee from a date on holds over these
+    if (const std::optional<Decimal> section = sectionFullRate(xsec, d); section && rate) rate = section;
+    return rate;
+}
+
 }  // namespace
 
 const std::vector<std::string>& paymentYears() {
@@ -120,6 +200,16 @@ const std::string& lastKnownPaymentYear() { return paymentYears().back(); }
 
 bool isPaymentWindowYear(std::string_view year) {
     const std::vector<std::string>& ys = paymentYears();
+    return std::find(ys.begin(), ys.end(), kit::trim(year)) != ys.end();
+}
+
+const std::vector<std::string>& earlierPaymentYears() {
+    static const std::vector<std::string> years(std::begin(kEarlierYears), std::end(kEarlierYears));
+    return years;
+}
+
+bool isEarlierPaymentYear(std::string_view year) {
+    const std::vector<std::string>& ys = earlierPaymentYears();
     return std::find(ys.begin(), ys.end(), kit::trim(year)) != ys.end();
 }
 
@@ -139,9 +229,13 @@ std::string noRulesText(const Date& d) {
            lastKnownPaymentYear();
 }
 
-Threshold thresholdFor(std::string_view xsec, const Date& d) {
+namespace {
+
+Threshold thresholdOf(std::string_view xsec, const Date& d, For window) {
     Threshold t;
-    const ThresholdRow* r = rowFor(kThresholds, xsec, d);
+    const ThresholdRow* r = rowFor(kThresholds, xsec, d, [&](const ThresholdRow& row) {
+        return row.window == For::Both || row.window == window;
+    });
     if (!r) return t;
     auto opt = [](int v) { return v == kNone ? std::nullopt : std::optional<int>(v); };
     t.limit = opt(r->limit);
@@ -150,6 +244,12 @@ Threshold thresholdFor(std::string_view xsec, const Date& d) {
     t.excess = opt(r->excess);
     return t;
 }
+
+}  // namespace
+
+Threshold thresholdFor(std::string_view xsec, const Date& d) { return thresholdOf(xsec, d, For::Current); }
+
+Threshold earlierThresholdFor(std::string_view xsec, const Date& d) { return thresholdOf(xsec, d, For::Earlier); }
 
 Decimal fullRateFactor(std::string_view year, const Date& d) {
     for (const FactorRow& r : kFullRateFactors)
@@ -175,6 +275,16 @@ std::optional<Decimal> noPanRate(std::string_view xsec) {
     for (const NoPanRow& r : kNoPanRates)
         if (isSection(xsec, r.section)) return Decimal(r.rate);
     return Decimal(kNoPanDefault);
+}
+
+bool residentSurchargeAndCess(const Date& d) { return !d.isEmpty() && !kResidentSurchargeCessEnd.reachedBy(d); }
+
+std::optional<Decimal> earlierRateOnDate(std::string_view xsec, const Date& d, const EarlierPayee& p) {
+    return payeeRate(kEarlierDateRates, xsec, d, p);
+}
+
+std::optional<Decimal> earlierRateOnPick(std::string_view xsec, const Date& d, const EarlierPayee& p) {
+    return payeeRate(kEarlierPickRates, xsec, d, p);
 }
 
 bool isWithoutPan(std::string_view pan) {

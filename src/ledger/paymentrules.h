@@ -20,6 +20,10 @@ namespace tav::ledger {
 const std::vector<std::string>& paymentYears();
 const std::string& lastKnownPaymentYear();
 bool isPaymentWindowYear(std::string_view year);
+// The earlier assessment years, first to last, whose payments a window of their own
+// enters by the rules of those years.
+const std::vector<std::string>& earlierPaymentYears();
+bool isEarlierPaymentYear(std::string_view year);
 // A year after the last known one has no rules.
 bool isAfterKnownYears(std::string_view year);
 // Why the picker opens no payment window for the year.
@@ -44,6 +48,9 @@ struct Threshold {
     bool none() const { return !limit && !single && !excess; }
 };
 Threshold thresholdFor(std::string_view xsec, const dbf::Date& paymentDate);
+// The thresholds of the earlier years' window: the same by date, without the single
+// payments of 194C and the yearly limits of 194Q, 194R and 194S.
+Threshold earlierThresholdFor(std::string_view xsec, const dbf::Date& paymentDate);
 
 // The factor a full rate of a section other than 195 is reduced by (1: none).
 Decimal fullRateFactor(std::string_view year, const dbf::Date& paymentDate);
@@ -54,6 +61,20 @@ std::optional<Decimal> sectionFullRate(std::string_view xsec, const dbf::Date& p
 Decimal cutTotalRate(std::string_view xsec, const dbf::Date& paymentDate, const Decimal& totalRate);
 // The least rate a resident-section payee without a PAN bears; none in section 195.
 std::optional<Decimal> noPanRate(std::string_view xsec);
+// Whether tax deducted from a resident on this date bore surcharge and cess (up to
+// 30/09/2009).
+bool residentSurchargeAndCess(const dbf::Date& paymentDate);
+
+// What the earlier years' rates of a full-rate payee go by: the master's status
+// (1 non-corporate, 2 corporate), category (`s_status`) and rates.
+struct EarlierPayee {
+    int status = 0, category = 0;
+    Decimal trate, lrate;
+};
+// The rate the earlier years give such a payee when the date box is left, and when
+// the payee is picked; none where the rate stays as it is.
+std::optional<Decimal> earlierRateOnDate(std::string_view xsec, const dbf::Date& paymentDate, const EarlierPayee& p);
+std::optional<Decimal> earlierRateOnPick(std::string_view xsec, const dbf::Date& paymentDate, const EarlierPayee& p);
 // Blank or one of the placeholders the masters take for a missing PAN.
 bool isWithoutPan(std::string_view pan);
 
