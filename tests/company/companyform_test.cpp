@@ -138,7 +138,9 @@ TEST_F(CompanyFormTest, SaveChecksCollectTheirLinesAndSendTheFocusToTheFirstFaul
         }
         EXPECT_EQ(shown, expected);
         for (const auto& r : boxes.records()) {
-            if (r.text.startsWith("=>")) EXPECT_EQ(r.flags, ui::style::Exclamation);
+            if (r.text.startsWith("=>")) {
+                EXPECT_EQ(r.flags, ui::style::Exclamation);
+            }
         }
     }
 }

@@ -108,7 +108,9 @@ TEST_F(CompanySaveTest, NewCompanyWritesThreeYearsAndBuildsItsFolder) {
     // the folder: templates, salary dates, employee folder, return folders
     const std::string dir = companyDir();
     for (std::string_view file : kNewCompanyTemplates) {
-        if (!file.ends_with(".cdx")) EXPECT_TRUE(paths::findExisting(dir + std::string(file))) << file;
+        if (!file.ends_with(".cdx")) {
+            EXPECT_TRUE(paths::findExisting(dir + std::string(file))) << file;
+        }
     }
     EXPECT_TRUE(Table::exists(dir + "zarel/empmast"));
     EXPECT_TRUE(fs::is_directory(dir + "zarel/form2d"));
