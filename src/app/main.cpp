@@ -8,8 +8,10 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
 #include "ledger/payment.h"
+#include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "masters/shippedlists.h"
@@ -34,6 +36,9 @@ void registerOpeners() {
     tav::masters::registerMasterOpeners();
     tav::ledger::registerPaymentOpeners();
     tav::ledger::registerDepositOpeners();
+    // cancellation of links, and the consolidated challan's windows
+    tav::ledger::registerCancelOpeners();
+    tav::ledger::registerConsolidatedOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }
