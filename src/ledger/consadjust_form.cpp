@@ -184,10 +184,7 @@ ConsUnadjustWindow::ConsUnadjustWindow(QWidget* parent) : QWidget(parent) {
 void ConsUnadjustWindow::fillChallans() {
     lines_ = linkedChallanLines(year_, kConsolidated);
     challans_->clear();
-    for (const LinkedChallanLine& l : lines_) {
-        auto* item = new QListWidgetItem(ui::fromCp1252(l.text), challans_);
-        if (!l.choosable()) unchoosable(item);
-    }
+    for (const LinkedChallanLine& l : lines_) showLinkedLine(new QListWidgetItem(challans_), l);
 }
 
 void ConsUnadjustWindow::cancelRow(int challanRow) {

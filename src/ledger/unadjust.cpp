@@ -68,19 +68,31 @@ std::string purgeZeroLinks() {
     return {};
 }
 
+namespace {
+LinkedChallanLine lineOf(const Table& adj, std::string_view year, std::string_view xsec, const ChallanRow& row) {
+    const Challan& c = row.challan;
+    LinkedChallanLine l{c.dno, c.dpDate, row.amount, linkedAmount(adj, year, xsec, c.dno), {}};
+    l.text = textColumn(c.dno) + "|" + textColumn(c.dpDate.dmy()) + "|" + amountColumn(l.amount) + "|" +
+             amountColumn(l.adjusted);
+    return l;
+}
+}  // namespace
+
 std::vector<LinkedChallanLine> linkedChallanLines(std::string_view year, std::string_view xsec) {
     std::vector<LinkedChallanLine> out;
     const std::vector<ChallanRow> challans = challansOf(year, xsec);
     if (challans.empty()) return out;
     const Table adj = Table::open(companyTable("dep_adj"));
-    for (const ChallanRow& row : challans) {
-        const Challan& c = row.challan;
-        LinkedChallanLine l{c.dno, c.dpDate, row.amount, linkedAmount(adj, year, xsec, c.dno), {}};
-        l.text = textColumn(c.dno) + "|" + textColumn(c.dpDate.dmy()) + "|" + amountColumn(l.amount) + "|" +
-                 amountColumn(l.adjusted);
-        out.push_back(std::move(l));
-    }
+    for (const ChallanRow& row : challans) out.push_back(lineOf(adj, year, xsec, row));
     return out;
+}
+
+std::optional<LinkedChallanLine> linkedChallanLine(std::string_view year, std::string_view xsec,
+                                                   std::string_view dno) {
+    std::optional<uint32_t> r = findByNumber(Table::open(companyTable("dp_trans")), year, dno);
+    const std::optional<ChallanRow> row = r ? challanAt(*r) : std::nullopt;
+    if (!row || row->section != storedSection(xsec)) return std::nullopt;
+    return lineOf(Table::open(companyTable("dep_adj")), year, xsec, *row);
 }
 
 ChallanLinks linkedDeductions(std::string_view year, std::string_view xsec, std::string_view challanDno) {

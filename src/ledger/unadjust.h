@@ -55,6 +55,9 @@ inline constexpr PickColumn kLinkedDeductionColumns[] = {
 // Every challan of the section ("CONS" for the consolidated ones) and year, by
 // deposit date.
 std::vector<LinkedChallanLine> linkedChallanLines(std::string_view year, std::string_view xsec);
+// The line of one challan of the section, as the list shows it.
+std::optional<LinkedChallanLine> linkedChallanLine(std::string_view year, std::string_view xsec,
+                                                   std::string_view dno);
 
 // The deductions of the section table linked to the challan, by payee name.
 struct ChallanLinks {

@@ -82,14 +82,32 @@ void UnadjustWindow::emptyDeductions() {
     deductions_->addItem(QString());
 }
 
+void showLinkedLine(QListWidgetItem* item, const LinkedChallanLine& l) {
+    item->setText(ui::fromCp1252(l.text));
+    const Qt::ItemFlags pickable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    item->setFlags(l.choosable() ? item->flags() | pickable : item->flags() & ~pickable);
+}
+
 void UnadjustWindow::fillChallans() {
     lines_ = linkedChallanLines(year_, section_);
     challans_->clear();
     for (const LinkedChallanLine& l : lines_) {
-        auto* item = new QListWidgetItem(ui::fromCp1252(l.text), challans_);
-        if (!l.choosable()) item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        auto* item = new QListWidgetItem(challans_);
+        showLinkedLine(item, l);
         if (current_ && l.dno == *current_) challans_->setCurrentItem(item);
     }
+}
+
+void UnadjustWindow::refreshCurrent() {
+    // one cancellation changes the current challan's line alone
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].dno != *current_) continue;
+        std::optional<LinkedChallanLine> l = linkedChallanLine(year_, section_, *current_);
+        if (!l) break;
+        lines_[i] = std::move(*l);
+        return showLinkedLine(challans_->item(int(i)), lines_[i]);
+    }
+    fillChallans();
 }
 
 void UnadjustWindow::listDeductions(int challanRow) {
@@ -122,7 +140,7 @@ void UnadjustWindow::cancelRow(int deductionRow) {
     if (!current_ || deductionRow < 0 || deductionRow >= int(linked_.size())) return;
     try {
         cancelEntry(year_, section_, *current_, linked_[size_t(deductionRow)].dno);
-        fillChallans();
+        refreshCurrent();
     } catch (const dbf::DbfError& e) {
         showLedgerFailure(e);
         return;

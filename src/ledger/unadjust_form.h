@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTableWidget;
 
@@ -24,6 +25,8 @@ void showLedgerText(const std::string& text, int icon);
 void showLedgerFailure(const std::exception& e);
 // A fixed-width 8-point Courier list of single selection.
 QListWidget* pickList(QWidget* parent);
+// Shows the challan line in the item; one with nothing linked cannot be chosen.
+void showLinkedLine(QListWidgetItem* item, const LinkedChallanLine& line);
 
 class UnadjustWindow : public QWidget {
     Q_OBJECT
@@ -44,6 +47,8 @@ private:
     void emptyDeductions();
     // The current challan's deductions, or the message why there are none.
     void showLinks();
+    // The current challan's line after one of its links was cancelled.
+    void refreshCurrent();
 
     std::string year_, section_;
     std::vector<LinkedChallanLine> lines_;
