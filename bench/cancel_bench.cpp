@@ -5,36 +5,24 @@
 // same cancellation as the window does it, with the challan's line and its deduction
 // list made again, and the purge of links without amount that packs `dep_adj` when the
 // window opens (the whole table is read, so it grows with the company).
-//
-// The data lie on /dev/shm when the machine has it, for the reason given in
-// company_bench.cpp: the engine makes every file it writes durable.
-#include <unistd.h>
-
-#include <QApplication>
-
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "company_gen.h"
 #include "company/tablekit.h"
 #include "ledger/adjust.h"
 #include "ledger/deposit.h"
 #include "ledger/ledger.h"
 #include "ledger/unadjust.h"
-#include "masters/shippedlists.h"
-#include "platform/ui/messagebox.h"
+#include "ledger_pair.h"
 
-namespace fs = std::filesystem;
 using namespace tav;
 using benchgen::Company;
-using benchgen::kCode;
 using benchgen::kYear;
+using benchgen::median;
 using benchgen::timed;
-using dbf::OpenMode;
 using dbf::Table;
 
 namespace {
@@ -43,17 +31,6 @@ constexpr int kPayments = 200000;
 constexpr int kRepeats = 15;
 // the generator gives this section challans in the year
 const char* const kSection = "194J";
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void prepare(const std::string& root) {
-    masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
-    for (const schema::TableDef* def : schema::tablesIn(schema::Folder::Company))
-        schema::buildTags(*def, root + "/" + kCode + "/" + def->name);
-}
 
 // Links of the section in the year that a cancellation can take, spread over the
 // table: (challan, deduction).
@@ -87,6 +64,8 @@ std::pair<Figures, Figures> measure(Company& small, Company& large) {
         std::string said;
         f[c].purge = timed([&] { said = ledger::purgeZeroLinks(); });
         if (!said.empty()) std::printf("    fault: %s\n", said.c_str());
+        // the section has been adjusted before: its pending index is kept by every cancellation
+        ledger::deductionsFor(kYear, kSection, 1, Decimal(0));
         links[c] = linksToCancel(2 * kRepeats + 1);
         if (links[c].size() < size_t(2 * kRepeats + 1)) {
             std::printf("    fault: too few links to cancel\n");
@@ -122,44 +101,16 @@ std::pair<Figures, Figures> measure(Company& small, Company& large) {
     return {f[0], f[1]};
 }
 
-class Quiet : public ui::MessageBoxHandler {
-public:
-    int show(const ui::MessageRecord& box) override {
-        std::printf("    message: %s\n", box.text.toStdString().c_str());
-        return ui::answer::Yes;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Quiet quiet;
-    ui::setMessageBoxHandler(&quiet);
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / ("tav_bench_cancel_" + std::to_string(::getpid()));
-    std::printf("cancellation benchmark in %s\n", dir.c_str());
+    return benchgen::withCompanyPair(argc, argv, "cancel", kPayments, [](Company& small, Company& large) {
+        const auto [a, b] = measure(small, large);
+        const double ratio = b.cancel / a.cancel;
+        std::printf("  doubling the data: cancel one entry x%.2f (target: at most x1.50); as the window x%.2f, purge "
+                    "x%.2f (not targeted)\n",
+                    ratio, b.withLists / a.withLists, b.purge / a.purge);
 
-    Company small((dir / "small").string(), {0, kPayments});
-    Company large((dir / "large").string(), {0, 2 * kPayments});
-    for (Company* c : {&small, &large}) {
-        const double g = timed([&] {
-            c->generate();
-            prepare((dir / (c == &small ? "small" : "large")).string());
-        });
-        std::printf("  generated %d payments in %.1f s\n", c->sizes().payments, g);
-    }
-    const auto [a, b] = measure(small, large);
-    const double ratio = b.cancel / a.cancel;
-    std::printf("  doubling the data: cancel one entry x%.2f (target: at most x1.50); as the window x%.2f, purge "
-                "x%.2f (not targeted)\n",
-                ratio, b.withLists / a.withLists, b.purge / a.purge);
-
-    ui::setMessageBoxHandler(nullptr);
-    paths::setAppDir("");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return ratio <= 1.5 ? 0 : 1;
+        return ratio <= 1.5 ? 0 : 1;
+    });
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +47,24 @@ TEST_F(UnadjustFormTest, EveryWindowOfTheMenuIsRegistered) {
     shell::globals().xsec = "194J";
     ASSERT_TRUE(shell::runOpener("unadjust"));
     EXPECT_EQ(lastText(), ledger::adjusttext::NoDeposits);
+
+    // the whole section's cancellation runs when its picker closes after a pick
+    ASSERT_TRUE(shell::runOpener("secselccalladj"));
+    ledger::LedgerSectionPicker* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<ledger::LedgerSectionPicker*>(w); p && p->isVisible()) picker = p;
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->windowTitle().toStdString(), "Select Section for Cancel All Adjustment entry");
+    {
+        ui::ScriptedMessageBoxes yes{ui::answer::Yes};
+        picker->pick(rowOf(picker->grid(), "194C"));
+        ASSERT_EQ(yes.records().size(), 1u);
+        EXPECT_EQ(yes.records()[0].text.toStdString(), ledger::unadjusttext::AskSection);
+    }
+    EXPECT_EQ(shell::globals().xsec, "194C");
+    for (const char* d : {"P1", "P2", "P3", "P4", "P5"}) EXPECT_EQ(fields("194C", d).ddno, "") << d;
+    EXPECT_EQ(fields("194A", "Q1").ddno, "A1");
+    expectLinksAgree();
 }
 
 TEST_F(UnadjustFormTest, EntryWiseWindowCancelsTheDoubleClickedDeduction) {

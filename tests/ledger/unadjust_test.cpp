@@ -75,7 +75,10 @@ TEST_F(UnadjustTest, EntryWiseClearsOneDeductionsLinkOnly) {
     EXPECT_EQ(linkRows(), 8);
     expectLinksAgree();
 
-    // pending again: found by the hand list and by the automatic pass
+    // pending again: found by the hand list and by the automatic pass, also when the
+    // table is read again from its files
+    EXPECT_EQ(offered("194C", 1, 1000), "P2P6");
+    dbf::Table::invalidate(companyDir() + "194C");
     EXPECT_EQ(offered("194C", 1, 1000), "P2P6");
     EXPECT_EQ(ledger::challanLines(kYear, "194C")[0].balance, Decimal(500));
 
