@@ -1,6 +1,7 @@
 #include "ledger/consadjust_form.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QTableWidget>
@@ -66,8 +67,11 @@ ConsAdjustWindow::ConsAdjustWindow(QWidget* parent) : QWidget(parent) {
     layout->addWidget(new QLabel("Amount Deposited", this));
     layout->addWidget(pickHeadings(kChallanColumns, challans_, "challanHeadings", this));
     layout->addWidget(challans_);
-    layout->addWidget(sectionLabel_);
-    layout->addWidget(sections_);
+    auto* sectionRow = new QHBoxLayout;
+    sectionRow->addWidget(sectionLabel_);
+    sectionRow->addWidget(sections_);
+    sectionRow->addStretch(1);
+    layout->addLayout(sectionRow);
     layout->addWidget(new QLabel("Tax Deducted", this));
     layout->addWidget(pickHeadings(kDeductionColumns, deductions_, "deductionHeadings", this));
     layout->addWidget(deductions_);
