@@ -42,10 +42,11 @@ std::vector<std::pair<std::string, std::string>> linksToCancel(int count) {
     const size_t step = std::max<size_t>(1, rows.size() / size_t(count * 20));
     for (size_t i = 0; i < rows.size() && int(out.size()) < count; i += step) {
         const dbf::RecordView v = adj.record(rows[i]);
-        const std::string pdno = tav::company::kit::trim(v.text("pdno")), ddno = tav::company::kit::trim(v.text("ddno"));
-        if (v.text("year") != kYear || tav::company::kit::trim(v.text("section")) != kSection || pdno.empty()) continue;
+        const std::string pdno = company::kit::trim(v.text("pdno"));
+        const std::string ddno = company::kit::trim(v.text("ddno"));
+        if (v.text("year") != kYear || company::kit::trim(v.text("section")) != kSection || pdno.empty()) continue;
         const std::optional<uint32_t> d = ledger::findByNumber(sec, kYear, pdno);
-        if (d && tav::company::kit::trim(sec.record(*d).text("ddno")) == ddno) out.push_back({ddno, pdno});
+        if (d && company::kit::trim(sec.record(*d).text("ddno")) == ddno) out.push_back({ddno, pdno});
     }
     return out;
 }

@@ -137,9 +137,11 @@ void UnadjustWindow::showLinks() {
 }
 
 void UnadjustWindow::cancelRow(int deductionRow) {
-    if (!current_ || deductionRow < 0 || deductionRow >= int(linked_.size())) return;
+    if (!current_ || deductionRow < 0 || deductionRow >= deductions_->count()) return;
     try {
-        cancelEntry(year_, section_, *current_, linked_[size_t(deductionRow)].dno);
+        // an empty line cancels nothing, but the lists are made again all the same
+        if (deductionRow < int(linked_.size()))
+            cancelEntry(year_, section_, *current_, linked_[size_t(deductionRow)].dno);
         refreshCurrent();
     } catch (const dbf::DbfError& e) {
         showLedgerFailure(e);

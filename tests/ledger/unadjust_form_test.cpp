@@ -79,6 +79,7 @@ TEST_F(UnadjustFormTest, EntryWiseWindowCancelsTheDoubleClickedDeduction) {
     ASSERT_EQ(w.deductions()->count(), 1);
     w.cancelRow(0);   // no challan yet, an empty line
     EXPECT_EQ(linkRows(), 9);
+    EXPECT_TRUE(boxes.records().empty());
 
     w.listDeductions(0);
     ASSERT_EQ(w.deductions()->count(), 2);
@@ -93,10 +94,14 @@ TEST_F(UnadjustFormTest, EntryWiseWindowCancelsTheDoubleClickedDeduction) {
     EXPECT_EQ(lastText(), ledger::unadjusttext::NoTds);
     EXPECT_EQ(w.deductions()->count(), 1);
     EXPECT_TRUE(w.deductions()->item(0)->text().isEmpty());
+    // its empty line: nothing cancelled, the lists made again with the same message
+    w.cancelRow(0);
+    ASSERT_EQ(boxes.records().size(), shown + 2);
+    EXPECT_EQ(lastText(), ledger::unadjusttext::NoTds);
     // the challan has nothing linked now: shown, not to be chosen
     EXPECT_FALSE(enabled(w.challans(), 0));
     w.listDeductions(0);
-    EXPECT_EQ(boxes.records().size(), shown + 1);
+    EXPECT_EQ(boxes.records().size(), shown + 2);
     EXPECT_EQ(fields("194C", "P3").ddno, "C2");
     expectLinksAgree();
 }

@@ -178,7 +178,8 @@ TEST_F(UnadjustTest, SingleChallanLinksAndCancelsAcrossSections) {
     {
         dbf::Table adj = dbf::Table::open(companyDir() + "dep_adj");
         std::string sections;
-        for (uint32_t r : ledger::linksOf(adj, kYear, "K1")) sections += company::kit::trim(adj.record(r).text("section")) + " ";
+        for (uint32_t r : ledger::linksOf(adj, kYear, "K1"))
+            sections += company::kit::trim(adj.record(r).text("section")) + " ";
         EXPECT_EQ(sections, "194C 194A 194J ");
     }
     EXPECT_EQ(before["194C P5"].bankName, "Punjab National");
