@@ -30,6 +30,13 @@ protected:
     }
     std::string lastText() { return boxes.records().empty() ? "" : ui::toCp1252(boxes.records().back().text); }
     static bool enabled(const QListWidget* l, int row) { return l->item(row)->flags() & Qt::ItemIsEnabled; }
+    // The visible top-level window of the kind, if any.
+    template <class W>
+    static W* shown() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<W*>(w); found && found->isVisible()) return found;
+        return nullptr;
+    }
     static int rowOf(const QTableWidget* grid, const char* code) {
         for (int r = 0; r < grid->rowCount(); ++r)
             if (grid->item(r, 0)->text().trimmed() == code) return r;
@@ -43,6 +50,23 @@ TEST_F(UnadjustFormTest, EveryWindowOfTheMenuIsRegistered) {
     for (const char* name : {"secselccadj", "unadjust", "secselccmadj", "secselccalladj", "consdeposit", "consadjust",
                              "consunadjust"})
         EXPECT_TRUE(shell::hasOpener(name)) << name;
+    // each bar's window, the entry-wise one through its picker
+    ASSERT_TRUE(shell::runOpener("secselccadj"));
+    ledger::LedgerSectionPicker* entry = shown<ledger::LedgerSectionPicker>();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->windowTitle().toStdString(), "Select Section for Cancel Adjustment entry");
+    entry->pick(rowOf(entry->grid(), "194C"));
+    ASSERT_TRUE(shown<ledger::UnadjustWindow>());
+    EXPECT_EQ(shown<ledger::UnadjustWindow>()->challans()->count(), 3);
+    for (const char* name : {"secselccmadj", "consdeposit", "consadjust", "consunadjust"})
+        ASSERT_TRUE(shell::runOpener(name)) << name;
+    EXPECT_TRUE(shown<ledger::MonthUnadjustWindow>());
+    EXPECT_TRUE(shown<ledger::ConsDepositWindow>());
+    EXPECT_TRUE(shown<ledger::ConsAdjustWindow>());
+    EXPECT_TRUE(shown<ledger::ConsUnadjustWindow>());
+    EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join(" | ").toStdString();
+    for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+
     // a section without challans: said, and no window stays
     shell::globals().xsec = "194J";
     ASSERT_TRUE(shell::runOpener("unadjust"));
@@ -50,9 +74,7 @@ TEST_F(UnadjustFormTest, EveryWindowOfTheMenuIsRegistered) {
 
     // the whole section's cancellation runs when its picker closes after a pick
     ASSERT_TRUE(shell::runOpener("secselccalladj"));
-    ledger::LedgerSectionPicker* picker = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<ledger::LedgerSectionPicker*>(w); p && p->isVisible()) picker = p;
+    ledger::LedgerSectionPicker* picker = shown<ledger::LedgerSectionPicker>();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->windowTitle().toStdString(), "Select Section for Cancel All Adjustment entry");
     {
