@@ -9,11 +9,6 @@
 // linked already or carry no tax, spread over every month. So the month being
 // adjusted has the same deductions to look through in both, and only the rows that
 // have nothing left to adjust double.
-//
-// The data lie on /dev/shm when the machine has it, for the reason given in
-// company_bench.cpp: the engine makes every file it writes durable.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -26,19 +21,18 @@
 #include <utility>
 #include <vector>
 
-#include "company_gen.h"
 #include "ledger/adjust.h"
 #include "ledger/ledger.h"
 #include "ledger/payment.h"
 #include "ledger/payment_form.h"
-#include "masters/shippedlists.h"
-#include "platform/ui/messagebox.h"
+#include "ledger_pair.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
 using benchgen::Company;
 using benchgen::kCode;
 using benchgen::kYear;
+using benchgen::median;
 using benchgen::numbered;
 using benchgen::timed;
 using dbf::Date;
@@ -53,19 +47,6 @@ constexpr int kRepeats = 7;
 constexpr int kAdjustRepeats = 18;
 // the generator gives this section masters in the year
 const char* const kSection = "194J";
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The shipped lists of the application folder and the tags a working company has
-// after its first opening.
-void prepare(const std::string& root) {
-    masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
-    for (const schema::TableDef* def : schema::tablesIn(schema::Folder::Company))
-        schema::buildTags(*def, root + "/" + kCode + "/" + def->name);
-}
 
 struct Figures {
     double add = 0, adjust = 0;
@@ -163,44 +144,15 @@ std::pair<Figures, Figures> measure(Company& small, Company& large) {
     return {f[0], f[1]};
 }
 
-class Quiet : public ui::MessageBoxHandler {
-public:
-    int show(const ui::MessageRecord& box) override {
-        std::printf("    message: %s\n", box.text.toStdString().c_str());
-        return ui::answer::Yes;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Quiet quiet;
-    ui::setMessageBoxHandler(&quiet);
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / ("tav_bench_ledger_" + std::to_string(::getpid()));
-    std::printf("ledger benchmark in %s\n", dir.c_str());
+    return benchgen::withCompanyPair(argc, argv, "ledger", kPayments, [](Company& small, Company& large) {
+        const auto [a, b] = measure(small, large);
 
-    Company small((dir / "small").string(), {0, kPayments});
-    Company large((dir / "large").string(), {0, 2 * kPayments});
-    for (Company* c : {&small, &large}) {
-        const double g = timed([&] {
-            c->generate();
-            prepare((dir / (c == &small ? "small" : "large")).string());
-        });
-        std::printf("  generated %d payments in %.1f s\n", c->sizes().payments, g);
-    }
-    const auto [a, b] = measure(small, large);
-
-    const double addRatio = b.add / a.add, adjustRatio = b.adjust / a.adjust;
-    std::printf("  doubling the data: add and refresh x%.2f, automatic adjustment x%.2f (target: at most x1.50)\n",
-                addRatio, adjustRatio);
-
-    ui::setMessageBoxHandler(nullptr);
-    paths::setAppDir("");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return addRatio <= 1.5 && adjustRatio <= 1.5 ? 0 : 1;
+        const double addRatio = b.add / a.add, adjustRatio = b.adjust / a.adjust;
+        std::printf("  doubling the data: add and refresh x%.2f, automatic adjustment x%.2f (target: at most x1.50)\n",
+                    addRatio, adjustRatio);
+        return addRatio <= 1.5 && adjustRatio <= 1.5 ? 0 : 1;
+    });
 }

@@ -8,11 +8,13 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
 #include "ledger/earlierpayment_form.h"
 #include "ledger/empayment.h"
 #include "ledger/payment.h"
 #include "ledger/sadjust.h"
+#include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "masters/shippedlists.h"
@@ -44,6 +46,9 @@ void registerOpeners() {
     tav::taxengine::registerTaxEngine();
     // payment entry of the years before 2021-22
     tav::ledger::registerEarlierPaymentOpeners();
+    // cancellation of links, and the consolidated challan's windows
+    tav::ledger::registerCancelOpeners();
+    tav::ledger::registerConsolidatedOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
 }

@@ -25,6 +25,8 @@ std::string padded(std::string_view s, size_t width) {
 }
 std::string leftColumn(std::string_view s, size_t width) { return padded(s, width); }
 
+}  // namespace
+
 std::vector<uint32_t> linksOf(const Table& t, std::string_view year, std::string_view dno) {
     std::vector<uint32_t> rows =
         t.hasTag("yearddno") ? t.seekAll("yearddno", Value(padded(year, 7) + padded(dno, 10))) : t.rows();
@@ -57,6 +59,8 @@ std::optional<Challan> sectionChallan(std::string_view year, std::string_view xs
     if (!row || row->section != storedSection(xsec)) return std::nullopt;
     return row->challan;
 }
+
+namespace {
 
 Decimal pendingOf(const dbf::RecordView& v) { return v.number("total_tds") - v.number("adj_amt"); }
 
@@ -146,6 +150,8 @@ std::string amountColumn(Decimal amount, int width) {
     return s.size() >= size_t(width) ? s : std::string(size_t(width) - s.size(), ' ') + s;
 }
 
+std::string textColumn(std::string_view text, int width) { return padded(text, size_t(width)); }
+
 std::pair<Date, Date> quarterRange(std::string_view year, int month) {
     const int y = shell::fydate(std::string(year)).year();
     const int next = shell::fcdate(std::string(year)).year();
@@ -169,8 +175,9 @@ Decimal challanBalance(std::string_view year, std::string_view xsec, const Chall
     Table t = Table::open(companyTable("dep_adj"));
     Decimal linked;
     const std::string section = storedSection(xsec);
+    const bool everySection = section == "CONS";
     for (uint32_t r : linksOf(t, year, c.dno))
-        if (kit::trim(t.record(r).text("section")) == section) linked += t.record(r).number("adj_amt");
+        if (everySection || kit::trim(t.record(r).text("section")) == section) linked += t.record(r).number("adj_amt");
     return c.adjustable() - linked;
 }
 
@@ -180,7 +187,8 @@ std::vector<ChallanLine> challanLines(std::string_view year, std::string_view xs
         const Challan& c = row.challan;
         ChallanLine l{c.dno, c.dpDate, c.adjustable() + c.interest, challanBalance(year, xsec, c), c.interest, c.month,
                       {}};
-        if (l.balance == Decimal(0)) continue;
+        // a consolidated challan stays listed when fully linked
+        if (l.balance == Decimal(0) && storedSection(xsec) != "CONS") continue;
         l.text = leftColumn(c.dno, 10) + "|" + leftColumn(c.dpDate.dmy(), 10) + "|" + amountColumn(l.deposited) + "|" +
                  amountColumn(l.balance) + "|" + amountColumn(l.interest) + "|" + amountColumn(Decimal(c.month), 2);
         out.push_back(std::move(l));
@@ -234,7 +242,12 @@ std::vector<DeductionLine> deductionsFor(std::string_view year, std::string_view
 
 ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::string_view challanDno,
                       std::string_view deductionDno) {
-    const std::optional<Challan> c = sectionChallan(year, xsec, challanDno);
+    return linkToChallan(year, xsec, xsec, challanDno, deductionDno);
+}
+
+ChallanRefusal linkToChallan(std::string_view year, std::string_view challanSection, std::string_view xsec,
+                             std::string_view challanDno, std::string_view deductionDno) {
+    const std::optional<Challan> c = sectionChallan(year, challanSection, challanDno);
     if (!c) return {"The challan " + std::string(challanDno) + " is not one of this section."};
     Table t = Table::open(sectionTablePath(xsec));
     const std::optional<uint32_t> r = findByNumber(t, year, deductionDno);
@@ -244,7 +257,7 @@ ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::
     if (total == Decimal(0)) return {"The deduction " + std::string(deductionDno) + " has no tax to adjust."};
     if (pendingOf(v) == Decimal(0))
         return {"The deduction " + std::string(deductionDno) + " is already adjusted."};
-    if (pendingOf(v) > challanBalance(year, xsec, *c))
+    if (pendingOf(v) > challanBalance(year, challanSection, *c))
         return {"The deduction " + std::string(deductionDno) + " exceeds the challan's unadjusted balance."};
     const auto [add2, cheque] = challanExtras(year, c->dno);
     writeLink(t, *r, year, xsec, *c, add2, cheque);

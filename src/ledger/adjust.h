@@ -12,6 +12,7 @@
 
 #include "ledger/deposit.h"
 #include "platform/dbf/field.h"
+#include "platform/dbf/table.h"
 
 namespace tav::ledger {
 
@@ -67,13 +68,23 @@ inline constexpr int kEmptyLines = 20;
 
 // Right-aligned whole rupees in `width`, blanks for 0.
 std::string amountColumn(Decimal amount, int width = 10);
+// Text cut or filled with blanks to `width`.
+std::string textColumn(std::string_view text, int width = 10);
 
 // The first and last day of the quarter, and of the calendar month, of a
 // financial-year month (1 = April) of the assessment year.
 std::pair<dbf::Date, dbf::Date> quarterRange(std::string_view year, int month);
 std::pair<dbf::Date, dbf::Date> monthRange(std::string_view year, int month);
 
-// The unadjusted balance of the section's challan.
+// The live `dep_adj` rows of the year linked to the challan (any section).
+std::vector<uint32_t> linksOf(const dbf::Table& depAdj, std::string_view year, std::string_view ddno);
+// The live row of the year with the document number (section table or `dp_trans`).
+std::optional<uint32_t> findByNumber(const dbf::Table& t, std::string_view year, std::string_view dno);
+// The challan of the year with the number when it is one of section `xsec` ("CONS" too).
+std::optional<Challan> sectionChallan(std::string_view year, std::string_view xsec, std::string_view dno);
+
+// The unadjusted balance of the section's challan; of a "CONS" challan, less its
+// links of every section.
 Decimal challanBalance(std::string_view year, std::string_view xsec, const Challan& c);
 // The section's challans whose balance is not 0, by deposit date.
 std::vector<ChallanLine> challanLines(std::string_view year, std::string_view xsec);
@@ -93,6 +104,11 @@ std::vector<DeductionLine> deductionsFor(std::string_view year, std::string_view
 // challan's balance.
 ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::string_view challanDno,
                       std::string_view deductionDno);
+
+// The same for a challan of section `challanSection` ("CONS" or the table's own)
+// and a deduction of the section table `table`.
+ChallanRefusal linkToChallan(std::string_view year, std::string_view challanSection, std::string_view table,
+                             std::string_view challanDno, std::string_view deductionDno);
 
 // The automatic pass for the challan: the number of deductions linked.
 int autoAdjust(std::string_view year, std::string_view xsec, std::string_view challanDno);

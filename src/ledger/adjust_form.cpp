@@ -21,10 +21,10 @@ void failed(const std::exception& e) {
     ui::messagebox(QString::fromUtf8(e.what()), ui::style::Ok + ui::style::Exclamation);
 }
 
-// The headings over a pick list, each over its column of fixed-width characters (a
-// column and the bar after it); the last takes the rest of the line.
-template <size_t N>
-QWidget* headings(const PickColumn (&columns)[N], const QListWidget* list, const char* name, QWidget* parent) {
+}  // namespace
+
+QWidget* pickHeadings(const PickColumn* columns, size_t N, const QListWidget* list, const char* name,
+                      QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
@@ -46,7 +46,6 @@ QWidget* headings(const PickColumn (&columns)[N], const QListWidget* list, const
     }
     return row;
 }
-}  // namespace
 
 AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
     const shell::Globals& g = shell::globals();
@@ -70,11 +69,11 @@ AdjustWindow::AdjustWindow(QWidget* parent) : QWidget(parent) {
                                  "adjust than Double click on the Tax Deducted Amount which are to be adjusted",
                                  this));
     layout->addWidget(new QLabel("Amount Deposited", this));
-    layout->addWidget(headings(kChallanColumns, challans_, "challanHeadings", this));
+    layout->addWidget(pickHeadings(kChallanColumns, challans_, "challanHeadings", this));
     layout->addWidget(challans_);
     layout->addWidget(new QLabel("For AUTO ADJUSTMENT  ---->>  RIGHT CLICK  on the DEPOSIT Document Number ", this));
     layout->addWidget(new QLabel("Tax Deducted", this));
-    layout->addWidget(headings(kDeductionColumns, deductions_, "deductionHeadings", this));
+    layout->addWidget(pickHeadings(kDeductionColumns, deductions_, "deductionHeadings", this));
     layout->addWidget(deductions_);
 
     connect(challans_, &QListWidget::itemClicked, this, [this] { emptyDeductions(); });
@@ -169,10 +168,9 @@ void AdjustWindow::autoAdjustRow(int challanRow) {
     emptyDeductions();
 }
 
-void openAdjustWindow() {
-    auto* w = new AdjustWindow;
+void showUnlessNoDeposits(QWidget* w, bool hasDeposits) {
     w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->hasDeposits()) {
+    if (!hasDeposits) {
         say(adjusttext::NoDeposits, ui::style::Information);
         w->close();
         return;
@@ -180,5 +178,7 @@ void openAdjustWindow() {
     w->show();
     w->activateWindow();
 }
+
+void openAdjustWindow() { openIfDeposits<AdjustWindow>(); }
 
 }  // namespace tav::ledger

@@ -41,7 +41,25 @@ private:
     QListWidget* deductions_ = nullptr;
 };
 
+// The headings over a pick list, each over its column of fixed-width characters (a
+// column and the bar after it); the last takes the rest of the line.
+QWidget* pickHeadings(const PickColumn* columns, size_t count, const QListWidget* list, const char* name,
+                      QWidget* parent);
+template <size_t N>
+QWidget* pickHeadings(const PickColumn (&columns)[N], const QListWidget* list, const char* name, QWidget* parent) {
+    return pickHeadings(columns, N, list, name, parent);
+}
+
 // Opens the window for `xsec`; it says so and stays closed when there are no challans.
 void openAdjustWindow();
+
+// Shows a new window of a ledger list, or says "No Deposits for adjustment !" and
+// closes it when it found no challan.
+void showUnlessNoDeposits(QWidget* w, bool hasDeposits);
+template <class Window>
+void openIfDeposits() {
+    auto* w = new Window;
+    showUnlessNoDeposits(w, w->hasDeposits());
+}
 
 }  // namespace tav::ledger

@@ -233,6 +233,7 @@ ChallanRefusal modifyChallan(std::string_view year, uint32_t recno, const Challa
     next.dno = old->challan.dno;   // the number is never changed
     if (!takesSurchargeAndCess(old->section)) next.surcharge = next.cess = Decimal(0);
     const bool linked = isLinked(year, old->challan.dno);
+    if (linked && old->section == "CONS") return {deposittext::Adjusted};   // frozen whole while linked
     if (linked) {
         const Challan& o = old->challan;
         if (next.month != o.month || next.tds != o.tds || next.surcharge != o.surcharge || next.cess != o.cess ||

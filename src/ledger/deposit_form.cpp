@@ -49,20 +49,25 @@ const char* const kMonths[] = {"April",   "May",      "June",    "July",    "Aug
 
 }  // namespace
 
+QTableWidget* sectionGrid(const std::vector<masters::SectionEntry>& rows, QWidget* parent) {
+    auto* grid = new QTableWidget(int(rows.size()), 2, parent);
+    grid->setHorizontalHeaderLabels({"Section", "Description"});
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        grid->setItem(r, 0, new QTableWidgetItem(ui::fromCp1252(rows[size_t(r)].code)));
+        grid->setItem(r, 1, new QTableWidgetItem(ui::fromCp1252(rows[size_t(r)].desc)));
+    }
+    return grid;
+}
+
 LedgerSectionPicker::LedgerSectionPicker(const QString& caption, std::string next, QWidget* parent)
     : QWidget(parent, Qt::Window), next_(std::move(next)) {
     setWindowTitle(caption);
     rows_ = masters::sectionList(kit::appFolder());
-    grid_ = new QTableWidget(int(rows_.size()), 2, this);
-    grid_->setHorizontalHeaderLabels({"Section", "Description"});
-    grid_->verticalHeader()->hide();
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    for (int r = 0; r < int(rows_.size()); ++r) {
-        grid_->setItem(r, 0, new QTableWidgetItem(ui::fromCp1252(rows_[size_t(r)].code)));
-        grid_->setItem(r, 1, new QTableWidgetItem(ui::fromCp1252(rows_[size_t(r)].desc)));
-    }
+    grid_ = sectionGrid(rows_, this);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
     connect(grid_, &QTableWidget::cellActivated, this, [this](int row, int) { pick(row); });
     auto* layout = new QVBoxLayout(this);

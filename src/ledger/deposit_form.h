@@ -17,6 +17,9 @@ class QTableWidget;
 
 namespace tav::ledger {
 
+// The catalogue in two columns, "Section" and "Description", one row selected at a time.
+QTableWidget* sectionGrid(const std::vector<masters::SectionEntry>& rows, QWidget* parent);
+
 // The catalogue in two columns, "Section" and "Description"; a click on either cell
 // of a row (or Enter in it) picks the row and closes the picker, which then runs its
 // next step. Closed without a pick, it opens nothing.
@@ -49,7 +52,7 @@ public:
     QPushButton* modifyButton() const { return modify_; }
     QPushButton* deleteButton() const { return delete_; }
     // Fills the boxes from the list row (a double-click or Enter on it).
-    void choose(int row);
+    virtual void choose(int row);
     // The challan the boxes describe.
     Challan entered() const;
     // Sets a box by name, for the form's own tests.
@@ -60,10 +63,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void addMode();
 
 private:
     void refresh();
-    void addMode();
     void restricted(bool on);
     void bankChosen();
     void total();

@@ -31,6 +31,7 @@ struct Globals {
     int xchoice = 0;          // 1 new, 2 modify, 3 delete
     std::string xsec;         // four characters: "192 ", "194A", "CONS"
     std::string xsecd;
+    std::string xxsec;        // section last chosen for the consolidated challan
     std::string xcode;        // current employee
     std::string xname;
     std::string xsex = "M";
