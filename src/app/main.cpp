@@ -3,48 +3,16 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "company/backup.h"
-#include "company/companyform.h"
-#include "company/menuprocs.h"
-#include "company/pickers.h"
-#include "company/prefs.h"
-#include "ledger/deposit.h"
-#include "ledger/payment.h"
-#include "masters/employee.h"
-#include "masters/otmast.h"
+#include "app/registry.h"
 #include "masters/shippedlists.h"
 #include "platform/web/web.h"
 #include "shell/startup.h"
-#include "shell/support.h"
-#include "shell/users.h"
-#include "statements/parameters_form.h"
-
-namespace {
-
-// Every window and program reached through the menu, by the name the menu uses.
-void registerOpeners() {
-    tav::shell::registerUserOpeners();
-    tav::shell::registerSupportOpeners();
-    tav::company::registerCompanyPickerOpeners();
-    tav::company::registerCompanyFormOpeners();
-    tav::company::registerMenuProcedureOpeners();
-    tav::company::registerPreferenceOpeners();
-    tav::company::registerHousekeepingOpeners();
-    tav::masters::registerEmployeeOpeners();
-    tav::masters::registerMasterOpeners();
-    tav::ledger::registerPaymentOpeners();
-    tav::ledger::registerDepositOpeners();
-    // after every statement writer, so that each parameter window finds its writer
-    tav::statements::registerStatementOpeners();
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     // the embedded browser's process settings (its sandbox is off only when running as root)
     tav::web::prepareProcess();
     QApplication app(argc, argv);
-    registerOpeners();
+    tav::registerOpeners();
     tav::MainWindow window;
     // Start-up runs inside the event loop, so that quitting during it (Ctrl+Q, or
     // refusing the roll-over) ends the program at once.

@@ -439,8 +439,13 @@ std::string yearWorkbookFile(const std::string& year) {
 void salaryWorkbook() { startShipped(kSalaryWorkbook); }
 
 void yearWorkbook() {
-    const std::string file = yearWorkbookFile(shell::globals().xyear);
-    if (!file.empty()) startShipped(file);
+    const std::string& year = shell::globals().xyear;
+    const std::string file = yearWorkbookFile(year);
+    if (file.empty()) {
+        say("There is no Excel workbook for the year " + trimmed(year) + ".", ui::style::Information);
+        return;
+    }
+    startShipped(file);
 }
 
 void salaryImport() {
@@ -474,6 +479,12 @@ std::string csiFilePath(const std::string& tan) {
     return paths::join({appFolder(), "CSI", name});
 }
 
+std::string missingCsiMessage() {
+    const fs::path expected(csiFilePath());
+    return "CSI File not found,Please first download \"CSI\" file ? \rFolder: " + expected.parent_path().string() +
+           "\rFile: " + expected.filename().string();
+}
+
 std::optional<std::string> findCsiFile() {
     if (!paths::isSafeCode(trimmed(shell::globals().xtanno))) return std::nullopt;
     return paths::findExisting(csiFilePath());
@@ -484,12 +495,14 @@ void eReturn(EReturnForm form) {
         QStringLiteral("Please first check the Paper Return in all aspects , want to procced ? "),
         ui::style::YesNo + ui::style::Question);
     if (a == ui::answer::No) {
-        shell::runOpener(paperReturn(form));
+        if (!shell::runOpener(paperReturn(form)))
+            say(std::string("The paper return ") + paperReturn(form) + " is not part of this version of the program.",
+                ui::style::Information);
         return;
     }
     if (a != ui::answer::Yes) return;
     if (csiFileRequired(form, shell::globals().xcat) && !findCsiFile()) {
-        say("CSI File not found,Please first download \"CSI\" file ? ", ui::style::Information);
+        say(missingCsiMessage(), ui::style::Information);
         return;
     }
     shell::runOpener(parameterWindow(form));
@@ -551,22 +564,24 @@ void remoteSupport() {
 
 void registerMenuProcedureOpeners() {
     using shell::registerOpener;
-    registerOpener("newcompany", [] { newCompany(); });
+    // a procedure that hands over to a window counts as missing until that window is
+    // registered, so its bar stays greyed
+    registerOpener("newcompany", [] { newCompany(); }, {"ncomp"});
     registerOpener("disclaimer", [] { showDisclaimer(); });
     registerOpener("exit", [] { exitWithBackupOffer(); });
-    registerOpener("employeemenu", [] { employeeMenu(); });
-    registerOpener("salarysummary", [] { salarySummary(); });
-    registerOpener("salarydeposits", [] { deposits(true); });
-    registerOpener("otherdeposits", [] { deposits(false); });
+    registerOpener("employeemenu", [] { employeeMenu(); }, {"menu2", "empselc"});
+    registerOpener("salarysummary", [] { salarySummary(); }, {"empayment"});
+    registerOpener("salarydeposits", [] { deposits(true); }, {"deposit", "bankmaster"});
+    registerOpener("otherdeposits", [] { deposits(false); }, {"secselcdep", "bankmaster"});
     registerOpener("runsfile", [] { salaryWorkbook(); });
-    registerOpener("salaryimport", [] { salaryImport(); });
+    registerOpener("salaryimport", [] { salaryImport(); }, {"pnbsal"});
     registerOpener("yearworkbook", [] { yearWorkbook(); });
-    registerOpener("otherimport", [] { otherImport(); });
-    registerOpener("ereturn24q", [] { eReturn(EReturnForm::Form24Q); });
-    registerOpener("ereturn26q", [] { eReturn(EReturnForm::Form26Q); });
-    registerOpener("ereturn27q", [] { eReturn(EReturnForm::Form27Q); });
+    registerOpener("otherimport", [] { otherImport(); }, {"nxl"});
+    registerOpener("ereturn24q", [] { eReturn(EReturnForm::Form24Q); }, {"pdatf24q"});
+    registerOpener("ereturn26q", [] { eReturn(EReturnForm::Form26Q); }, {"pdatf26q"});
+    registerOpener("ereturn27q", [] { eReturn(EReturnForm::Form27Q); }, {"pdatf27q"});
     registerOpener("portallogin", [] { portalCall(kPortalLogin); });
-    registerOpener("requestnote", [] { requestNote(); });
+    registerOpener("requestnote", [] { requestNote(); }, {"requestcpc"});
     registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus); });
     registerOpener("demandshow", [] { demandStatusShow(); });
     registerOpener("support", [] { remoteSupport(); });

@@ -3,8 +3,8 @@
 // globals before a window opens, guard a window with what it needs first (a bank,
 // an import file, the day's challan-status file), switch to the employee menu,
 // start outside programs, or end the program with the backup offer. Windows of
-// other parts of the program are opened through their openers by name; a window
-// nobody registered is simply not opened. None of them waits for an outside program.
+// other parts of the program are opened through their openers by name; a bar whose
+// window nobody registered stays greyed. None of them waits for an outside program.
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +68,8 @@ bool csiFileRequired(EReturnForm form, int category);
 std::string csiFilePath();
 // The day's challan-status file of a TAN: <application folder>/CSI/<TAN><DDMMYY>.csi.
 std::string csiFilePath(const std::string& tan);
+// The message when the file is missing, naming the folder and the file looked for.
+std::string missingCsiMessage();
 // The file itself, found whatever its case; nothing when it is not there.
 std::optional<std::string> findCsiFile();
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "company/companyform_fixture.h"
 #include "company/companysave.h"
@@ -97,6 +98,27 @@ std::vector<std::string> menuOpeners(const std::vector<shell::MenuItem>& items) 
 TEST_F(MenuProcsTest, EveryProcedureIsRegisteredUnderTheNameTheMenuRuns) {
     registerMenuProcedureOpeners();
     const std::vector<std::string> menu = menuOpeners(shell::mainMenuPads());
+    // a procedure that hands over to a window is missing until that window is there
+    const std::vector<std::pair<std::string, std::vector<const char*>>> guarded = {
+        {"newcompany", {"ncomp"}},
+        {"employeemenu", {"empselc"}},
+        {"salarysummary", {"empayment"}},
+        {"salarydeposits", {"deposit", "bankmaster"}},
+        {"otherdeposits", {"secselcdep"}},   // the bank master came with the salaries' deposits
+        {"salaryimport", {"pnbsal"}},
+        {"otherimport", {"nxl"}},
+        {"ereturn24q", {"pdatf24q"}},
+        {"ereturn26q", {"pdatf26q"}},
+        {"ereturn27q", {"pdatf27q"}},
+        {"requestnote", {"requestcpc"}},
+    };
+    shell::registerOpener("menu2", [] {});
+    EXPECT_FALSE(shell::hasOpener("employeemenu"));   // the menu without its picker
+    for (const auto& [name, needs] : guarded) {
+        EXPECT_FALSE(shell::hasOpener(name)) << name;
+        for (const char* need : needs) shell::registerOpener(need, [] {});
+        EXPECT_TRUE(shell::hasOpener(name)) << name;
+    }
     for (const char* name : {"newcompany", "disclaimer", "exit", "employeemenu", "salarysummary", "salarydeposits",
                              "otherdeposits", "runsfile", "salaryimport", "yearworkbook", "otherimport", "ereturn24q",
                              "ereturn26q", "ereturn27q", "portallogin", "requestnote", "demanddownload", "demandshow",
@@ -285,12 +307,13 @@ TEST_F(MenuProcsTest, TheYearsWorkbookFollowsTheAssessmentYear) {
     shell::globals().xyear = "2017-18";
     yearWorkbook();
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(boxes.texts(), QStringList{"There is no Excel workbook for the year 2017-18."});
+
     // a year whose batch file is not shipped says so
     shell::globals().xyear = "2018-19";
     yearWorkbook();
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_EQ(boxes.texts(), QStringList{"RUNFILE.BAT is not in the application folder."});
+    EXPECT_EQ(boxes.texts().last(), "RUNFILE.BAT is not in the application folder.");
     test::writeAll(root + "runfile.bat", "rem\r\n");
     yearWorkbook();
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -349,10 +372,16 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
         } else {
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(boxes.records().size(), 2u);
-            EXPECT_EQ(boxes.records()[1].text, missing);
+            EXPECT_EQ(boxes.records()[1].text,
+                      missing + "\rFolder: " + QString::fromStdString(root) + "CSI\rFile: DELA12345B010426.csi");
             EXPECT_EQ(boxes.records()[1].flags, ui::style::Information);
         }
     }
+    // a paper return that is not built yet is said, not silently skipped
+    shell::clearOpeners();
+    ScriptedMessageBoxes boxes{ui::answer::No, ui::answer::Ok};
+    eReturn(EReturnForm::Form26Q);
+    EXPECT_EQ(boxes.texts().last(), "The paper return print26q is not part of this version of the program.");
 }
 
 TEST_F(MenuProcsTest, PortalCallsPassTheSignInAsArgumentsAndWriteNothing) {
