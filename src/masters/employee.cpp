@@ -116,6 +116,26 @@ dbf::Predicate ofYear(const Table& t, const std::string& year) {
 // ---- the values the master writes ----
 
 // The identity and answers of `assessee`, as New and Modify write them.
+}  // namespace detail
+
+std::string telephoneDigits(std::string_view text) {
+    size_t b = 0;
+    while (b < text.size() && text[b] == ' ') ++b;
+    size_t e = b;
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    std::string digits(text.substr(b, e - b));
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits.empty() ? "0" : digits;
+}
+
+dbf::Value telephoneValue(const std::string& digits) {
+    // what an amount holds goes in as one; longer numbers as their digits
+    if (digits.size() <= 14) return dbf::Value(Decimal::parseOrZero(digits));
+    return dbf::Value(digits);
+}
+
+namespace detail {
+
 dbf::Assignments identityValues(const EmployeeEntry& e) {
     return {{"form_no", kFormFolder},
             {"panno", upper(trimmed(e.pan))},
@@ -131,7 +151,7 @@ dbf::Assignments identityValues(const EmployeeEntry& e) {
             {"add2", e.add2},
             {"add3", e.add3},
             {"pinno", e.pin},
-            {"telephone", e.telephone},
+            {"telephone", telephoneValue(e.telephone)},
             {"v_name", e.name},
             {"v_fname", e.fathername},
             {"v_capacity", shell::decode(1)},

@@ -48,7 +48,7 @@ struct EmployeeEntry {
     int state = kDelhi;            // position 1..35
     Decimal pin;
     Decimal stdCode;
-    Decimal telephone;
+    std::string telephone = "0";   // digits: longer numbers than an amount holds
     std::string email;
     dbf::Date doj, dol;
     int hra = 2;                   // bf5: 1 Yes, 2 No, 0 no answer
@@ -60,9 +60,14 @@ struct EmployeeEntry {
 namespace limits {
 inline constexpr int Code = 5, Name = 58, Pan = 10, Pf = 12, Wcr = 14, Father = 54, Designation = 37,
                      Address = 37, Town = 17, Pin = 6, Std = 5, Email = 50;
-// Telephone numbers are held as numbers: fourteen digits always fit.
-inline constexpr int Telephone = 14;
+// Telephone numbers are kept as their digits (the column is a number of 20 digits).
+inline constexpr int Telephone = 17;
 }  // namespace limits
+
+// The digits of a telephone number as typed or stored ("0" when there are none), and
+// the value that writes them into the number column.
+std::string telephoneDigits(std::string_view text);
+dbf::Value telephoneValue(const std::string& digits);
 
 // The box a check sends the focus to.
 enum class EmployeeBox { None, Code, Name, Pan, Dob, Doj, Dol, List };

@@ -259,7 +259,7 @@ EmployeeEntry EmployeeBoxes::entry() const {
     if (e.state < 1) e.state = kDelhi;
     e.pin = shell::sval1(textOf(pin_));
     e.stdCode = shell::sval1(textOf(std_));
-    e.telephone = shell::sval1(textOf(telephone_));
+    e.telephone = telephoneDigits(textOf(telephone_));
     e.email = textOf(email_);
     e.doj = doj_->date().value_or(dbf::Date());
     e.dol = dol_->date().value_or(dbf::Date());
@@ -288,7 +288,7 @@ void EmployeeBoxes::showEntry(const EmployeeEntry& e) {
     choose(state_, e.state < 1 ? kDelhi : e.state);
     pin_->setText(numberText(e.pin));
     std_->setText(numberText(e.stdCode));
-    telephone_->setText(numberText(e.telephone));
+    telephone_->setText(QString::fromStdString(e.telephone));
     email_->setText(ui::fromCp1252(e.email));
     doj_->setDate(e.doj);
     dol_->setDate(e.dol);

@@ -60,7 +60,7 @@ EmployeeEntry pickEmployee(const std::string& pickedCode) {
             e.add2 = r.text("add2");
             e.add3 = r.text("add3");
             e.pin = r.number("pinno");
-            e.telephone = r.number("telephone");
+            e.telephone = telephoneDigits(r.raw(r.index("telephone")));
             e.name = r.text("name");
             e.designation = r.text("n1");
             e.hra = answerOf(r.number("bf5"));

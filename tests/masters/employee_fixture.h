@@ -72,7 +72,7 @@ protected:
         e.state = 19;
         e.pin = Decimal(440001);
         e.stdCode = Decimal(712);
-        e.telephone = Decimal(int64_t(2561234));
+        e.telephone = "2561234";
         e.email = "ramesh@example.com";
         e.doj = dbf::Date(2010, 7, 1);
         e.hra = 1;
