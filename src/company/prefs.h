@@ -43,9 +43,10 @@ bool savePfSetting(const PfSetting& s);
 struct SalaryDates {
     std::array<Decimal, 12> taxDeducted{};   // t_ded1..t_ded12, April to March
     std::array<dbf::Date, 12> dates{};       // d_date1..d_date12; an empty one shows the month's last day
-    bool rowFound = false;
+    bool rowFound = false;                   // the row was there before opening
 };
-// The `192` row of the year (its tag `year` rebuilt first when the table is free).
+// The `192` row of the year (its tag `year` rebuilt first when the table is free);
+// a year without one gets it, with the year alone, appended.
 SalaryDates loadSalaryDates();
 // The due dates of the deposits: the month's date plus 7 days for April to
 // February; for March 30 April of the year in which the financial year ends.

@@ -230,8 +230,10 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         tell(progress.table, Table::resolve(empPath));
         std::map<std::string, std::set<std::string>> have;
         std::vector<std::string> monthly;
+        bool hasLeave = false;
         {
             Table t = Table::open(empPath, OpenMode::Exclusive);
+            hasLeave = t.hasField("date_leave");
             t.copyTo(paths::join({zarel, "tuemp"}));
             t.pack();
             have = codesByYear(t, "code");
@@ -246,6 +248,8 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
                                    {"code", upper(ltrim(row.text("code")))},
                                    {"name", upper(ltrim(row.text("name")))}};
                 for (const std::string& f : monthly) a.push_back({f, Decimal(0)});
+                // the new year starts with the employee in service
+                if (hasLeave) a.push_back({"date_leave", dbf::Date()});
                 return a;
             });
             Table t = Table::open(empPath);

@@ -271,7 +271,8 @@ TEST_F(Rollover, CarriesForwardWithoutLosingTheNewYearsWork) {
         EXPECT_EQ(carried.date("date_join"), Date(2020, 4, 1));
         auto leaving = e.record(erows.at({"E0003", "2026-27"}));
         EXPECT_EQ(leaving.number("tax2"), Decimal(0));
-        EXPECT_EQ(leaving.date("date_leave"), Date(2025, 10, 10));   // not carried as current
+        EXPECT_TRUE(leaving.date("date_leave").isEmpty());   // the new year starts in service
+        EXPECT_TRUE(carried.date("date_leave").isEmpty());
         EXPECT_FALSE(erows.count({"E0002", "2026-27"}));
 
         Table s = Table::open(at({"AB123", "zarel", "ass2"}));
