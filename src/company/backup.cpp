@@ -21,7 +21,7 @@ namespace tav::company {
 
 namespace fs = std::filesystem;
 using kit::appFolder;
-using kit::trim;
+using kit::trimmed;
 
 namespace {
 
@@ -91,8 +91,8 @@ std::vector<std::string> companyCodesOfYear(const std::string& year) {
     if (ccode < 0 || yr < 0) return codes;
     std::set<std::string> seen;
     t.forEach([&](const dbf::RecordView& r) {
-        if (trim(r.text(yr)) != year) return;
-        std::string code = trim(r.text(ccode));
+        if (trimmed(r.text(yr)) != year) return;
+        std::string code = trimmed(r.text(ccode));
         if (!paths::isSafeCode(code) || !seen.insert(kit::upper(code)).second) return;
         codes.push_back(code);
     });

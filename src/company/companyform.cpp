@@ -20,24 +20,11 @@ namespace companyform {
 
 std::string properCase(std::string_view text) { return shell::proper(text); }
 
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if ((unsigned char)c < 128) c = char(std::toupper((unsigned char)c));
-    return out;
-}
-
 std::string lowerCase(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if ((unsigned char)c < 128) c = char(std::tolower((unsigned char)c));
     return out;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
 }
 
 std::string appFolder() {
@@ -58,7 +45,7 @@ void exclaim(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui:
 std::string companyPath() { return paths::join({appFolder(), "company"}); }
 std::string company2Path() { return paths::join({appFolder(), "company2"}); }
 
-bool sameCode(std::string_view stored, std::string_view code) { return upperCase(trimmed(stored)) == upperCase(trimmed(code)); }
+bool sameCode(std::string_view stored, std::string_view code) { return upper(trimmed(stored)) == upper(trimmed(code)); }
 
 // The first live row of `table` for the code and year (0: none). Rows are few, and
 // a scan does not depend on tags that may still be missing.
@@ -245,7 +232,7 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
     std::string* text = textOf(f, box);
     switch (box) {
         case Box::vccode: case Box::vcname: case Box::vc_r_pan:
-            *text = upperCase(*text);
+            *text = upper(*text);
             return std::nullopt;
         case Box::vcadd1: case Box::vcadd2: case Box::vcadd3: case Box::vcadd4: {
             *text = properCase(*text);
@@ -266,18 +253,18 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
             *text = lowerCase(*text);
             return std::nullopt;
         case Box::vtan_no:
-            *text = upperCase(*text);
+            *text = upper(*text);
             shell::tanchk(*text);   // its own message; the focus goes where the user sent it
             return std::nullopt;
         case Box::vcpan_no:
-            *text = upperCase(*text);
+            *text = upper(*text);
             shell::panchk(*text);
             return std::nullopt;
         case Box::gst:
             chooseGst(f.gst, f);
             return std::nullopt;
         case Box::gstn:
-            *text = upperCase(*text);
+            *text = upper(*text);
             if (trimmed(*text).size() < 15) {
                 ui::messagebox(QStringLiteral("Please enter proper GSTN No."), ui::style::Information);
                 return Box::gst;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/strings/strings.h"
 #include "schema/company_lists.h"
 
 namespace tav::company {
@@ -158,9 +159,9 @@ void registerCompanyFormOpeners();
 namespace companyform {
 // Each word capitalised, the rest in lower case (words are parted by blanks).
 std::string properCase(std::string_view text);
-std::string upperCase(std::string_view text);
+using strings::upper;
 std::string lowerCase(std::string_view text);
-std::string trimmed(std::string_view text);
+using strings::trimmed;
 // The application folder (`xwdir`, else the path layer's).
 std::string appFolder();
 }  // namespace companyform

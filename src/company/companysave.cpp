@@ -35,7 +35,7 @@ void stop(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::st
 
 std::string appPath(const char* table) { return paths::join({appFolder(), table}); }
 
-bool sameCode(std::string_view stored, std::string_view code) { return upperCase(trimmed(stored)) == upperCase(trimmed(code)); }
+bool sameCode(std::string_view stored, std::string_view code) { return upper(trimmed(stored)) == upper(trimmed(code)); }
 
 // Live rows of the code: of one year, or of every year when `year` is empty.
 std::vector<uint32_t> rowsOf(const Table& t, const std::string& code, const std::string& year = {}) {
@@ -64,12 +64,12 @@ std::string stateName(int position) {
 // once more, so a value that never left its box is stored the same way.
 CompanyFields normalised(const CompanyFields& in) {
     CompanyFields f = in;
-    f.code = upperCase(trimmed(f.code));
-    f.name = upperCase(f.name);
-    f.tan = upperCase(f.tan);
-    f.pan = upperCase(f.pan);
-    f.personPan = upperCase(f.personPan);
-    f.gstn = f.gst == kGstYes ? upperCase(f.gstn) : std::string();
+    f.code = upper(trimmed(f.code));
+    f.name = upper(f.name);
+    f.tan = upper(f.tan);
+    f.pan = upper(f.pan);
+    f.personPan = upper(f.personPan);
+    f.gstn = f.gst == kGstYes ? upper(f.gstn) : std::string();
     f.email = lowerCase(f.email);
     return f;
 }

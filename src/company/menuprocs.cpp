@@ -26,6 +26,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -49,10 +50,7 @@ void say(const std::string& text, int flags) { ui::messagebox(ui::fromCp1252(tex
 
 std::string appPath(const std::string& name) { return paths::join({appFolder(), name}); }
 
-std::string rtrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using strings::rtrimmed;
 
 // Overwrites a secret's bytes before its memory is given back.
 void wipe(std::string& s) {

@@ -15,6 +15,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "shell/templates.h"
@@ -26,25 +27,21 @@ namespace fs = std::filesystem;
 using dbf::OpenMode;
 using dbf::RecordView;
 using dbf::Table;
-using kit::trim;
+using kit::trimmed;
 using kit::upper;
 
 namespace {
 
-std::string ltrim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // A code as the years are compared by: upper case, without blanks around it.
-std::string key(std::string_view code) { return upper(trim(code)); }
+std::string key(std::string_view code) { return upper(trimmed(code)); }
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // Rows of `year` of a table, by a field's index.
 dbf::Predicate ofYear(const Table& t, const std::string& year) {
     const int y = t.fieldIndex("year");
-    return [y, year](const RecordView& r) { return y >= 0 && trim(r.text(y)) == year; };
+    return [y, year](const RecordView& r) { return y >= 0 && trimmed(r.text(y)) == year; };
 }
 
 // The codes each year of a table already holds.
@@ -52,7 +49,7 @@ std::map<std::string, std::set<std::string>> codesByYear(const Table& t, const c
     std::map<std::string, std::set<std::string>> out;
     const int y = t.fieldIndex("year"), c = t.fieldIndex(codeField);
     if (y < 0 || c < 0) return out;
-    t.forEach([&](const RecordView& r) { out[trim(r.text(y))].insert(key(r.text(c))); });
+    t.forEach([&](const RecordView& r) { out[trimmed(r.text(y))].insert(key(r.text(c))); });
     return out;
 }
 
@@ -106,12 +103,12 @@ int carryMasters(const std::string& dir, const RolloverProgress& progress) {
         Table s = Table::open(carried, OpenMode::Exclusive);
         for (uint32_t r : s.rows()) {
             const RecordView row = s.record(r);
-            const std::string code = upper(ltrim(row.text("ocode")));
-            if (!taken.insert(trim(code)).second) {
+            const std::string code = upper(strings::ltrimmed(row.text("ocode")));
+            if (!taken.insert(trimmed(code)).second) {
                 s.remove(r);   // the new year has this master already
                 continue;
             }
-            s.replace(r, {{"year", target}, {"ocode", code}, {"name", capitalWords(ltrim(row.text("name")))}});
+            s.replace(r, {{"year", target}, {"ocode", code}, {"name", capitalWords(strings::ltrimmed(row.text("name")))}});
         }
         s.pack();
     }
@@ -212,8 +209,8 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
                 dbf::Assignments a{{"year", year},
-                                   {"code", upper(ltrim(row.text("code")))},
-                                   {"name", upper(ltrim(row.text("name")))}};
+                                   {"code", upper(strings::ltrimmed(row.text("code")))},
+                                   {"name", upper(strings::ltrimmed(row.text("name")))}};
                 if (hasTaxon) a.push_back({"taxon", Decimal(2)});
                 return a;
             });
@@ -245,8 +242,8 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
                 dbf::Assignments a{{"year", year},
-                                   {"code", upper(ltrim(row.text("code")))},
-                                   {"name", upper(ltrim(row.text("name")))}};
+                                   {"code", upper(strings::ltrimmed(row.text("code")))},
+                                   {"name", upper(strings::ltrimmed(row.text("name")))}};
                 for (const std::string& f : monthly) a.push_back({f, Decimal(0)});
                 // the new year starts with the employee in service
                 if (hasLeave) a.push_back({"date_leave", dbf::Date()});
@@ -385,7 +382,7 @@ std::vector<std::string> rolloverCompanyCodes(const std::string& appFolder) {
     std::set<std::string> seen;
     t.forEach([&](const RecordView& r) {
         if (!source(r)) return;
-        const std::string code = trim(r.text(ccode));
+        const std::string code = trimmed(r.text(ccode));
         if (seen.insert(upper(code)).second) codes.push_back(code);
     });
     return codes;

@@ -11,6 +11,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
@@ -34,10 +35,7 @@ constexpr std::array<std::string_view, kStateCount> kStates{
     "PONDICHERRY",        "PUNJAB",         "RAJASTHAN",      "SIKKIM",      "TAMILNADU",     "TRIPURA",
     "UTTAR PRADESH",      "WEST BENGAL",    "CHHATISHGARH",   "UTTARANCHAL", "JHARKHAND"};
 
-std::string padded(std::string s, size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
+using strings::padded;
 
 std::string appFolder() {
     const std::string& w = globals().xwdir;
@@ -73,13 +71,6 @@ std::string sexText(char sex) { return std::string(1, sex == 'F' ? 'F' : 'M') + 
 namespace detail {
 
 void warn(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
-
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 const std::string& workingYear() { return globals().xyear; }
 
@@ -257,12 +248,6 @@ std::string employeeFolder(const std::string& code) {
 }
 
 // ---- small rules ----
-
-std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = char(std::toupper((unsigned char)c));
-    return s;
-}
 
 bool panAcceptedOnLeaving(std::string_view pan) {
     const std::string p = trimmed(pan);

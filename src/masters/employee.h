@@ -19,6 +19,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "platform/strings/strings.h"
 
 namespace tav::masters {
 
@@ -103,7 +104,7 @@ std::string zarelTable(std::string_view name);
 std::string employeeFolder(const std::string& code);
 
 // ---- small rules ----
-std::string upper(std::string_view text);
+using strings::upper;
 // Leaving the PAN box: the placeholders pass, any other text must pass panchk
 // (which shows its message). The text is taken as already upper-cased.
 bool panAcceptedOnLeaving(std::string_view pan);
@@ -134,7 +135,7 @@ bool makeEmployeeFolder(const std::string& code);
 // ---- shared with Modify / Delete ----
 namespace detail {
 void warn(const std::string& text);   // a warning box (exclamation icon)
-std::string trimmed(std::string_view s);
+using strings::trimmed;
 const std::string& workingYear();     // xyear
 std::string codeOf(std::string_view code);   // trimmed, upper case
 // Live rows of a code: in every year, and in one year.

@@ -82,9 +82,9 @@ void patchNonResidentColumns(const std::string& otMastPath) {
     }
     std::vector<std::pair<std::string, dbf::FieldDef>> change;
     for (dbf::FieldDef& f : add)
-        if (upperCase(f.name) == "USSECL") f.width = std::max(f.width, 2);
+        if (upper(f.name) == "USSECL") f.width = std::max(f.width, 2);
     for (const dbf::FieldDef& f : current)
-        if (upperCase(f.name) == "USSECL" && f.width < 2) change.push_back({f.name, {f.name, 'N', 2, 0, f.nullable}});
+        if (upper(f.name) == "USSECL" && f.width < 2) change.push_back({f.name, {f.name, 'N', 2, 0, f.nullable}});
     if (!add.empty() || !change.empty()) t.alter(add, change);
     t.close();
 }

@@ -17,6 +17,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/money/decimal.h"
+#include "platform/strings/strings.h"
 
 namespace tav::masters {
 
@@ -25,8 +26,8 @@ inline constexpr std::array<std::string_view, 3> kPanPlaceholders{"PANNOTAVBL", 
 bool isPanPlaceholder(std::string_view pan);
 // First letter of each word upper case, the rest lower case; outer blanks removed.
 std::string properCase(std::string_view text);
-std::string trimmed(std::string_view text);
-std::string upperCase(std::string_view text);
+using strings::trimmed;
+using strings::upper;
 
 // One row of the list of masters.
 struct MasterRow {

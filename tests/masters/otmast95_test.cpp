@@ -102,7 +102,7 @@ dbf::FieldList fieldsOf(const std::string& path) { return dbf::Table::open(path)
 
 int widthOf(const std::string& path, const char* field) {
     for (const auto& f : fieldsOf(path))
-        if (upperCase(f.name) == upperCase(field)) return f.width;
+        if (upper(f.name) == upper(field)) return f.width;
     return 0;
 }
 
