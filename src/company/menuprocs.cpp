@@ -1,12 +1,6 @@
 #include "company/menuprocs.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QString>
-#include <QTableView>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -18,13 +12,13 @@
 #include <utility>
 
 #include "company/companyform.h"
+#include "company/menuprocs_form.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
 #include "platform/strings/strings.h"
 #include "schema/company_lists.h"
@@ -59,95 +53,10 @@ void wipe(std::string& s) {
     s.clear();
 }
 
-// ---- small windows ----
-
-// A text file's contents in a window of its own; Esc removes it.
-class TextFileWindow : public QWidget {
-public:
-    TextFileWindow(const QString& name, const QString& title, const QString& text, bool readOnly)
-        : QWidget(nullptr, Qt::Window) {
-        setObjectName(name);
-        setWindowTitle(title);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(this);
-        edit_ = new QPlainTextEdit(this);
-        edit_->setReadOnly(readOnly);
-        edit_->setPlainText(text);
-        QFont fixed(QStringLiteral("Monospace"));
-        fixed.setStyleHint(QFont::TypeWriter);
-        edit_->setFont(fixed);
-        layout->addWidget(edit_);
-        resize(720, 480);
-    }
-    QPlainTextEdit* edit() const { return edit_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
-    }
-    bool event(QEvent* e) override {
-        // Esc inside the text box leaves the viewer too
-        if (e->type() == QEvent::ShortcutOverride) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Escape) {
-                close();
-                return true;
-            }
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    QPlainTextEdit* edit_ = nullptr;
-};
-
-void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 QString readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return ui::fromCp1252(std::string(std::istreambuf_iterator<char>(in), {}));
 }
-
-// The browse window of a table; `onClose` runs when the user closes it.
-class BrowseWindow : public QWidget {
-public:
-    BrowseWindow(const std::string& path, std::function<void()> onClose)
-        : QWidget(nullptr, Qt::Window), onClose_(std::move(onClose)) {
-        setObjectName(QStringLiteral("otass"));
-        setWindowTitle(QStringLiteral("Otass"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        std::vector<ui::TableModel::Column> columns;
-        for (const dbf::FieldDef& f : Table::open(path).fields())
-            columns.push_back({f.name, QString::fromStdString(f.name)});
-        model_ = new ui::TableModel(path, columns, {}, {}, this);
-        model_->refresh();
-        auto* view = new QTableView(this);
-        view->setModel(model_);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(view);
-        resize(900, 480);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->accept();
-        if (auto run = std::exchange(onClose_, {})) run();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
-    }
-
-private:
-    ui::TableModel* model_ = nullptr;
-    std::function<void()> onClose_;
-};
 
 // ---- helpers of the procedures ----
 
@@ -341,7 +250,7 @@ void showDisclaimer() {
         say("The disclaimer disclaim.txt is not in the application folder.", ui::style::Exclamation);
         return;
     }
-    showWindow(new TextFileWindow(QStringLiteral("disclaimer"), QStringLiteral("Disclaimer"), readFile(*path), true));
+    openTextWindow(QStringLiteral("disclaimer"), QStringLiteral("Disclaimer"), readFile(*path), true);
 }
 
 dbf::Date lastBackupDate() {
@@ -388,7 +297,7 @@ void employeeMenu() {
     if (!Table::exists(paths::join({*zarel, "otass"}))) {
         if (!makeEmployeeList(*zarel, g.xyear, false)) return;
         try {
-            showWindow(new BrowseWindow(paths::join({*zarel, "otass"}), [] { shell::runOpener("empselc"); }));
+            openBrowseWindow(paths::join({*zarel, "otass"}), [] { shell::runOpener("empselc"); });
         } catch (const dbf::DbfError& e) {
             say(e.what(), ui::style::Exclamation);
             shell::runOpener("empselc");
@@ -551,7 +460,7 @@ void demandStatusShow() {
         launch::launcher().showTextFile(*path);
         return;
     }
-    showWindow(new TextFileWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false));
+    openTextWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false);
 }
 
 void remoteSupport() {
