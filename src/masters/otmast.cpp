@@ -54,8 +54,8 @@ int statePositionOf(std::string_view code) {
 
 // Leaving the name goes on to the PAN (the address lines come between them in the
 // window); a PAN that passed leaves the focus where the user sends it.
-ResidentMaster::ResidentMaster()
-    : DeducteeMaster({&residentStatusFromPan, Box::Pan, Box::None, int(kResidentBases.size())}) {
+ResidentMaster::ResidentMaster(ui::Ask ask)
+    : DeducteeMaster({&residentStatusFromPan, Box::Pan, Box::None, int(kResidentBases.size())}, std::move(ask)) {
     status = 1;
     placeholderPos = 3;   // "PANINVALID" first selected
     ownPan_ = upper(trimmed(shell::globals().xpanno));

@@ -126,7 +126,7 @@ std::string DeducteeMaster::Faults::text() const {
     return out;
 }
 
-DeducteeMaster::DeducteeMaster(const Rules& rules) : rules_(rules) {
+DeducteeMaster::DeducteeMaster(const Rules& rules, ui::Ask ask) : rules_(rules), ask_(std::move(ask)) {
     const shell::Globals& g = shell::globals();
     app_ = g.xwdir.empty() ? paths::appDir() : g.xwdir;
     ccode_ = g.xccode;
@@ -134,8 +134,6 @@ DeducteeMaster::DeducteeMaster(const Rules& rules) : rules_(rules) {
     section_ = fourCharacters(g.xsec);
     desc_ = rtrimmed(g.xsecd);
 }
-
-void DeducteeMaster::say(const std::string& text, int flags) { ui::messagebox(QString::fromStdString(text), flags); }
 
 std::string DeducteeMaster::otMastPath() const { return paths::join({companyFolder(app_, ccode_), "ot_mast"}); }
 

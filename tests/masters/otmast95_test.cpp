@@ -64,7 +64,7 @@ protected:
         g.xsecd = "Other sums payable to a non-resident";
     }
     NonResidentMaster opened() {
-        NonResidentMaster m;
+        NonResidentMaster m(ui::boxes());
         m.open();
         return m;
     }
