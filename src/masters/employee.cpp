@@ -70,7 +70,7 @@ std::string sexText(char sex) { return std::string(1, sex == 'F' ? 'F' : 'M') + 
 
 namespace detail {
 
-void warn(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
+void warn(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Exclamation); }
 
 const std::string& workingYear() { return globals().xyear; }
 
@@ -170,25 +170,25 @@ int answerOf(Decimal n) {
 // The checks the two forms share, from the name on; `newEmployee` adds the test of a
 // date of birth after the financial year and the tests of the joining and leaving
 // dates against its end.
-EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee) {
+EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee, const ui::Ask& ask) {
     const std::string& year = workingYear();
     const Date yearEnd = shell::fcdate(year);
     if (trimmed(e.name).empty()) {
-        warn(emptext::NameBlank);
+        warn(ask, emptext::NameBlank);
         return EmployeeBox::Name;
     }
     if (!e.dob.isEmpty() && e.dob > adultBirthLimit(year) &&
-        ui::messagebox(emptext::Under18, ui::style::YesNo + ui::style::Question) != ui::answer::Yes)
+        ask(emptext::Under18, ui::style::YesNo + ui::style::Question) != ui::answer::Yes)
         return EmployeeBox::Dob;
     if (newEmployee && e.dob > yearEnd) return EmployeeBox::Dob;
     if (e.dob.isEmpty()) {
-        warn(emptext::DobBlank);
+        warn(ask, emptext::DobBlank);
         e.dob = defaultDob();
         return EmployeeBox::Dob;
     }
     e.pan = upper(trimmed(e.pan));
     if (e.pan.empty()) {
-        warn(emptext::PanBlank);
+        warn(ask, emptext::PanBlank);
         e.pan = kPanNotAvailable;
         return EmployeeBox::Pan;
     }
@@ -197,15 +197,15 @@ EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee) {
     EmployeeBox last = EmployeeBox::None;
     if (e.pan != kPanNotAvailable && !shell::panchk(e.pan)) last = EmployeeBox::Pan;
     if (!e.doj.isEmpty() && e.doj.year() - 14 <= e.dob.year()) {
-        warn(emptext::CheckJoining);
+        warn(ask, emptext::CheckJoining);
         last = EmployeeBox::Doj;
     }
     if (newEmployee && e.doj > yearEnd) {
-        warn(emptext::CheckJoining);
+        warn(ask, emptext::CheckJoining);
         last = EmployeeBox::Doj;
     }
     if (newEmployee && e.dol > yearEnd) {
-        warn(emptext::CheckLeaving);
+        warn(ask, emptext::CheckLeaving);
         last = EmployeeBox::Dol;
     }
     return last;
@@ -283,21 +283,21 @@ int openNewEmployee() {
     return row && a.record(*row).number("bf5") == Decimal(1) ? 1 : 2;
 }
 
-EmployeeBox checkNewEmployee(EmployeeEntry& e) {
+EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask) {
     e.code = codeOf(e.code);
     if (e.code.empty()) {
-        warn(emptext::CodeBlank);
+        warn(ask, emptext::CodeBlank);
         return EmployeeBox::Code;
     }
     if (e.code.size() < size_t(limits::Code)) {
-        warn(emptext::CodeShort);
+        warn(ask, emptext::CodeShort);
         return EmployeeBox::Code;
     }
     if (!codeRefusal(e.code).empty()) {
-        warn(codeRefusal(e.code));
+        warn(ask, codeRefusal(e.code));
         return EmployeeBox::Code;
     }
-    return checkEntry(e, true);
+    return checkEntry(e, true, ask);
 }
 
 std::optional<std::string> codeHolder(const std::string& code) {
@@ -307,15 +307,15 @@ std::optional<std::string> codeHolder(const std::string& code) {
     return trimmed(a.record(rows.front()).text("name"));
 }
 
-EmployeeBox saveNewEmployee(const EmployeeEntry& entry) {
+EmployeeBox saveNewEmployee(const EmployeeEntry& entry, const ui::Ask& ask) {
     EmployeeEntry e = entry;
     e.code = codeOf(e.code);
     if (!codeRefusal(e.code).empty()) {
-        warn(codeRefusal(e.code));
+        warn(ask, codeRefusal(e.code));
         return EmployeeBox::Code;
     }
     if (std::optional<std::string> holder = codeHolder(e.code)) {
-        warn(emptext::CodeTaken + *holder);
+        warn(ask, emptext::CodeTaken + *holder);
         return EmployeeBox::Code;
     }
     requireEmployeeTables();
@@ -340,14 +340,14 @@ EmployeeBox saveNewEmployee(const EmployeeEntry& entry) {
         s.close();
     }
     globals().xform = kFormFolder;
-    makeEmployeeFolder(e.code);
+    makeEmployeeFolder(e.code, ask);
     return EmployeeBox::None;
 }
 
-bool makeEmployeeFolder(const std::string& code) {
+bool makeEmployeeFolder(const std::string& code, const ui::Ask& ask) {
     const std::string folder = employeeFolder(code);
     if (!paths::findExisting(paths::join({folder, "salary.dbf"})) && !paths::makeDirs(folder)) {
-        warn("The folder " + folder + " could not be made.");
+        warn(ask, "The folder " + folder + " could not be made.");
         return false;
     }
     bool all = true;

@@ -20,6 +20,7 @@
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 #include "platform/strings/strings.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::masters {
 
@@ -118,7 +119,7 @@ dbf::Date adultBirthLimit(const std::string& year);
 // last chosen (`xcode`) has bf5 = 1 in the working year, 2 otherwise.
 int openNewEmployee();
 // The checks of Save in their fixed order; may fill the date of birth or the PAN.
-EmployeeBox checkNewEmployee(EmployeeEntry& e);
+EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask);
 // The name of the live `assessee` row of any year that holds the code; nothing when
 // no row does.
 std::optional<std::string> codeHolder(const std::string& code);
@@ -127,14 +128,14 @@ std::optional<std::string> codeHolder(const std::string& code);
 // working and next year to `assessee`, `empmast` and `ass2`, makes the employee
 // folder and copies the templates into it (a template that cannot be copied is
 // reported; the rows stay). Returns EmployeeBox::None when the employee was saved.
-EmployeeBox saveNewEmployee(const EmployeeEntry& e);
+EmployeeBox saveNewEmployee(const EmployeeEntry& e, const ui::Ask& ask);
 // The employee folder and its 25 templates (efcopy for 24, eifcopy for nsc); true
 // when every template was copied.
-bool makeEmployeeFolder(const std::string& code);
+bool makeEmployeeFolder(const std::string& code, const ui::Ask& ask);
 
 // ---- shared with Modify / Delete ----
 namespace detail {
-void warn(const std::string& text);   // a warning box (exclamation icon)
+void warn(const ui::Ask& ask, const std::string& text);   // a warning (exclamation icon)
 using strings::trimmed;
 const std::string& workingYear();     // xyear
 std::string codeOf(std::string_view code);   // trimmed, upper case
@@ -151,7 +152,7 @@ dbf::Assignments employmentValues(const EmployeeEntry& e);
 // A stored list answer: 1 or 2, anything else 0.
 int answerOf(Decimal n);
 // The checks from the name on; New adds the tests against the end of the year.
-EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee);
+EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee, const ui::Ask& ask);
 // Before rows are written: `ass2` is copied from the templates when missing; a
 // missing `assessee`, `empmast` or `ass2` throws, so no employee is written in part.
 void requireEmployeeTables();

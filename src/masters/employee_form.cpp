@@ -383,7 +383,7 @@ EmployeeForm::EmployeeForm(int hra, QWidget* parent) : QWidget(parent, Qt::Windo
         if (QWidget* bad = boxes_->badDate()) return bad;
         EmployeeEntry e = boxes_->entry();
         EmployeeBox fault = EmployeeBox::Code;
-        if (!guarded([&] { fault = checkNewEmployee(e); })) return boxes_->code();
+        if (!guarded([&] { fault = checkNewEmployee(e, ui::boxes()); })) return boxes_->code();
         boxes_->takeBack(e);
         return boxes_->box(fault);
     });
@@ -398,7 +398,7 @@ EmployeeForm::EmployeeForm(int hra, QWidget* parent) : QWidget(parent, Qt::Windo
 
 void EmployeeForm::onSave() {
     EmployeeBox result = EmployeeBox::Code;
-    if (!guarded([&] { result = saveNewEmployee(boxes_->entry()); })) return;
+    if (!guarded([&] { result = saveNewEmployee(boxes_->entry(), ui::boxes()); })) return;
     if (result == EmployeeBox::Code) {
         boxes_->code()->clear();
         boxes_->code()->setFocus(Qt::OtherFocusReason);

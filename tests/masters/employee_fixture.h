@@ -84,8 +84,8 @@ protected:
     // Saves an employee as the New form does, after its checks.
     void create(masters::EmployeeEntry e) {
         ui::ScriptedMessageBoxes boxes;
-        ASSERT_EQ(masters::checkNewEmployee(e), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
-        ASSERT_EQ(masters::saveNewEmployee(e), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
+        ASSERT_EQ(masters::checkNewEmployee(e, ui::boxes()), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
+        ASSERT_EQ(masters::saveNewEmployee(e, ui::boxes()), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
         ASSERT_TRUE(boxes.records().empty()) << boxes.texts().join("\n").toStdString();
     }
 
