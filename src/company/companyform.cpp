@@ -40,7 +40,7 @@ namespace {
 
 using schema::Folder;
 
-void exclaim(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
+void exclaim(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Exclamation); }
 
 std::string companyPath() { return paths::join({appFolder(), "company"}); }
 std::string company2Path() { return paths::join({appFolder(), "company2"}); }
@@ -228,7 +228,7 @@ const std::vector<Box>& governmentBoxes() {
 bool governmentBoxesEnabled(int category) { return schema::isGovernmentDeductor(category); }
 bool gstnEnabled(int gst) { return gst == kGstYes; }
 
-std::optional<Box> leaveBox(Box box, CompanyFields& f) {
+std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask) {
     std::string* text = textOf(f, box);
     switch (box) {
         case Box::vccode: case Box::vcname: case Box::vc_r_pan:
@@ -266,7 +266,7 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
         case Box::gstn:
             *text = upper(*text);
             if (trimmed(*text).size() < 15) {
-                ui::messagebox(QStringLiteral("Please enter proper GSTN No."), ui::style::Information);
+                ask("Please enter proper GSTN No.", ui::style::Information);
                 return Box::gst;
             }
             return std::nullopt;
@@ -275,29 +275,29 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
     }
 }
 
-std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year) {
+std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask) {
     switch (box) {
         case Box::vcname:
             if (auto fault = codeFault(f, mode, year, false)) {
-                exclaim(*fault);
+                exclaim(ask, *fault);
                 return Box::vccode;
             }
             return std::nullopt;
         case Box::vcadd1:
             if (trimmed(f.name).empty()) {
-                exclaim("Name can't be blank");
+                exclaim(ask, "Name can't be blank");
                 return Box::vcname;
             }
             return std::nullopt;
         case Box::vcstate:
             if (trimmed(f.pin).size() < 6) {
-                exclaim("Enter valid Pin Code");
+                exclaim(ask, "Enter valid Pin Code");
                 return Box::vcpin;
             }
             return std::nullopt;
         case Box::vc_r_state:
             if (trimmed(f.personPin).size() < 6) {
-                exclaim("Enter valid Pin Code");
+                exclaim(ask, "Enter valid Pin Code");
                 return Box::vc_r_pin;
             }
             return std::nullopt;
@@ -316,7 +316,7 @@ void chooseGst(int answer, CompanyFields& f) {
     if (answer == kGstNo) f.gstn.clear();
 }
 
-SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year) {
+SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask) {
     SaveCheck c;
     std::optional<Box> firstFault;
     auto fault = [&](std::string line, Box box) {
@@ -346,7 +346,7 @@ SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& y
     if (!c.lines.empty()) {
         std::string text;
         for (const std::string& line : c.lines) text += (text.empty() ? "" : "\n") + line;
-        exclaim(text);
+        exclaim(ask, text);
         c.focus = firstFault;
     }
     if (!shell::tanchk(f.tan)) c.focus = Box::vtan_no;
@@ -369,7 +369,7 @@ std::vector<std::string> yearsOfCode(const std::string& code) {
     return years;
 }
 
-void prepareCompanyTables() {
+void prepareCompanyTables(const ui::Ask& ask) {
     const struct {
         std::string path;
         const char* table;
@@ -392,7 +392,7 @@ void prepareCompanyTables() {
             }
             schema::buildTags(def, s.path, s.tags);
         } catch (const dbf::DbfError& e) {
-            exclaim(std::string("The table ") + s.table + " could not be packed: " + e.what());
+            exclaim(ask, std::string("The table ") + s.table + " could not be packed: " + e.what());
         }
     }
 }
@@ -463,9 +463,9 @@ void clearTexts(CompanyFields& f) {
     for (Box b : textBoxes()) textOf(f, b)->clear();
 }
 
-void closeCompanyForm(int mode) {
+void closeCompanyForm(int mode, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
-    if (mode != kModeDelete && !trimmed(g.xccode).empty()) ncindex();
+    if (mode != kModeDelete && !trimmed(g.xccode).empty()) ncindex(ask);
     g.xchoice = 0;
     g.xccode.clear();
     g.xcname.clear();

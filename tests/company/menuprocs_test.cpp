@@ -74,7 +74,7 @@ protected:
 
     void makeCompany() {
         ScriptedMessageBoxes quiet;
-        ASSERT_EQ(createCompany(test::validCompany(), "2026-27"), SaveResult::Saved);
+        ASSERT_EQ(createCompany(test::validCompany(), "2026-27", ui::boxes()), SaveResult::Saved);
         shell::globals().xccode = "ABC12";
         shell::globals().xcat = 9;
         shell::globals().xtanno = "DELA12345B";
