@@ -97,12 +97,6 @@ BankFaults checkBankName(std::string_view name) {
     return f;
 }
 
-bool showBankFaults(const BankFaults& f) {
-    if (f.ok()) return true;
-    ui::messagebox(f.text(), ui::style::Exclamation);
-    return false;
-}
-
 void addBank(const Bank& b) {
     Table t = openMaster();
     t.append({{"bankcode", trimmed(b.code)}, {"bank_name", b.name}, {"bank_add1", b.address}});

@@ -106,11 +106,11 @@ PickerView chooseYear(PickerKind kind, const std::string& year) {
     return listed(kind, year, year, false);
 }
 
-bool handToCompanyForm(int choice, const std::string& code) {
+bool handToCompanyForm(int choice, const std::string& code, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
     g.xccode = trimmed(code);
     if (g.xccode.empty()) {
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return false;
     }
     g.xchoice = choice;

@@ -189,7 +189,7 @@ void CompanyPicker::onOpen() {
 
 void CompanyPicker::onHand(int choice) {
     grid_->setFocus(Qt::OtherFocusReason);
-    if (!handToCompanyForm(choice, currentCode())) {
+    if (!handToCompanyForm(choice, currentCode(), ui::boxes())) {
         if (kind_ == PickerKind::Open) focusOn(PickerFocus::NewCompany);
         return;
     }

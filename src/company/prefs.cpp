@@ -70,10 +70,10 @@ std::optional<Date> loadLastDate() {
     return t.record(*row).date("l_date");
 }
 
-bool checkLastDate(const Date& d) {
+bool checkLastDate(const Date& d, const ui::Ask& ask) {
     bool ok = true;
     if (d.isEmpty()) {
-        ui::messagebox(preftext::LastDateBlank, ui::style::Information);
+        ask(preftext::LastDateBlank, ui::style::Information);
         ok = false;
     }
     // pdates refuses an empty date as well, with its own message

@@ -13,6 +13,7 @@
 
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -22,7 +23,7 @@ std::optional<dbf::Date> loadLastDate();
 // Save's focus check: an empty date shows "Last Date of Financial Year cannot be
 // Blank !", then the date must lie in the financial year (pdates, with its own
 // message). True when the date passes both.
-bool checkLastDate(const dbf::Date& d);
+bool checkLastDate(const dbf::Date& d, const ui::Ask& ask);
 // Stores the date in `l_date` of the company row; false when there is no row.
 // `xl_date` keeps its value until the company is opened again.
 bool saveLastDate(const dbf::Date& d);

@@ -87,7 +87,7 @@ TEST_F(PrefsTest, TheLastDateMustLieInTheFinancialYear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date.dmy());
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(checkLastDate(c.date), c.accepted);
+        EXPECT_EQ(checkLastDate(c.date, ui::boxes()), c.accepted);
         EXPECT_EQ(boxes.texts(), c.messages);
         for (const auto& r : boxes.records()) EXPECT_EQ(r.flags, ui::style::Information);
     }
