@@ -58,7 +58,7 @@ void blankColumn(const std::string& path, const char* field) {
     for (uint32_t r : p.rows()) p.replace(r, field, "");
 }
 
-void say(const QString& text, int flags) { ui::messagebox(text, flags); }
+int say(const ui::Ask& ask, const QString& text, int flags) { return ask(ui::toCp1252(text), flags); }
 
 }  // namespace
 
@@ -122,11 +122,11 @@ PickList buildDeducteeDeletionList() {
     return PickList(pick, "cert_no", std::move(rows));
 }
 
-DeletionResult deleteDeducteeMasters(const PickList& list) {
+DeletionResult deleteDeducteeMasters(const PickList& list, const ui::Ask& ask) {
     DeletionResult out;
     const std::vector<PickRow> ticked = list.tickedRows();
     if (ticked.empty()) {
-        say(QStringLiteral("Nothing has been selected"), ui::style::Information);
+        say(ask, QStringLiteral("Nothing has been selected"), ui::style::Information);
         out.nothingSelected = true;
         return out;
     }
@@ -136,7 +136,7 @@ DeletionResult deleteDeducteeMasters(const PickList& list) {
     for (const PickRow& row : ticked) {
         const auto part = paths::sectionPathPart(row.section, schema::sectionTables());
         if (!part) {
-            say(q(paths::refusedSectionMessage(row.section)), ui::style::Information);
+            say(ask, q(paths::refusedSectionMessage(row.section)), ui::style::Information);
             out.refused.push_back(row.code);
             continue;
         }
@@ -152,14 +152,14 @@ DeletionResult deleteDeducteeMasters(const PickList& list) {
                 }) > 0;
             }
         } catch (const dbf::DbfError& e) {
-            say("The payments of section " + q(row.section) + " could not be read, so " + q(row.code) +
+            say(ask, "The payments of section " + q(row.section) + " could not be read, so " + q(row.code) +
                     " is kept.\n" + q(e.what()),
                 ui::style::Exclamation);
             out.refused.push_back(row.code);
             continue;
         }
         if (named) {
-            say("Entry exist for Code " + q(row.code) + " Name " + q(row.name) + "\nUnder Section " + q(row.section) +
+            say(ask, "Entry exist for Code " + q(row.code) + " Name " + q(row.name) + "\nUnder Section " + q(row.section) +
                     "\nUnable to Delete",
                 ui::style::Information);
             out.refused.push_back(row.code);
@@ -210,9 +210,9 @@ PickList buildTransferList() {
     return PickList(pick, "cert_no", std::move(rows));
 }
 
-bool checkTransferSelection(const PickList& list) {
+bool checkTransferSelection(const PickList& list, const ui::Ask& ask) {
     if (!list.tickedRows().empty()) return true;
-    say(QStringLiteral("Nothing has been Selected !"), ui::style::Question);
+    say(ask, QStringLiteral("Nothing has been Selected !"), ui::style::Question);
     return false;
 }
 
@@ -243,9 +243,9 @@ std::optional<Rates> rateOf(const std::string& year, const std::string& section,
 
 }  // namespace
 
-TransferResult transferMasters(const PickList& list) {
+TransferResult transferMasters(const PickList& list, const ui::Ask& ask) {
     TransferResult out;
-    if (!checkTransferSelection(list)) {
+    if (!checkTransferSelection(list, ask)) {
         out.nothingSelected = true;
         return out;
     }
@@ -297,7 +297,7 @@ TransferResult transferMasters(const PickList& list) {
         out.transferred.push_back(row.code);
     }
     m.close();
-    say(QStringLiteral("Data Transfered"), ui::style::Information);
+    say(ask, QStringLiteral("Data Transfered"), ui::style::Information);
     return out;
 }
 
@@ -387,11 +387,11 @@ void removeEmployeeRows(const std::string& zarel, const std::string& code, const
 
 }  // namespace
 
-DeletionResult deleteEmployees(const PickList& list) {
+DeletionResult deleteEmployees(const PickList& list, const ui::Ask& ask) {
     DeletionResult out;
     const std::vector<PickRow> ticked = list.tickedRows();
     if (ticked.empty()) {
-        say(QStringLiteral("Nothing has been Selected !"), ui::style::Question);
+        say(ask, QStringLiteral("Nothing has been Selected !"), ui::style::Question);
         out.nothingSelected = true;
         return out;
     }
@@ -405,26 +405,26 @@ DeletionResult deleteEmployees(const PickList& list) {
         try {
             taxed = taxYear(dir, zarel, row.code, years);
         } catch (const dbf::DbfError& e) {
-            say("The tax deducted from " + q(row.code) + " could not be read, so the employee is kept.\n" + q(e.what()),
+            say(ask, "The tax deducted from " + q(row.code) + " could not be read, so the employee is kept.\n" + q(e.what()),
                 ui::style::Exclamation);
             out.refused.push_back(row.code);
             continue;
         }
         if (taxed) {
-            say("Tax has been deducted from Employee " + q(row.code) + " " + q(row.name) + " in " + q(*taxed) +
+            say(ask, "Tax has been deducted from Employee " + q(row.code) + " " + q(row.name) + " in " + q(*taxed) +
                     "\nUnable to Delete",
                 ui::style::Information);
             out.refused.push_back(row.code);
             continue;
         }
-        if (ui::messagebox("Are you Sure to delete " + q(row.code), ui::style::YesNo + ui::style::Question) !=
+        if (say(ask, "Are you Sure to delete " + q(row.code), ui::style::YesNo + ui::style::Question) !=
             ui::answer::Yes)
             continue;
         try {
             removeEmployeeRows(zarel, row.code, years);
             out.deleted.push_back(row.code);
         } catch (const dbf::DbfError& e) {
-            say("The employee " + q(row.code) + " could not be deleted.\n" + q(e.what()), ui::style::Exclamation);
+            say(ask, "The employee " + q(row.code) + " could not be deleted.\n" + q(e.what()), ui::style::Exclamation);
             out.refused.push_back(row.code);
         }
     }
