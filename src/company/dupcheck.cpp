@@ -137,22 +137,20 @@ report::Rendered renderDupDetail(const report::Target& target) {
     return report::render(layout, report::RowSource::recordOrder(t), params, target);
 }
 
-bool duplicateCheck() {
+bool duplicateCheck(const ui::Ask& ask) {
     try {
         if (findDuplicateCodes().empty()) return false;
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The deductee masters could not be checked for repeated codes: ") +
-                                              e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The deductee masters could not be checked for repeated codes: ") + e.what(),
+            ui::style::Exclamation);
         return false;
     }
-    ui::messagebox(kDuplicateMessage, ui::style::Ok + ui::style::Information);
+    ask(kDuplicateMessage, ui::style::Ok + ui::style::Information);
     try {
         if (viewer()) viewer()();
         else previewWindow();
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The report dupdetail could not be shown: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The report dupdetail could not be shown: ") + e.what(), ui::style::Exclamation);
     }
     return true;
 }

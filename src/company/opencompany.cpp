@@ -290,11 +290,11 @@ void setCaption() {
     window->setWindowTitle(companyCaption(g.xcname, g.xccode, g.xtanno, g.xyear, g.ver));
 }
 
-void showFaults(const QString& heading, const std::vector<std::string>& faults) {
+void showFaults(const ui::Ask& ask, const QString& heading, const std::vector<std::string>& faults) {
     if (faults.empty()) return;
     QStringList lines;
-    for (const auto& f : faults) lines << QString::fromStdString(f);
-    ui::messagebox(heading + "\n" + ui::faultLines(lines), ui::style::Exclamation);
+    for (const auto& f : faults) lines << ui::fromCp1252(f);
+    ask(ui::toCp1252(heading + "\n" + ui::faultLines(lines)), ui::style::Exclamation);
 }
 
 }  // namespace
@@ -410,19 +410,18 @@ std::vector<std::string> requiredFieldMessages() {
     return out;
 }
 
-OpenReport openCompany(const std::string& rawCode, const std::function<void()>& closePicker) {
+OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std::function<void()>& closePicker) {
     OpenReport report;
     shell::Globals& g = shell::globals();
     const std::string code = trimmed(rawCode);
     g.xccode = code;
     if (code.empty()) {
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return report;
     }
     if (!paths::isSafeCode(code)) {
         g.xccode.clear();
-        ui::messagebox(QString::fromStdString(paths::refusedCodeMessage("company code", code)),
-                       ui::style::Ok + ui::style::Exclamation);
+        ask(paths::refusedCodeMessage("company code", code), ui::style::Ok + ui::style::Exclamation);
         report.outcome = OpenOutcome::Refused;
         return report;
     }
@@ -433,20 +432,19 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
         found = loadGlobals(code, globalFaults);
     } catch (const std::exception& e) {
         g.xccode.clear();
-        ui::messagebox(QString::fromStdString(std::string("The company could not be read: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The company could not be read: ") + e.what(), ui::style::Exclamation);
         return report;
     }
     if (!found) {
         // the list was older than the company table
         g.xccode.clear();
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return report;
     }
     report.outcome = OpenOutcome::Opened;
     setCaption();
     if (closePicker) closePicker();
-    showFaults("The portal sign-ins of the company could not be loaded:", globalFaults);
+    showFaults(ask, "The portal sign-ins of the company could not be loaded:", globalFaults);
 
     report.upgradeFaults = upgradeCompanyFolder();
     try {
@@ -454,7 +452,7 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
     } catch (const std::exception& e) {
         report.upgradeFaults.push_back(std::string("company2: ") + e.what());
     }
-    showFaults("Some tables of the company could not be brought up to date:", report.upgradeFaults);
+    showFaults(ask, "Some tables of the company could not be brought up to date:", report.upgradeFaults);
 
     bool due = true;
     try {
@@ -468,23 +466,22 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
     }
 
     if (const std::string fault = loadLoanRates(); !fault.empty())
-        ui::messagebox(QString::fromStdString(fault), ui::style::Exclamation);
+        ask(fault, ui::style::Exclamation);
 
     try {
         report.requiredMessages = requiredFieldMessages();
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The company's statement fields could not be read: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The company's statement fields could not be read: ") + e.what(), ui::style::Exclamation);
     }
     for (const std::string& m : report.requiredMessages)
-        ui::messagebox(QString::fromStdString(m), ui::style::Ok + ui::style::Information);
+        ask(m, ui::style::Ok + ui::style::Information);
     if (!report.requiredMessages.empty()) {
         g.xchoice = 2;
         report.companyFormOpened = shell::hasOpener("ncomp");
         showCompanyForm();
     }
 
-    report.duplicates = duplicateCheck();
+    report.duplicates = duplicateCheck(ask);
     shell::refreshMainMenu(shell::mainWindow());
     return report;
 }

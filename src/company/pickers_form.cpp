@@ -181,7 +181,7 @@ void CompanyPicker::chooseYearAt(int index) {
 void CompanyPicker::onOpen() {
     grid_->setFocus(Qt::OtherFocusReason);
     QPointer<CompanyPicker> self(this);
-    const OpenReport report = openCompany(currentCode(), [self] {
+    const OpenReport report = openCompany(currentCode(), ui::boxes(), [self] {
         if (self) self->closeByButton();
     });
     if (report.outcome != OpenOutcome::Opened && self) focusOn(PickerFocus::NewCompany);
