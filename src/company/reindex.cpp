@@ -1,7 +1,5 @@
 #include "company/reindex.h"
 
-#include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <exception>
@@ -10,7 +8,6 @@
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/messagebox.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -26,8 +23,6 @@ using dbf::Table;
 using schema::Folder;
 using namespace kit;
 
-constexpr int kDoneTimeoutMs = 4096;
-constexpr const char* kDone = "Indexing Done !";
 
 ProgressSink& runningSink() {
     static ProgressSink sink;
@@ -431,25 +426,6 @@ bool firstOpenDue() {
         if (trimmed(r.text(c)) == code && trimmed(r.text(y)) == year) return !r.boolean(l1);
     }
     return true;
-}
-
-void showPassEnd(const PassResult& result, bool firstOpen) {
-    auto lines = [](const std::vector<std::string>& v) {
-        QStringList l;
-        for (const auto& s : v) l << QString::fromStdString(s);
-        return ui::faultLines(l);
-    };
-    if (!result.refused.empty())
-        ui::messagebox("These employee codes are not valid, their folders were not indexed:\n" + lines(result.refused),
-                       ui::style::Exclamation);
-    if (!result.ok()) {
-        QString text = "Indexing could not be completed:\n" + lines(result.faults);
-        if (firstOpen) text += "\nIt will be run again when the company is next opened.";
-        ui::messagebox(text, ui::style::Exclamation);
-        return;
-    }
-    const bool waits = firstOpen && result.noEmployees;
-    ui::messagebox(kDone, ui::style::Ok + ui::style::Information, waits ? 0 : kDoneTimeoutMs);
 }
 
 // ---- the library's builders ----
