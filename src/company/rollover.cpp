@@ -15,6 +15,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
@@ -413,35 +414,33 @@ CompanyCarry carryCompany(const std::string& appFolder, const std::string& code,
     return c;
 }
 
-RolloverReport runRollover(const RolloverProgress& progress) {
+RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress) {
     RolloverReport rep;
     shell::installVariables();
     shell::Globals& g = shell::globals();
     const std::string app = kit::appFolder();
-    const QString product = ui::productName();
+    const std::string product = ui::toCp1252(ui::productName());
 
     // A: a backup first
-    const int taken = ui::messagebox("Have you taken full \"" + product + "\" folder backup ?",
-                                     ui::style::YesNo + ui::style::Question);
+    const int taken = ask("Have you taken full \"" + product + "\" folder backup ?", ui::style::YesNo + ui::style::Question);
     if (taken == ui::answer::Yes) {
         keepCompanyCopies(app, backupFolder());
-        const int sure = ui::messagebox("You are confirming that you have taken backup of your \"" + product +
-                                            " Folder\", Data lost reposibility is total Yours,Continue ",
-                                        ui::style::YesNo + ui::style::Question);
+        const int sure = ask("You are confirming that you have taken backup of your \"" + product +
+                                 " Folder\", Data lost reposibility is total Yours,Continue ",
+                             ui::style::YesNo + ui::style::Question);
         if (sure != ui::answer::Yes) {
             rep.outcome = RolloverOutcome::Refused;
             shell::quitProgram();
             return rep;
         }
-        ui::messagebox(QStringLiteral("Upgrade will start "), ui::style::Information);
+        ask("Upgrade will start ", ui::style::Information);
     } else {
         g.xyear = kRolloverSource;
         rep.backupWritten = upgback();
         if (!rep.backupWritten) {
-            ui::messagebox(QStringLiteral("The upgrade has not been started, because no backup could be written.\n"
-                                          "Take a backup of the folder, or make the backup folder writable, and "
-                                          "start the program again."),
-                           ui::style::Exclamation);
+            ask("The upgrade has not been started, because no backup could be written.\n"
+                "Take a backup of the folder, or make the backup folder writable, and start the program again.",
+                ui::style::Exclamation);
             rep.outcome = RolloverOutcome::NoBackup;
             shell::quitProgram();
             return rep;
@@ -465,10 +464,10 @@ RolloverReport runRollover(const RolloverProgress& progress) {
     g.xyear = shell::defaultYear(clock::today());
     if (!rep.faults.empty()) {
         QStringList lines;
-        for (const std::string& f : rep.faults) lines << QString::fromStdString(f);
-        ui::messagebox("Some data could not be carried forward:\n" + ui::faultLines(lines), ui::style::Exclamation);
+        for (const std::string& f : rep.faults) lines << ui::fromCp1252(f);
+        ask(ui::toCp1252("Some data could not be carried forward:\n" + ui::faultLines(lines)), ui::style::Exclamation);
     }
-    ui::messagebox(QStringLiteral("Software Upgraded"), ui::style::Information);
+    ask("Software Upgraded", ui::style::Information);
     return rep;
 }
 
