@@ -150,7 +150,7 @@ BackupResult writeBackup(BackupKind kind, const std::string& year, const std::st
 
 // ---------------------------------------------------------------- backdt
 
-bool recordLastBackup(const dbf::Date& day) {
+bool recordLastBackup(const dbf::Date& day, const ui::Ask& ask) {
     try {
         const std::string path = backdtPath();
         if (!dbf::Table::exists(path)) {
@@ -168,8 +168,7 @@ bool recordLastBackup(const dbf::Date& day) {
         t.close();
         return true;
     } catch (const dbf::DbfError& e) {
-        ui::messagebox(QString::fromStdString("The date of the backup could not be recorded:\n" + std::string(e.what())),
-                       ui::style::Exclamation);
+        ask("The date of the backup could not be recorded:\n" + std::string(e.what()), ui::style::Exclamation);
         return false;
     }
 }

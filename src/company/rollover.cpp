@@ -460,7 +460,7 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     for (const std::string& code : codes) rep.companies.push_back(carryCompany(app, code, progress, rep.faults));
 
     // F
-    if (rep.backupWritten) recordLastBackup(clock::today());
+    if (rep.backupWritten) recordLastBackup(clock::today(), ask);
     g.xyear = shell::defaultYear(clock::today());
     if (!rep.faults.empty()) {
         QStringList lines;
