@@ -137,8 +137,11 @@ TEST_F(CompanyFormTest, SaveChecksCollectTheirLinesAndSendTheFocusToTheFirstFaul
             expected.push_back(joined);
         }
         EXPECT_EQ(shown, expected);
-        for (const auto& r : boxes.records())
-            if (r.text.startsWith("=>")) EXPECT_EQ(r.flags, ui::style::Exclamation);
+        for (const auto& r : boxes.records()) {
+            if (r.text.startsWith("=>")) {
+                EXPECT_EQ(r.flags, ui::style::Exclamation);
+            }
+        }
     }
 }
 
@@ -505,7 +508,7 @@ TEST_F(CompanyFormTest, DeleteAsksAndAModeWithoutARowSaysSo) {
 
     g.xchoice = kModeModify;
     g.xccode = "ZZZ99";
-    shell::ScriptedTextKeys keys{{Qt::Key_Return}};
+    shell::ScriptedTextKeys keys{{Qt::Key_Return, QString()}};
     CompanyForm* form = showCompanyFormWindow();
     settle();
     EXPECT_EQ(keys.texts(), QStringList{"This code does not exist !"});

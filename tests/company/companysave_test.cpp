@@ -107,8 +107,11 @@ TEST_F(CompanySaveTest, NewCompanyWritesThreeYearsAndBuildsItsFolder) {
 
     // the folder: templates, salary dates, employee folder, return folders
     const std::string dir = companyDir();
-    for (std::string_view file : kNewCompanyTemplates)
-        if (!file.ends_with(".cdx")) EXPECT_TRUE(paths::findExisting(dir + std::string(file))) << file;
+    for (std::string_view file : kNewCompanyTemplates) {
+        if (!file.ends_with(".cdx")) {
+            EXPECT_TRUE(paths::findExisting(dir + std::string(file))) << file;
+        }
+    }
     EXPECT_TRUE(Table::exists(dir + "zarel/empmast"));
     EXPECT_TRUE(fs::is_directory(dir + "zarel/form2d"));
     for (const char* form : {"24", "26", "27"}) EXPECT_TRUE(fs::is_directory(dir + "RETURN/" + form)) << form;
