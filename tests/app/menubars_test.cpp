@@ -25,38 +25,35 @@ std::map<std::string, bool> programBars() {
 
 }  // namespace
 
-TEST(MenuBars, ProceduresBeforeWindowsNotYetBuiltAreGreyed) {
+TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
     const auto bars = programBars();
-    for (const char* path : {
-             "Transaction > Salaries > Payment - Detailed",
-             "Transaction > Salaries > Payment - Summary",
-             "Transaction > Salaries > Import Excel Data TXT File",
-             "Transaction > Others > Import Excel Data TXT File",
-             "Report > E Return > Form 24Q",
-             "Report > E Return > Form 27Q",
-             "CPC - TRACES > Request Conso, Form 16A, Justi",
-         }) {
-        ASSERT_TRUE(bars.count(path)) << path;
-        EXPECT_FALSE(bars.at(path)) << path;
-    }
-}
-
-TEST(MenuBars, BarsOfBuiltWindowsAreOffered) {
-    const auto bars = programBars();
-    for (const char* path : {
-             "Company > New",
-             "Company > Preference > Salary Dates",
-             "Company > Disclaimer",
-             "Masters > Others",
-             "Transaction > Salaries > Deposits",
-             "Transaction > Others > Payment",
-             "Transaction > Others > Deposits",
-             "Transaction > Others > Prepare Excel",
-             "Report > E Return > Form 26Q",
-             "CPC - TRACES > Login",
-             "Housekeeping > Indexing",
-         }) {
-        ASSERT_TRUE(bars.count(path)) << path;
-        EXPECT_TRUE(bars.at(path)) << path;
+    const struct {
+        const char* path;
+        bool offered;
+    } cases[] = {
+        // procedures in front of windows not built yet
+        {"Transaction > Salaries > Payment - Detailed", false},
+        {"Transaction > Salaries > Payment - Summary", false},
+        {"Transaction > Salaries > Import Excel Data TXT File", false},
+        {"Transaction > Others > Import Excel Data TXT File", false},
+        {"Report > E Return > Form 24Q", false},
+        {"Report > E Return > Form 27Q", false},
+        {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
+        // built windows, directly or through their procedures
+        {"Company > New", true},
+        {"Company > Preference > Salary Dates", true},
+        {"Company > Disclaimer", true},
+        {"Masters > Others", true},
+        {"Transaction > Salaries > Deposits", true},
+        {"Transaction > Others > Payment", true},
+        {"Transaction > Others > Deposits", true},
+        {"Transaction > Others > Prepare Excel", true},
+        {"Report > E Return > Form 26Q", true},
+        {"CPC - TRACES > Login", true},
+        {"Housekeeping > Indexing", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(bars.count(c.path)) << c.path;
+        EXPECT_EQ(bars.at(c.path), c.offered) << c.path;
     }
 }
