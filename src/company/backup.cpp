@@ -21,7 +21,7 @@ namespace tav::company {
 
 namespace fs = std::filesystem;
 using kit::appFolder;
-using kit::trim;
+using kit::trimmed;
 
 namespace {
 
@@ -91,8 +91,8 @@ std::vector<std::string> companyCodesOfYear(const std::string& year) {
     if (ccode < 0 || yr < 0) return codes;
     std::set<std::string> seen;
     t.forEach([&](const dbf::RecordView& r) {
-        if (trim(r.text(yr)) != year) return;
-        std::string code = trim(r.text(ccode));
+        if (trimmed(r.text(yr)) != year) return;
+        std::string code = trimmed(r.text(ccode));
         if (!paths::isSafeCode(code) || !seen.insert(kit::upper(code)).second) return;
         codes.push_back(code);
     });
@@ -150,7 +150,7 @@ BackupResult writeBackup(BackupKind kind, const std::string& year, const std::st
 
 // ---------------------------------------------------------------- backdt
 
-bool recordLastBackup(const dbf::Date& day) {
+bool recordLastBackup(const dbf::Date& day, const ui::Ask& ask) {
     try {
         const std::string path = backdtPath();
         if (!dbf::Table::exists(path)) {
@@ -168,8 +168,7 @@ bool recordLastBackup(const dbf::Date& day) {
         t.close();
         return true;
     } catch (const dbf::DbfError& e) {
-        ui::messagebox(QString::fromStdString("The date of the backup could not be recorded:\n" + std::string(e.what())),
-                       ui::style::Exclamation);
+        ask("The date of the backup could not be recorded:\n" + std::string(e.what()), ui::style::Exclamation);
         return false;
     }
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dbf/value.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -69,7 +70,7 @@ bool upgback();
 
 // Keeps `day` as the date of the last backup in `backdt` (made when missing).
 // False, with a message, when it cannot be written.
-bool recordLastBackup(const dbf::Date& day);
+bool recordLastBackup(const dbf::Date& day, const ui::Ask& ask);
 
 // Registers the housekeeping windows under the menu's names: "upgrade" (the
 // roll-over, which start-up runs when it is due), "bdoth", "ytrans" and "bdsal";

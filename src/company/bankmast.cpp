@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
 
@@ -16,12 +17,7 @@ using dbf::Table;
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
+using strings::trimmed;
 
 // Seven digits (the box takes digits only, seven at most).
 bool isBsrCode(const std::string& c) {
@@ -99,12 +95,6 @@ BankFaults checkBankName(std::string_view name) {
         f.focus = BankBox::Name;
     }
     return f;
-}
-
-bool showBankFaults(const BankFaults& f) {
-    if (f.ok()) return true;
-    ui::messagebox(f.text(), ui::style::Exclamation);
-    return false;
 }
 
 void addBank(const Bank& b) {

@@ -44,8 +44,6 @@ struct BankFaults {
 BankFaults checkBankAddition(std::string_view code, std::string_view name);
 // Modify's and Delete's focus check: name empty.
 BankFaults checkBankName(std::string_view name);
-// Shows the faults (exclamation icon); true when there were none.
-bool showBankFaults(const BankFaults& f);
 
 // Appends the branch.
 void addBank(const Bank& b);

@@ -25,6 +25,12 @@
 
 namespace tav::company {
 
+bool showBankFaults(const BankFaults& f) {
+    if (f.ok()) return true;
+    ui::messagebox(f.text(), ui::style::Exclamation);
+    return false;
+}
+
 namespace {
 
 using ui::guarded;

@@ -17,6 +17,9 @@ class TableModel;
 
 namespace tav::company {
 
+// Shows the faults of a check (exclamation icon); true when there were none.
+bool showBankFaults(const BankFaults& f);
+
 class BankMasterWindow : public QWidget {
     Q_OBJECT
 public:

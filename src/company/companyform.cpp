@@ -20,24 +20,11 @@ namespace companyform {
 
 std::string properCase(std::string_view text) { return shell::proper(text); }
 
-std::string upperCase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if ((unsigned char)c < 128) c = char(std::toupper((unsigned char)c));
-    return out;
-}
-
 std::string lowerCase(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if ((unsigned char)c < 128) c = char(std::tolower((unsigned char)c));
     return out;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
 }
 
 std::string appFolder() {
@@ -53,12 +40,12 @@ namespace {
 
 using schema::Folder;
 
-void exclaim(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
+void exclaim(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Exclamation); }
 
 std::string companyPath() { return paths::join({appFolder(), "company"}); }
 std::string company2Path() { return paths::join({appFolder(), "company2"}); }
 
-bool sameCode(std::string_view stored, std::string_view code) { return upperCase(trimmed(stored)) == upperCase(trimmed(code)); }
+bool sameCode(std::string_view stored, std::string_view code) { return upper(trimmed(stored)) == upper(trimmed(code)); }
 
 // The first live row of `table` for the code and year (0: none). Rows are few, and
 // a scan does not depend on tags that may still be missing.
@@ -241,11 +228,11 @@ const std::vector<Box>& governmentBoxes() {
 bool governmentBoxesEnabled(int category) { return schema::isGovernmentDeductor(category); }
 bool gstnEnabled(int gst) { return gst == kGstYes; }
 
-std::optional<Box> leaveBox(Box box, CompanyFields& f) {
+std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask) {
     std::string* text = textOf(f, box);
     switch (box) {
         case Box::vccode: case Box::vcname: case Box::vc_r_pan:
-            *text = upperCase(*text);
+            *text = upper(*text);
             return std::nullopt;
         case Box::vcadd1: case Box::vcadd2: case Box::vcadd3: case Box::vcadd4: {
             *text = properCase(*text);
@@ -266,20 +253,20 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
             *text = lowerCase(*text);
             return std::nullopt;
         case Box::vtan_no:
-            *text = upperCase(*text);
+            *text = upper(*text);
             shell::tanchk(*text);   // its own message; the focus goes where the user sent it
             return std::nullopt;
         case Box::vcpan_no:
-            *text = upperCase(*text);
+            *text = upper(*text);
             shell::panchk(*text);
             return std::nullopt;
         case Box::gst:
             chooseGst(f.gst, f);
             return std::nullopt;
         case Box::gstn:
-            *text = upperCase(*text);
+            *text = upper(*text);
             if (trimmed(*text).size() < 15) {
-                ui::messagebox(QStringLiteral("Please enter proper GSTN No."), ui::style::Information);
+                ask("Please enter proper GSTN No.", ui::style::Information);
                 return Box::gst;
             }
             return std::nullopt;
@@ -288,29 +275,29 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f) {
     }
 }
 
-std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year) {
+std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask) {
     switch (box) {
         case Box::vcname:
             if (auto fault = codeFault(f, mode, year, false)) {
-                exclaim(*fault);
+                exclaim(ask, *fault);
                 return Box::vccode;
             }
             return std::nullopt;
         case Box::vcadd1:
             if (trimmed(f.name).empty()) {
-                exclaim("Name can't be blank");
+                exclaim(ask, "Name can't be blank");
                 return Box::vcname;
             }
             return std::nullopt;
         case Box::vcstate:
             if (trimmed(f.pin).size() < 6) {
-                exclaim("Enter valid Pin Code");
+                exclaim(ask, "Enter valid Pin Code");
                 return Box::vcpin;
             }
             return std::nullopt;
         case Box::vc_r_state:
             if (trimmed(f.personPin).size() < 6) {
-                exclaim("Enter valid Pin Code");
+                exclaim(ask, "Enter valid Pin Code");
                 return Box::vc_r_pin;
             }
             return std::nullopt;
@@ -329,7 +316,7 @@ void chooseGst(int answer, CompanyFields& f) {
     if (answer == kGstNo) f.gstn.clear();
 }
 
-SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year) {
+SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask) {
     SaveCheck c;
     std::optional<Box> firstFault;
     auto fault = [&](std::string line, Box box) {
@@ -359,7 +346,7 @@ SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& y
     if (!c.lines.empty()) {
         std::string text;
         for (const std::string& line : c.lines) text += (text.empty() ? "" : "\n") + line;
-        exclaim(text);
+        exclaim(ask, text);
         c.focus = firstFault;
     }
     if (!shell::tanchk(f.tan)) c.focus = Box::vtan_no;
@@ -382,7 +369,7 @@ std::vector<std::string> yearsOfCode(const std::string& code) {
     return years;
 }
 
-void prepareCompanyTables() {
+void prepareCompanyTables(const ui::Ask& ask) {
     const struct {
         std::string path;
         const char* table;
@@ -405,7 +392,7 @@ void prepareCompanyTables() {
             }
             schema::buildTags(def, s.path, s.tags);
         } catch (const dbf::DbfError& e) {
-            exclaim(std::string("The table ") + s.table + " could not be packed: " + e.what());
+            exclaim(ask, std::string("The table ") + s.table + " could not be packed: " + e.what());
         }
     }
 }
@@ -476,9 +463,9 @@ void clearTexts(CompanyFields& f) {
     for (Box b : textBoxes()) textOf(f, b)->clear();
 }
 
-void closeCompanyForm(int mode) {
+void closeCompanyForm(int mode, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
-    if (mode != kModeDelete && !trimmed(g.xccode).empty()) ncindex();
+    if (mode != kModeDelete && !trimmed(g.xccode).empty()) ncindex(ask);
     g.xchoice = 0;
     g.xccode.clear();
     g.xcname.clear();

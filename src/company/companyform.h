@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/strings/strings.h"
+#include "platform/ui/messagebox.h"
 #include "schema/company_lists.h"
 
 namespace tav::company {
@@ -102,12 +104,12 @@ bool gstnEnabled(int gst);
 // address lines and PIN, and the format tests of the TAN, the PAN and the GSTN
 // (each showing its own message). Returns the box the focus must go to instead of
 // where the user sent it (only the GSTN refusal sends it back, to the GST list).
-std::optional<Box> leaveBox(Box box, CompanyFields& f);
+std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask);
 
 // Entering the name box, the first address line or a state list: the checks of
 // what must stand before them. A failure shows its message (exclamation icon) and
 // returns the box to go back to.
-std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year);
+std::optional<Box> enterBox(Box box, const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask);
 
 // Choosing a category: the government boxes follow it; a government position
 // sends the focus to "PAO Code".
@@ -121,14 +123,14 @@ struct SaveCheck {
     std::optional<Box> focus;         // where the focus goes; none when all passed
     bool passed() const { return !focus.has_value(); }
 };
-SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year);
+SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& year, const ui::Ask& ask);
 
 // The years (open year first) in which the code has a live `company` row.
 std::vector<std::string> yearsOfCode(const std::string& code);
 
 // Opening: packs `company` and `company2` (deleted rows go for good) and rebuilds
 // their tags. A table that cannot be packed is reported and left as it is.
-void prepareCompanyTables();
+void prepareCompanyTables(const ui::Ask& ask);
 
 // Modes 2 and 3: the boxes filled from the rows of the code and year.
 struct LoadedCompany {
@@ -145,7 +147,7 @@ void clearTexts(CompanyFields& f);
 // is 3 the index set of a company save is built for `xccode` when it is not empty;
 // then no company is open (`xchoice` 0, `xccode` and `xcname` empty, the portal
 // passwords forgotten).
-void closeCompanyForm(int mode);
+void closeCompanyForm(int mode, const ui::Ask& ask);
 // The main window's caption while no company is open.
 std::string noCompanyCaption(const std::string& year);
 
@@ -158,9 +160,9 @@ void registerCompanyFormOpeners();
 namespace companyform {
 // Each word capitalised, the rest in lower case (words are parted by blanks).
 std::string properCase(std::string_view text);
-std::string upperCase(std::string_view text);
+using strings::upper;
 std::string lowerCase(std::string_view text);
-std::string trimmed(std::string_view text);
+using strings::trimmed;
 // The application folder (`xwdir`, else the path layer's).
 std::string appFolder();
 }  // namespace companyform

@@ -90,7 +90,7 @@ CompanyForm::CompanyForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("ncomp"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    prepareCompanyTables();
+    prepareCompanyTables(ui::boxes());
     build();
     fillLists();
     wire();
@@ -322,12 +322,12 @@ void CompanyForm::wire() {
     // entering a box: what must stand before it
     for (Box b : {Box::vcname, Box::vcadd1, Box::vcstate, Box::vc_r_state}) {
         ui::onFocusCheck(widget(b), [this, b]() -> QWidget* {
-            const std::optional<Box> back = enterBox(b, fields(), mode_, year_);
+            const std::optional<Box> back = enterBox(b, fields(), mode_, year_, ui::boxes());
             return back ? widget(*back) : nullptr;
         });
     }
     ui::onFocusCheck(save_, [this]() -> QWidget* {
-        const SaveCheck c = checkBeforeSave(fields(), mode_, year_);
+        const SaveCheck c = checkBeforeSave(fields(), mode_, year_, ui::boxes());
         return c.focus ? widget(*c.focus) : nullptr;
     });
     ui::connectChecked(save_, [this] { onSave(); });
@@ -364,7 +364,7 @@ void CompanyForm::keyPressEvent(QKeyEvent* event) {
 
 void CompanyForm::onLeave(Box box) {
     CompanyFields f = fields();
-    const std::optional<Box> back = leaveBox(box, f);
+    const std::optional<Box> back = leaveBox(box, f, ui::boxes());
     setFields(f);
     if (box == Box::gst) followGst();
     if (back) focusLater(widget(*back));
@@ -397,9 +397,9 @@ void CompanyForm::onSave() {
     const CompanyFields f = fields();
     SaveResult result = SaveResult::Refused;
     switch (mode_) {
-        case kModeNew: result = createCompany(f, year_); break;
-        case kModeModify: result = modifyCompany(f, year_); break;
-        case kModeDelete: result = deleteCompany(f.code, year_); break;
+        case kModeNew: result = createCompany(f, year_, ui::boxes()); break;
+        case kModeModify: result = modifyCompany(f, year_, ui::boxes()); break;
+        case kModeDelete: result = deleteCompany(f.code, year_, ui::boxes()); break;
     }
     if (result != SaveResult::Refused) close();
 }
@@ -443,7 +443,7 @@ void CompanyForm::updateStatus(QWidget* now) {
 void CompanyForm::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
-        closeCompanyForm(mode_);
+        closeCompanyForm(mode_, ui::boxes());
         if (QMainWindow* main = shell::mainWindow()) {
             main->setWindowTitle(QString::fromStdString(noCompanyCaption(shell::globals().xyear)));
             shell::refreshMainMenu(main);

@@ -30,12 +30,12 @@ using dbf::Table;
 using dbf::Value;
 using schema::Folder;
 
-void exclaim(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
-void stop(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Stop); }
+void exclaim(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Exclamation); }
+void stop(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Stop); }
 
 std::string appPath(const char* table) { return paths::join({appFolder(), table}); }
 
-bool sameCode(std::string_view stored, std::string_view code) { return upperCase(trimmed(stored)) == upperCase(trimmed(code)); }
+bool sameCode(std::string_view stored, std::string_view code) { return upper(trimmed(stored)) == upper(trimmed(code)); }
 
 // Live rows of the code: of one year, or of every year when `year` is empty.
 std::vector<uint32_t> rowsOf(const Table& t, const std::string& code, const std::string& year = {}) {
@@ -64,12 +64,12 @@ std::string stateName(int position) {
 // once more, so a value that never left its box is stored the same way.
 CompanyFields normalised(const CompanyFields& in) {
     CompanyFields f = in;
-    f.code = upperCase(trimmed(f.code));
-    f.name = upperCase(f.name);
-    f.tan = upperCase(f.tan);
-    f.pan = upperCase(f.pan);
-    f.personPan = upperCase(f.personPan);
-    f.gstn = f.gst == kGstYes ? upperCase(f.gstn) : std::string();
+    f.code = upper(trimmed(f.code));
+    f.name = upper(f.name);
+    f.tan = upper(f.tan);
+    f.pan = upper(f.pan);
+    f.personPan = upper(f.personPan);
+    f.gstn = f.gst == kGstYes ? upper(f.gstn) : std::string();
     f.email = lowerCase(f.email);
     return f;
 }
@@ -163,11 +163,11 @@ void writeCompany2(Table& t, const CompanyFields& f, const std::string& year) {
 struct Protected {
     std::string password, itpassword;
 };
-std::optional<Protected> protectSignIns(const CompanyFields& f) {
+std::optional<Protected> protectSignIns(const CompanyFields& f, const ui::Ask& ask) {
     try {
         return Protected{secrets::protect(f.password), secrets::protect(f.itpassword)};
     } catch (const secrets::SecretError& e) {
-        stop(std::string("The portal passwords could not be protected, so nothing was saved: ") + e.what());
+        stop(ask, std::string("The portal passwords could not be protected, so nothing was saved: ") + e.what());
         return std::nullopt;
     }
 }
@@ -189,23 +189,23 @@ void appendSalaryDates(const std::string& code, const std::vector<std::string>& 
 }
 
 // Builds the company's folder: templates, salary dates, employee folder, return folders.
-void buildFolder(const std::string& code, const std::vector<std::string>& years) {
+void buildFolder(const std::string& code, const std::vector<std::string>& years, const ui::Ask& ask) {
     const std::string folder = paths::join({appFolder(), code});
     if (!paths::makeDirs(folder)) {
-        exclaim("The folder " + folder + " could not be made.");
+        exclaim(ask, "The folder " + folder + " could not be made.");
         return;
     }
     for (std::string_view file : kNewCompanyTemplates) shell::fcopy(std::string(file), code);
     try {
         appendSalaryDates(code, years);
     } catch (const dbf::DbfError& e) {
-        exclaim(std::string("The salary dates could not be written: ") + e.what());
+        exclaim(ask, std::string("The salary dates could not be written: ") + e.what());
     }
     shell::globals().xccode = code;
     shell::setidir();
     for (const char* form : {"24", "26", "27"}) {
         const std::string dir = paths::join({companyFolder(code), "RETURN", form});
-        if (!paths::makeDirs(dir)) exclaim("The folder " + dir + " could not be made.");
+        if (!paths::makeDirs(dir)) exclaim(ask, "The folder " + dir + " could not be made.");
     }
 }
 
@@ -227,29 +227,29 @@ SalaryDates salaryDates(const std::string& year) {
     return d;
 }
 
-SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn) {
+SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, const ui::Ask& ask) {
     const CompanyFields f = normalised(typed);
     const std::string year = trimmed(yearIn);
     if (f.code.size() != 5 || !paths::isSafeCode(f.code)) {
-        exclaim(paths::refusedCodeMessage("company code", f.code));
+        exclaim(ask, paths::refusedCodeMessage("company code", f.code));
         return SaveResult::Refused;
     }
     try {
         const std::vector<std::string> years = yearsOfCode(f.code);
         if (!years.empty()) {
-            exclaim(alreadyEntered(years, year));
+            exclaim(ask, alreadyEntered(years, year));
             return SaveResult::Refused;
         }
-        const std::optional<Protected> signIn = protectSignIns(f);
+        const std::optional<Protected> signIn = protectSignIns(f, ask);
         if (!signIn) return SaveResult::Refused;
 
         // Data of the code left in its folder (its rows were all deleted): keep it, or
         // start the folder afresh from the templates.
         bool build = true;
         if (paths::findExisting(paths::join({appFolder(), f.code, "ot_mast.dbf"}))) {
-            build = ui::messagebox(QStringLiteral("Some Data related to this Code was previously entered,which was "
-                                                  "Deleted later on, still exist. Overwrite it "),
-                                   ui::style::YesNo + ui::style::Question) == ui::answer::Yes;
+            build = ask("Some Data related to this Code was previously entered,which was "
+                        "Deleted later on, still exist. Overwrite it ",
+                        ui::style::YesNo + ui::style::Question) == ui::answer::Yes;
         }
 
         if (!build) {
@@ -268,7 +268,7 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn) 
                         company.append(newCompanyRow(f, y, signIn->password, signIn->itpassword));
                 company.close();
             }
-            buildFolder(f.code, three);
+            buildFolder(f.code, three, ask);
             Table company2 = openForWrite("company2");
             for (const std::string& y : three) {
                 // the open year takes what was typed; another year's row is left as it is
@@ -278,17 +278,17 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn) 
             company2.close();
         }
     } catch (const dbf::DbfError& e) {
-        stop(std::string("The company could not be saved: ") + e.what());
+        stop(ask, std::string("The company could not be saved: ") + e.what());
         return SaveResult::Refused;
     }
     shell::globals().xccode = f.code;
     return SaveResult::Saved;
 }
 
-SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn) {
+SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn, const ui::Ask& ask) {
     const CompanyFields f = normalised(typed);
     const std::string year = trimmed(yearIn);
-    const std::optional<Protected> signIn = protectSignIns(f);
+    const std::optional<Protected> signIn = protectSignIns(f, ask);
     if (!signIn) return SaveResult::Refused;
     try {
         Table company = openForWrite("company");
@@ -309,16 +309,16 @@ SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn) 
             company2.close();
         }
     } catch (const dbf::DbfError& e) {
-        stop(std::string("The company could not be saved: ") + e.what());
+        stop(ask, std::string("The company could not be saved: ") + e.what());
         return SaveResult::Refused;
     }
     return SaveResult::Saved;
 }
 
-SaveResult deleteCompany(const std::string& code, const std::string& yearIn) {
+SaveResult deleteCompany(const std::string& code, const std::string& yearIn, const ui::Ask& ask) {
     const std::string year = trimmed(yearIn);
-    if (ui::messagebox(QStringLiteral("Are you Sure "), ui::style::YesNo + ui::style::Question) != ui::answer::Yes) {
-        exclaim("Record Not Deleted");
+    if (ask("Are you Sure ", ui::style::YesNo + ui::style::Question) != ui::answer::Yes) {
+        exclaim(ask, "Record Not Deleted");
         return SaveResult::Kept;
     }
     try {
@@ -329,10 +329,10 @@ SaveResult deleteCompany(const std::string& code, const std::string& yearIn) {
             t.close();
         }
     } catch (const dbf::DbfError& e) {
-        stop(std::string("The company could not be deleted: ") + e.what());
+        stop(ask, std::string("The company could not be deleted: ") + e.what());
         return SaveResult::Refused;
     }
-    exclaim("Record Deleted");
+    exclaim(ask, "Record Deleted");
     return SaveResult::Saved;
 }
 
@@ -374,10 +374,10 @@ const dbf::TagDef kNameDateTag{"onamedat", "oname+DTOS(date)", ""};
 
 }  // namespace
 
-void ncindex() {
+void ncindex(const ui::Ask& ask) {
     const std::string code = shell::globals().xccode;
     if (!paths::isSafeCode(code)) {
-        exclaim(paths::refusedCodeMessage("company code", code));
+        exclaim(ask, paths::refusedCodeMessage("company code", code));
         return;
     }
     std::vector<std::string> failed;
@@ -411,7 +411,7 @@ void ncindex() {
     if (!failed.empty()) {
         std::string text = "Some tables could not be indexed:";
         for (const std::string& f : failed) text += "\n=> " + f;
-        exclaim(text);
+        exclaim(ask, text);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "company/companyform.h"
 #include "platform/dbf/value.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -26,22 +27,22 @@ enum class SaveResult {
 // company folder still holds data of the code (its `ot_mast`), the user chooses
 // between keeping that folder (only the open year's two rows are added) and
 // rebuilding it from the templates. Sets `xccode` to the new code.
-SaveResult createCompany(const CompanyFields& f, const std::string& year);
+SaveResult createCompany(const CompanyFields& f, const std::string& year, const ui::Ask& ask);
 
 // Mode 2: the user id, and each password typed, into every row of the code; the
 // other fields into the open year's `company` row (its Last Date and PF settings
 // stay) and into its `company2` row, which is made when the year has none.
-SaveResult modifyCompany(const CompanyFields& f, const std::string& year);
+SaveResult modifyCompany(const CompanyFields& f, const std::string& year, const ui::Ask& ask);
 
 // Mode 3: asks, then marks the code's `company` and `company2` rows of the year
 // deleted. The other years, `int` and the company folder stay.
-SaveResult deleteCompany(const std::string& code, const std::string& year);
+SaveResult deleteCompany(const std::string& code, const std::string& year, const ui::Ask& ask);
 
 // `ncindex`: rebuilds the tags of `company`, `trate` and the ledger tables of the
 // company in `xccode`, each table's own tags first and then the set of a company
 // save. A table that is not there is passed over; one that cannot be indexed is
 // reported once at the end. Shows nothing else and changes no global.
-void ncindex();
+void ncindex(const ui::Ask& ask);
 
 // The salary-date row of `192` for a year: the last day of each month of its
 // financial year (April first) and the due dates, the 7th of the next month, and

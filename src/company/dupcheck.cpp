@@ -35,8 +35,8 @@ DupReportViewer& viewer() {
 
 std::string companyFolder() {
     const std::string& code = shell::globals().xccode;
-    if (!paths::isSafeCode(trim(code))) throw dbf::DbfError(paths::refusedCodeMessage("company code", code));
-    return below({trim(code)});
+    if (!paths::isSafeCode(trimmed(code))) throw dbf::DbfError(paths::refusedCodeMessage("company code", code));
+    return below({trimmed(code)});
 }
 
 DupRow rowOf(const dbf::RecordView& r, const std::vector<int>& at) {
@@ -71,7 +71,7 @@ std::vector<DupRow> findDuplicateCodes() {
     const std::string folder = companyFolder();
     const std::string master = paths::join({folder, "ot_mast"});
     if (!Table::exists(master)) return {};
-    const std::string year = trim(shell::globals().xyear);
+    const std::string year = trimmed(shell::globals().xyear);
 
     Table ot = Table::open(master);
     std::vector<int> at;
@@ -95,7 +95,7 @@ std::vector<DupRow> findDuplicateCodes() {
     std::vector<DupRow> temp1;
     for (uint32_t rec : order) {
         const dbf::RecordView r = ot.record(rec);
-        if (trim(r.text(yearAt)) != year || trim(r.text(at[2])) == kNoPan) continue;
+        if (trimmed(r.text(yearAt)) != year || trimmed(r.text(at[2])) == kNoPan) continue;
         temp1.push_back(rowOf(r, at));
     }
 
@@ -103,8 +103,8 @@ std::vector<DupRow> findDuplicateCodes() {
     std::map<std::string, std::vector<size_t>> byCode;
     std::vector<std::string> codes;
     for (size_t i = 0; i < temp1.size(); ++i) {
-        auto& rows = byCode[trim(temp1[i].ocode)];
-        if (rows.empty()) codes.push_back(trim(temp1[i].ocode));
+        auto& rows = byCode[trimmed(temp1[i].ocode)];
+        if (rows.empty()) codes.push_back(trimmed(temp1[i].ocode));
         rows.push_back(i);
     }
     std::vector<DupRow> temp;
@@ -114,7 +114,7 @@ std::vector<DupRow> findDuplicateCodes() {
         if (rows.size() < 2) continue;
         for (size_t i : rows) {
             // of the rows that share a PAN and a section only the first stays
-            if (!panSection.insert({trim(temp1[i].panno), trim(temp1[i].section)}).second) continue;
+            if (!panSection.insert({trimmed(temp1[i].panno), trimmed(temp1[i].section)}).second) continue;
             temp.push_back(temp1[i]);
         }
     }
@@ -132,27 +132,25 @@ report::Rendered renderDupDetail(const report::Target& target) {
     const shell::Globals& g = shell::globals();
     Table t = Table::open(paths::join({companyFolder(), "temp"}));
     const report::Layout layout = report::loadLayout(report::layoutPath("dupdetail"), t.fields());
-    const report::Params params = {{"company", dbf::Value(g.xcname)}, {"code", dbf::Value(trim(g.xccode))},
-                                   {"year", dbf::Value(trim(g.xyear))}};
+    const report::Params params = {{"company", dbf::Value(g.xcname)}, {"code", dbf::Value(trimmed(g.xccode))},
+                                   {"year", dbf::Value(trimmed(g.xyear))}};
     return report::render(layout, report::RowSource::recordOrder(t), params, target);
 }
 
-bool duplicateCheck() {
+bool duplicateCheck(const ui::Ask& ask) {
     try {
         if (findDuplicateCodes().empty()) return false;
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The deductee masters could not be checked for repeated codes: ") +
-                                              e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The deductee masters could not be checked for repeated codes: ") + e.what(),
+            ui::style::Exclamation);
         return false;
     }
-    ui::messagebox(kDuplicateMessage, ui::style::Ok + ui::style::Information);
+    ask(kDuplicateMessage, ui::style::Ok + ui::style::Information);
     try {
         if (viewer()) viewer()();
         else previewWindow();
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The report dupdetail could not be shown: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The report dupdetail could not be shown: ") + e.what(), ui::style::Exclamation);
     }
     return true;
 }

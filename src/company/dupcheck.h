@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/report/render.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -32,7 +33,7 @@ report::Rendered renderDupDetail(const report::Target& target);
 // The check as Open Company runs it: finds the rows and, when there are any, says
 // so and shows the report. A table or report that fails is reported in a message.
 // True when duplicates were found.
-bool duplicateCheck();
+bool duplicateCheck(const ui::Ask& ask);
 
 // What shows the report once the rows are in `temp`: the preview window unless a
 // test put its own (empty: back to the preview window).

@@ -12,6 +12,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "schema/layouts.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
@@ -21,23 +22,19 @@ namespace tav::company {
 using dbf::OpenMode;
 using dbf::RecordView;
 using dbf::Table;
-using kit::trim;
+using kit::trimmed;
 using kit::upper;
 
 namespace {
 
 QString q(std::string_view s) { return ui::fromCp1252(s); }
 
-std::string key(std::string_view code) { return upper(trim(code)); }
+std::string key(std::string_view code) { return upper(trimmed(code)); }
 
-std::string ltrim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // The open company's folder; refused unless its code can name a folder.
 std::string companyFolder() {
-    const std::string code = trim(shell::globals().xccode);
+    const std::string code = trimmed(shell::globals().xccode);
     if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("company code", code));
     return kit::below({code});
 }
@@ -45,7 +42,7 @@ std::string companyFolder() {
 dbf::Predicate ofYear(const Table& t, const std::string& year) {
     const int y = t.fieldIndex("year");
     if (y < 0) throw dbf::DbfError("Table " + t.path() + " has no field year");
-    return [y, year](const RecordView& r) { return trim(r.text(y)) == year; };
+    return [y, year](const RecordView& r) { return trimmed(r.text(y)) == year; };
 }
 
 // The rows of `t` that pass, in record order (the rows a copy of them receives).
@@ -61,7 +58,7 @@ void blankColumn(const std::string& path, const char* field) {
     for (uint32_t r : p.rows()) p.replace(r, field, "");
 }
 
-void say(const QString& text, int flags) { ui::messagebox(text, flags); }
+int say(const ui::Ask& ask, const QString& text, int flags) { return ask(ui::toCp1252(text), flags); }
 
 }  // namespace
 
@@ -120,16 +117,16 @@ PickList buildDeducteeDeletionList() {
     std::vector<PickRow> rows;
     for (uint32_t r : p.ordered("namesec")) {
         const RecordView v = p.record(r);
-        rows.push_back({r, sources[r - 1], trim(v.text("ocode")), trim(v.text("name")), trim(v.text("section")), false});
+        rows.push_back({r, sources[r - 1], trimmed(v.text("ocode")), trimmed(v.text("name")), trimmed(v.text("section")), false});
     }
     return PickList(pick, "cert_no", std::move(rows));
 }
 
-DeletionResult deleteDeducteeMasters(const PickList& list) {
+DeletionResult deleteDeducteeMasters(const PickList& list, const ui::Ask& ask) {
     DeletionResult out;
     const std::vector<PickRow> ticked = list.tickedRows();
     if (ticked.empty()) {
-        say(QStringLiteral("Nothing has been selected"), ui::style::Information);
+        say(ask, QStringLiteral("Nothing has been selected"), ui::style::Information);
         out.nothingSelected = true;
         return out;
     }
@@ -139,7 +136,7 @@ DeletionResult deleteDeducteeMasters(const PickList& list) {
     for (const PickRow& row : ticked) {
         const auto part = paths::sectionPathPart(row.section, schema::sectionTables());
         if (!part) {
-            say(q(paths::refusedSectionMessage(row.section)), ui::style::Information);
+            say(ask, q(paths::refusedSectionMessage(row.section)), ui::style::Information);
             out.refused.push_back(row.code);
             continue;
         }
@@ -151,18 +148,18 @@ DeletionResult deleteDeducteeMasters(const PickList& list) {
                 const dbf::Predicate inYear = ofYear(s, year);
                 const int ocode = s.fieldIndex("ocode");
                 named = ocode >= 0 && s.count([&](const RecordView& r) {
-                    return inYear(r) && trim(r.text(ocode)) == row.code;
+                    return inYear(r) && trimmed(r.text(ocode)) == row.code;
                 }) > 0;
             }
         } catch (const dbf::DbfError& e) {
-            say("The payments of section " + q(row.section) + " could not be read, so " + q(row.code) +
+            say(ask, "The payments of section " + q(row.section) + " could not be read, so " + q(row.code) +
                     " is kept.\n" + q(e.what()),
                 ui::style::Exclamation);
             out.refused.push_back(row.code);
             continue;
         }
         if (named) {
-            say("Entry exist for Code " + q(row.code) + " Name " + q(row.name) + "\nUnder Section " + q(row.section) +
+            say(ask, "Entry exist for Code " + q(row.code) + " Name " + q(row.name) + "\nUnder Section " + q(row.section) +
                     "\nUnable to Delete",
                 ui::style::Information);
             out.refused.push_back(row.code);
@@ -172,8 +169,8 @@ DeletionResult deleteDeducteeMasters(const PickList& list) {
         auto same = [&](uint32_t r) {
             if (r == 0 || r > m.recCount() || m.isDeleted(r)) return false;
             const RecordView v = m.record(r);
-            return trim(v.text("year")) == year && trim(v.text("ocode")) == row.code &&
-                   trim(v.text("section")) == row.section;
+            return trimmed(v.text("year")) == year && trimmed(v.text("ocode")) == row.code &&
+                   trimmed(v.text("section")) == row.section;
         };
         uint32_t target = same(row.source) ? row.source : 0;
         if (!target)
@@ -208,14 +205,14 @@ PickList buildTransferList() {
     std::vector<PickRow> rows;
     for (uint32_t r : p.rows()) {
         const RecordView v = p.record(r);
-        rows.push_back({r, sources[r - 1], trim(v.text("ocode")), trim(v.text("name")), {}, false});
+        rows.push_back({r, sources[r - 1], trimmed(v.text("ocode")), trimmed(v.text("name")), {}, false});
     }
     return PickList(pick, "cert_no", std::move(rows));
 }
 
-bool checkTransferSelection(const PickList& list) {
+bool checkTransferSelection(const PickList& list, const ui::Ask& ask) {
     if (!list.tickedRows().empty()) return true;
-    say(QStringLiteral("Nothing has been Selected !"), ui::style::Question);
+    say(ask, QStringLiteral("Nothing has been Selected !"), ui::style::Question);
     return false;
 }
 
@@ -235,7 +232,7 @@ std::optional<Rates> rateOf(const std::string& year, const std::string& section,
     // first in the order of `ys`: equal keys keep record order
     for (uint32_t r : t.rows()) {
         const RecordView v = t.record(r);
-        if (trim(v.text("year")) == year && trim(v.text("section")) == trim(section) && v.number("no") == status &&
+        if (trimmed(v.text("year")) == year && trimmed(v.text("section")) == trimmed(section) && v.number("no") == status &&
             v.number("sno") == subStatus) {
             found = Rates{v.number("trate"), v.number("cess"), v.number("total_rat")};
             break;
@@ -246,9 +243,9 @@ std::optional<Rates> rateOf(const std::string& year, const std::string& section,
 
 }  // namespace
 
-TransferResult transferMasters(const PickList& list) {
+TransferResult transferMasters(const PickList& list, const ui::Ask& ask) {
     TransferResult out;
-    if (!checkTransferSelection(list)) {
+    if (!checkTransferSelection(list, ask)) {
         out.nothingSelected = true;
         return out;
     }
@@ -271,7 +268,7 @@ TransferResult transferMasters(const PickList& list) {
         std::optional<uint32_t> old;
         for (uint32_t r : m.rows()) {
             const RecordView v = m.record(r);
-            if (inPrevious(v) && trim(v.text("ocode")) == row.code) {
+            if (inPrevious(v) && trimmed(v.text("ocode")) == row.code) {
                 old = r;
                 break;
             }
@@ -281,7 +278,7 @@ TransferResult transferMasters(const PickList& list) {
         dbf::Assignments a{{"year", year},
                            {"ccode", g.xccode},
                            {"ocode", key(v.text("ocode"))},
-                           {"name", capitalWords(ltrim(v.text("name")))}};
+                           {"name", capitalWords(strings::ltrimmed(v.text("name")))}};
         for (const char* f : {"add1", "add2", "add3", "add4", "add5", "state", "statecode", "pinno", "remark", "panno",
                               "section", "status", "s_status", "tds_r_at"})
             if (m.hasField(f)) a.push_back({f, v.get(f)});
@@ -300,7 +297,7 @@ TransferResult transferMasters(const PickList& list) {
         out.transferred.push_back(row.code);
     }
     m.close();
-    say(QStringLiteral("Data Transfered"), ui::style::Information);
+    say(ask, QStringLiteral("Data Transfered"), ui::style::Information);
     return out;
 }
 
@@ -327,7 +324,7 @@ PickList buildEmployeeDeletionList() {
     std::vector<PickRow> rows;
     for (uint32_t r : p.rows()) {
         const RecordView v = p.record(r);
-        rows.push_back({r, 0, trim(v.text("CODE")), trim(v.text("NAME")), {}, false});
+        rows.push_back({r, 0, trimmed(v.text("CODE")), trimmed(v.text("NAME")), {}, false});
     }
     return PickList(pick, "RET_ADD", std::move(rows));
 }
@@ -340,7 +337,7 @@ std::optional<std::string> taxYear(const std::string& dir, const std::string& za
                                    const std::vector<std::string>& years) {
     auto inYears = [&](std::string_view y) {
         for (const std::string& year : years)
-            if (trim(y) == year) return true;
+            if (trimmed(y) == year) return true;
         return false;
     };
     const std::string empmast = paths::join({zarel, "empmast"});
@@ -352,9 +349,9 @@ std::optional<std::string> taxYear(const std::string& dir, const std::string& za
                 if (int i = e.fieldIndex(prefix + std::to_string(mth)); i >= 0) amounts.push_back(i);
         for (uint32_t r : e.rows()) {
             const RecordView v = e.record(r);
-            if (!inYears(v.text("year")) || trim(v.text("code")) != code) continue;
+            if (!inYears(v.text("year")) || trimmed(v.text("code")) != code) continue;
             for (int i : amounts)
-                if (!v.number(i).isZero()) return trim(v.text("year"));
+                if (!v.number(i).isZero()) return trimmed(v.text("year"));
         }
     }
     const std::string links = paths::join({dir, "sdep_adj"});
@@ -362,7 +359,7 @@ std::optional<std::string> taxYear(const std::string& dir, const std::string& za
         Table s = Table::open(links);
         for (uint32_t r : s.rows()) {
             const RecordView v = s.record(r);
-            if (inYears(v.text("year")) && trim(v.text("ecode")) == code) return trim(v.text("year"));
+            if (inYears(v.text("year")) && trimmed(v.text("ecode")) == code) return trimmed(v.text("year"));
         }
     }
     return std::nullopt;
@@ -380,8 +377,8 @@ void removeEmployeeRows(const std::string& zarel, const std::string& code, const
     for (Table& t : tables) {
         for (uint32_t r : t.rows()) {
             const RecordView v = t.record(r);
-            if (trim(v.text("code")) != code) continue;
-            const std::string y = trim(v.text("year"));
+            if (trimmed(v.text("code")) != code) continue;
+            const std::string y = trimmed(v.text("year"));
             if (y == years[0] || y == years[1]) t.remove(r);
         }
         t.pack();
@@ -390,11 +387,11 @@ void removeEmployeeRows(const std::string& zarel, const std::string& code, const
 
 }  // namespace
 
-DeletionResult deleteEmployees(const PickList& list) {
+DeletionResult deleteEmployees(const PickList& list, const ui::Ask& ask) {
     DeletionResult out;
     const std::vector<PickRow> ticked = list.tickedRows();
     if (ticked.empty()) {
-        say(QStringLiteral("Nothing has been Selected !"), ui::style::Question);
+        say(ask, QStringLiteral("Nothing has been Selected !"), ui::style::Question);
         out.nothingSelected = true;
         return out;
     }
@@ -408,26 +405,26 @@ DeletionResult deleteEmployees(const PickList& list) {
         try {
             taxed = taxYear(dir, zarel, row.code, years);
         } catch (const dbf::DbfError& e) {
-            say("The tax deducted from " + q(row.code) + " could not be read, so the employee is kept.\n" + q(e.what()),
+            say(ask, "The tax deducted from " + q(row.code) + " could not be read, so the employee is kept.\n" + q(e.what()),
                 ui::style::Exclamation);
             out.refused.push_back(row.code);
             continue;
         }
         if (taxed) {
-            say("Tax has been deducted from Employee " + q(row.code) + " " + q(row.name) + " in " + q(*taxed) +
+            say(ask, "Tax has been deducted from Employee " + q(row.code) + " " + q(row.name) + " in " + q(*taxed) +
                     "\nUnable to Delete",
                 ui::style::Information);
             out.refused.push_back(row.code);
             continue;
         }
-        if (ui::messagebox("Are you Sure to delete " + q(row.code), ui::style::YesNo + ui::style::Question) !=
+        if (say(ask, "Are you Sure to delete " + q(row.code), ui::style::YesNo + ui::style::Question) !=
             ui::answer::Yes)
             continue;
         try {
             removeEmployeeRows(zarel, row.code, years);
             out.deleted.push_back(row.code);
         } catch (const dbf::DbfError& e) {
-            say("The employee " + q(row.code) + " could not be deleted.\n" + q(e.what()), ui::style::Exclamation);
+            say(ask, "The employee " + q(row.code) + " could not be deleted.\n" + q(e.what()), ui::style::Exclamation);
             out.refused.push_back(row.code);
         }
     }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/messagebox.h"
+
 namespace tav::company {
 
 struct PickRow {
@@ -66,7 +68,7 @@ struct DeletionResult {
 // Deletes the ticked masters, each only when no payment of the working year in its
 // section names its code ("Entry exist for Code ..." otherwise), and only its own
 // row. Nothing ticked: "Nothing has been selected".
-DeletionResult deleteDeducteeMasters(const PickList& list);
+DeletionResult deleteDeducteeMasters(const PickList& list, const ui::Ask& ask);
 
 // ---- Master Transfer Others ----
 // `<ccode>\t_mast`: code, name and the emptied certificate field of every master of
@@ -79,11 +81,11 @@ struct TransferResult {
     std::vector<std::string> skipped;   // the working year has them already
 };
 // False, after "Nothing has been Selected !", when no row is ticked.
-bool checkTransferSelection(const PickList& list);
+bool checkTransferSelection(const PickList& list, const ui::Ask& ask);
 // Copies each ticked master (the previous year's first of its code) into the
 // working year, unless the year has that code in any section; then "Data
 // Transfered".
-TransferResult transferMasters(const PickList& list);
+TransferResult transferMasters(const PickList& list, const ui::Ask& ask);
 
 // ---- Bulk Employee Master Delete ----
 // `<ccode>\zarel\t_emast`: the working year's `assessee` rows with no taxable
@@ -95,6 +97,6 @@ PickList buildEmployeeDeletionList();
 // deducted from it, or linked to a challan, in the working or the next year;
 // otherwise, after "Are you Sure to delete ...", its `assessee` and `empmast` rows
 // of both years are deleted and both tables packed.
-DeletionResult deleteEmployees(const PickList& list);
+DeletionResult deleteEmployees(const PickList& list, const ui::Ask& ask);
 
 }  // namespace tav::company

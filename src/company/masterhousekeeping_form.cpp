@@ -138,13 +138,13 @@ void PickWindow::focusMarks() {
     view_->setFocus();
 }
 
-QPushButton* PickWindow::addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&)) {
+QPushButton* PickWindow::addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&, const ui::Ask&)) {
     auto* button = new QPushButton(QStringLiteral("Delete"), this);
     layout->addWidget(button, 0, Qt::AlignHCenter);
     connect(button, &QPushButton::clicked, this, [this, remove] {
         DeletionResult r;
         try {
-            r = remove(list_);
+            r = remove(list_, ui::boxes());
         } catch (const dbf::DbfError& e) {
             ui::messagebox(QString::fromStdString(e.what()), ui::style::Exclamation);
             return;
@@ -193,11 +193,11 @@ MasterTransferWindow::MasterTransferWindow(PickList list)
     layout->addLayout(buttons);
     connect(selectAll_, &QPushButton::clicked, this, [this] { model_->setAll(true); });
     connect(unselectAll_, &QPushButton::clicked, this, [this] { model_->setAll(false); });
-    ui::onFocusCheck(transfer_, [this]() -> QWidget* { return checkTransferSelection(list_) ? nullptr : selectAll_; });
+    ui::onFocusCheck(transfer_, [this]() -> QWidget* { return checkTransferSelection(list_, ui::boxes()) ? nullptr : selectAll_; });
     ui::connectChecked(transfer_, [this] {
         TransferResult r;
         try {
-            r = transferMasters(list_);
+            r = transferMasters(list_, ui::boxes());
         } catch (const dbf::DbfError& e) {
             ui::messagebox(QString::fromStdString(e.what()), ui::style::Exclamation);
             return;

@@ -56,7 +56,7 @@ protected:
     void focusMarks();
     // The Delete button of the two deletion windows: deletes the marked rows and
     // closes, or puts the focus back on the marks when none is marked.
-    QPushButton* addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&));
+    QPushButton* addDeleteButton(QBoxLayout* layout, DeletionResult (*remove)(const PickList&, const ui::Ask&));
 
     PickList list_;
     std::unique_ptr<PickModel> model_;

@@ -1,12 +1,6 @@
 #include "company/menuprocs.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QString>
-#include <QTableView>
-#include <QVBoxLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -18,14 +12,15 @@
 #include <utility>
 
 #include "company/companyform.h"
+#include "company/menuprocs_form.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -45,14 +40,11 @@ using dbf::OpenMode;
 using dbf::Table;
 using schema::Folder;
 
-void say(const std::string& text, int flags) { ui::messagebox(ui::fromCp1252(text), flags); }
+void say(const ui::Ask& ask, const std::string& text, int flags) { ask(text, flags); }
 
 std::string appPath(const std::string& name) { return paths::join({appFolder(), name}); }
 
-std::string rtrimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+using strings::rtrimmed;
 
 // Overwrites a secret's bytes before its memory is given back.
 void wipe(std::string& s) {
@@ -61,130 +53,45 @@ void wipe(std::string& s) {
     s.clear();
 }
 
-// ---- small windows ----
-
-// A text file's contents in a window of its own; Esc removes it.
-class TextFileWindow : public QWidget {
-public:
-    TextFileWindow(const QString& name, const QString& title, const QString& text, bool readOnly)
-        : QWidget(nullptr, Qt::Window) {
-        setObjectName(name);
-        setWindowTitle(title);
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(this);
-        edit_ = new QPlainTextEdit(this);
-        edit_->setReadOnly(readOnly);
-        edit_->setPlainText(text);
-        QFont fixed(QStringLiteral("Monospace"));
-        fixed.setStyleHint(QFont::TypeWriter);
-        edit_->setFont(fixed);
-        layout->addWidget(edit_);
-        resize(720, 480);
-    }
-    QPlainTextEdit* edit() const { return edit_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
-    }
-    bool event(QEvent* e) override {
-        // Esc inside the text box leaves the viewer too
-        if (e->type() == QEvent::ShortcutOverride) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Escape) {
-                close();
-                return true;
-            }
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    QPlainTextEdit* edit_ = nullptr;
-};
-
-void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 QString readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return ui::fromCp1252(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-// The browse window of a table; `onClose` runs when the user closes it.
-class BrowseWindow : public QWidget {
-public:
-    BrowseWindow(const std::string& path, std::function<void()> onClose)
-        : QWidget(nullptr, Qt::Window), onClose_(std::move(onClose)) {
-        setObjectName(QStringLiteral("otass"));
-        setWindowTitle(QStringLiteral("Otass"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        std::vector<ui::TableModel::Column> columns;
-        for (const dbf::FieldDef& f : Table::open(path).fields())
-            columns.push_back({f.name, QString::fromStdString(f.name)});
-        model_ = new ui::TableModel(path, columns, {}, {}, this);
-        model_->refresh();
-        auto* view = new QTableView(this);
-        view->setModel(model_);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(view);
-        resize(900, 480);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        e->accept();
-        if (auto run = std::exchange(onClose_, {})) run();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) close();
-        else QWidget::keyPressEvent(e);
-    }
-
-private:
-    ui::TableModel* model_ = nullptr;
-    std::function<void()> onClose_;
-};
-
 // ---- helpers of the procedures ----
 
 // The company's employee folder, when the open company has one.
-std::optional<std::string> employeeFolder() {
+std::optional<std::string> employeeFolder(const ui::Ask& ask) {
     const std::string& code = shell::globals().xccode;
     if (!paths::isSafeCode(code)) {
-        say(paths::refusedCodeMessage("company code", code), ui::style::Exclamation);
+        say(ask, paths::refusedCodeMessage("company code", code), ui::style::Exclamation);
         return std::nullopt;
     }
     const std::string zarel = paths::join({appFolder(), code, "zarel"});
     auto found = paths::findExisting(zarel);
     if (!found || !fs::is_directory(*found)) {
-        say("The employee folder " + zarel + " is missing.", ui::style::Exclamation);
+        say(ask, "The employee folder " + zarel + " is missing.", ui::style::Exclamation);
         return std::nullopt;
     }
     return found;
 }
 
-bool enterFolder(const std::string& dir) {
+bool enterFolder(const std::string& dir, const ui::Ask& ask) {
     std::error_code ec;
     fs::current_path(dir, ec);
-    if (ec) say("The folder " + dir + " could not be entered.", ui::style::Exclamation);
+    if (ec) say(ask, "The folder " + dir + " could not be entered.", ui::style::Exclamation);
     return !ec;
 }
 
 // Starts a program or batch file shipped in the application folder, without waiting.
-void startShipped(const std::string& name) {
+void startShipped(const std::string& name, const ui::Ask& ask) {
     auto path = paths::findExisting(appPath(name));
     if (!path) {
-        say(name + " is not in the application folder.", ui::style::Exclamation);
+        say(ask, name + " is not in the application folder.", ui::style::Exclamation);
         return;
     }
     if (!launch::launcher().start(fs::absolute(*path).string(), {}, portalFolder()))
-        say(name + " could not be started.", ui::style::Exclamation);
+        say(ask, name + " could not be started.", ui::style::Exclamation);
 }
 
 // The year's workbook batch files: one row per assessment year.
@@ -214,7 +121,7 @@ bool& backupWritten() {
     return written;
 }
 
-void recordBackupDate(const dbf::Date& day) {
+void recordBackupDate(const dbf::Date& day, const ui::Ask& ask) {
     const std::string path = appPath("backdt");
     try {
         if (!Table::exists(path)) schema::createTable(schema::table("backdt", Folder::App), path, false);
@@ -224,7 +131,7 @@ void recordBackupDate(const dbf::Date& day) {
         else t.replace(rows.front(), "date", day);
         t.close();
     } catch (const dbf::DbfError& e) {
-        say(std::string("The date of the backup could not be recorded: ") + e.what(), ui::style::Exclamation);
+        say(ask, std::string("The date of the backup could not be recorded: ") + e.what(), ui::style::Exclamation);
     }
 }
 
@@ -264,7 +171,7 @@ std::vector<uint32_t> yearRowsByName(const Table& assessee, const std::string& y
     return out;
 }
 
-bool makeEmployeeList(const std::string& zarel, const std::string& year, bool packFirst) {
+bool makeEmployeeList(const std::string& zarel, const std::string& year, bool packFirst, const ui::Ask& ask) {
     try {
         const std::string assesseePath = paths::join({zarel, "assessee"});
         const std::string otassPath = paths::join({zarel, "otass"});
@@ -290,7 +197,7 @@ bool makeEmployeeList(const std::string& zarel, const std::string& year, bool pa
         schema::buildTags(def, otassPath);
         return true;
     } catch (const dbf::DbfError& e) {
-        say(std::string("The list of employees could not be made: ") + e.what(), ui::style::Exclamation);
+        say(ask, std::string("The list of employees could not be made: ") + e.what(), ui::style::Exclamation);
         return false;
     }
 }
@@ -337,13 +244,13 @@ void newCompany() {
     shell::runOpener("ncomp");
 }
 
-void showDisclaimer() {
+void showDisclaimer(const ui::Ask& ask) {
     auto path = findMenuFile("disclaim.txt");
     if (!path) {
-        say("The disclaimer disclaim.txt is not in the application folder.", ui::style::Exclamation);
+        say(ask, "The disclaimer disclaim.txt is not in the application folder.", ui::style::Exclamation);
         return;
     }
-    showWindow(new TextFileWindow(QStringLiteral("disclaimer"), QStringLiteral("Disclaimer"), readFile(*path), true));
+    openTextWindow(QStringLiteral("disclaimer"), QStringLiteral("Disclaimer"), readFile(*path), true);
 }
 
 dbf::Date lastBackupDate() {
@@ -361,38 +268,40 @@ dbf::Date lastBackupDate() {
 
 void reportBackupResult(bool archiveWritten) { backupWritten() = archiveWritten; }
 
-void exitWithBackupOffer() {
+void exitWithBackupOffer(const ui::Ask& ask) {
     if (!findMenuFile("nobackup.txt")) {
         const std::string text = "Last Backup taken on " + lastBackupDate().dmy() + "\n Do you want to take backup ?";
-        if (ui::messagebox(ui::fromCp1252(text), ui::style::YesNo + ui::style::Question) == ui::answer::Yes) {
+        if (ask(text, ui::style::YesNo + ui::style::Question) == ui::answer::Yes) {
             backupWritten() = false;
             shell::runOpener("ncback");
-            if (std::exchange(backupWritten(), false)) recordBackupDate(clock::today());
+            if (std::exchange(backupWritten(), false)) recordBackupDate(clock::today(), ask);
         }
     }
     shell::quitProgram(0);
 }
 
-bool refillEmployeeList(const std::string& zarel, const std::string& year) { return makeEmployeeList(zarel, year, true); }
+bool refillEmployeeList(const std::string& zarel, const std::string& year, const ui::Ask& ask) {
+    return makeEmployeeList(zarel, year, true, ask);
+}
 
-void employeeMenu() {
+void employeeMenu(const ui::Ask& ask) {
     // without the employee menu there is no Back out of the employee folder
     if (!shell::hasOpener("menu2")) return;
-    const auto zarel = employeeFolder();
+    const auto zarel = employeeFolder(ask);
     if (!zarel) return;
     shell::runOpener("menu2");
-    if (!enterFolder(*zarel)) return;
+    if (!enterFolder(*zarel, ask)) return;
     shell::Globals& g = shell::globals();
     g.xcode = std::string(5, ' ');
     g.xname = std::string(50, ' ');
     g.xsex = "M";
     g.xdob = {};
     if (!Table::exists(paths::join({*zarel, "otass"}))) {
-        if (!makeEmployeeList(*zarel, g.xyear, false)) return;
+        if (!makeEmployeeList(*zarel, g.xyear, false, ask)) return;
         try {
-            showWindow(new BrowseWindow(paths::join({*zarel, "otass"}), [] { shell::runOpener("empselc"); }));
+            openBrowseWindow(paths::join({*zarel, "otass"}), [] { shell::runOpener("empselc"); });
         } catch (const dbf::DbfError& e) {
-            say(e.what(), ui::style::Exclamation);
+            say(ask, e.what(), ui::style::Exclamation);
             shell::runOpener("empselc");
         }
         return;
@@ -400,30 +309,30 @@ void employeeMenu() {
     shell::runOpener("empselc");
 }
 
-void salarySummary() {
+void salarySummary(const ui::Ask& ask) {
     // the entry window takes the program back to the application folder when it closes
     if (!shell::hasOpener("empayment")) return;
-    const auto zarel = employeeFolder();
-    if (!zarel || !enterFolder(*zarel)) return;
-    if (!refillEmployeeList(*zarel, shell::globals().xyear)) {
-        enterFolder(appFolder());
+    const auto zarel = employeeFolder(ask);
+    if (!zarel || !enterFolder(*zarel, ask)) return;
+    if (!refillEmployeeList(*zarel, shell::globals().xyear, ask)) {
+        enterFolder(appFolder(), ask);
         return;
     }
     shell::runOpener("empayment");
 }
 
-void deposits(bool salaries) {
+void deposits(bool salaries, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
     if (salaries) g.xsec = "192 ";
     uint32_t banks = 0;
     try {
         if (Table::exists(appPath("bankmast"))) banks = Table::open(appPath("bankmast")).liveCount();
     } catch (const dbf::DbfError& e) {
-        say(e.what(), ui::style::Exclamation);
+        say(ask, e.what(), ui::style::Exclamation);
         return;
     }
     if (banks == 0 && schema::needsBankAndCsi(g.xcat)) {
-        say("Bank Code master has no entry , first add Bank Code", ui::style::Ok + ui::style::Question);
+        say(ask, "Bank Code master has no entry , first add Bank Code", ui::style::Ok + ui::style::Question);
         shell::runOpener("bankmaster");
         return;
     }
@@ -436,30 +345,35 @@ std::string yearWorkbookFile(const std::string& year) {
     return {};
 }
 
-void salaryWorkbook() { startShipped(kSalaryWorkbook); }
+void salaryWorkbook(const ui::Ask& ask) { startShipped(kSalaryWorkbook, ask); }
 
-void yearWorkbook() {
-    const std::string file = yearWorkbookFile(shell::globals().xyear);
-    if (!file.empty()) startShipped(file);
+void yearWorkbook(const ui::Ask& ask) {
+    const std::string& year = shell::globals().xyear;
+    const std::string file = yearWorkbookFile(year);
+    if (file.empty()) {
+        say(ask, "There is no Excel workbook for the year " + trimmed(year) + ".", ui::style::Information);
+        return;
+    }
+    startShipped(file, ask);
 }
 
-void salaryImport() {
+void salaryImport(const ui::Ask& ask) {
     if (findMenuFile(kSalaryImportFile)) {
         shell::runOpener("pnbsal");
         return;
     }
-    say("First create file through Excel", ui::style::Information);
-    salaryWorkbook();
+    say(ask, "First create file through Excel", ui::style::Information);
+    salaryWorkbook(ask);
 }
 
-void otherImport() {
+void otherImport(const ui::Ask& ask) {
     for (const char* f : kOtherImportFiles)
         if (findMenuFile(f)) {
             shell::runOpener("nxl");
             return;
         }
-    say("First create file through Excel", ui::style::Information);
-    yearWorkbook();
+    say(ask, "First create file through Excel", ui::style::Information);
+    yearWorkbook(ask);
 }
 
 bool csiFileRequired(EReturnForm form, int category) {
@@ -474,22 +388,28 @@ std::string csiFilePath(const std::string& tan) {
     return paths::join({appFolder(), "CSI", name});
 }
 
+std::string missingCsiMessage() {
+    const fs::path expected(csiFilePath());
+    return "CSI File not found,Please first download \"CSI\" file ? \rFolder: " + expected.parent_path().string() +
+           "\rFile: " + expected.filename().string();
+}
+
 std::optional<std::string> findCsiFile() {
     if (!paths::isSafeCode(trimmed(shell::globals().xtanno))) return std::nullopt;
     return paths::findExisting(csiFilePath());
 }
 
-void eReturn(EReturnForm form) {
-    const int a = ui::messagebox(
-        QStringLiteral("Please first check the Paper Return in all aspects , want to procced ? "),
-        ui::style::YesNo + ui::style::Question);
+void eReturn(EReturnForm form, const ui::Ask& ask) {
+    const int a = ask("Please first check the Paper Return in all aspects , want to procced ? ", ui::style::YesNo + ui::style::Question);
     if (a == ui::answer::No) {
-        shell::runOpener(paperReturn(form));
+        if (!shell::runOpener(paperReturn(form)))
+            say(ask, std::string("The paper return ") + paperReturn(form) + " is not part of this version of the program.",
+                ui::style::Information);
         return;
     }
     if (a != ui::answer::Yes) return;
     if (csiFileRequired(form, shell::globals().xcat) && !findCsiFile()) {
-        say("CSI File not found,Please first download \"CSI\" file ? ", ui::style::Information);
+        say(ask, missingCsiMessage(), ui::style::Information);
         return;
     }
     shell::runOpener(parameterWindow(form));
@@ -505,13 +425,13 @@ std::string portalFolder() {
     return s;
 }
 
-void portalCall(int mode) {
+void portalCall(int mode, const ui::Ask& ask) {
     const shell::Globals& g = shell::globals();
     std::string password = g.xpassword;
     if (secrets::isProtected(password)) {
         std::optional<std::string> clear = secrets::unprotect(password);
         if (!clear) {
-            say("The CPC password of this company cannot be read here. Enter it again through Company > Modify.",
+            say(ask, "The CPC password of this company cannot be read here. Enter it again through Company > Modify.",
                 ui::style::Stop);
             return;
         }
@@ -526,11 +446,11 @@ void portalCall(int mode) {
     wipe(args[4]);
     wipe(password);
     // whether it signs in is its own affair; a program that never started is said
-    if (!started) say("login.exe could not be started.", ui::style::Exclamation);
+    if (!started) say(ask, "login.exe could not be started.", ui::style::Exclamation);
 }
 
-void requestNote() {
-    say("If you have min 3 deductee entries for a challan then use this module , otherwise use Login Module",
+void requestNote(const ui::Ask& ask) {
+    say(ask, "If you have min 3 deductee entries for a challan then use this module , otherwise use Login Module",
         ui::style::Information);
     shell::runOpener("requestcpc");
 }
@@ -540,36 +460,38 @@ void demandStatusShow() {
         launch::launcher().showTextFile(*path);
         return;
     }
-    showWindow(new TextFileWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false));
+    openTextWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false);
 }
 
-void remoteSupport() {
+void remoteSupport(const ui::Ask& ask) {
     // a missing program is not reported; one that is there but will not start is
     if (!shell::remoteSupportProgram(portalFolder()).empty() && !shell::startRemoteSupport())
-        say("SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
+        say(ask, "SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
 }
 
 void registerMenuProcedureOpeners() {
     using shell::registerOpener;
-    registerOpener("newcompany", [] { newCompany(); });
-    registerOpener("disclaimer", [] { showDisclaimer(); });
-    registerOpener("exit", [] { exitWithBackupOffer(); });
-    registerOpener("employeemenu", [] { employeeMenu(); });
-    registerOpener("salarysummary", [] { salarySummary(); });
-    registerOpener("salarydeposits", [] { deposits(true); });
-    registerOpener("otherdeposits", [] { deposits(false); });
-    registerOpener("runsfile", [] { salaryWorkbook(); });
-    registerOpener("salaryimport", [] { salaryImport(); });
-    registerOpener("yearworkbook", [] { yearWorkbook(); });
-    registerOpener("otherimport", [] { otherImport(); });
-    registerOpener("ereturn24q", [] { eReturn(EReturnForm::Form24Q); });
-    registerOpener("ereturn26q", [] { eReturn(EReturnForm::Form26Q); });
-    registerOpener("ereturn27q", [] { eReturn(EReturnForm::Form27Q); });
-    registerOpener("portallogin", [] { portalCall(kPortalLogin); });
-    registerOpener("requestnote", [] { requestNote(); });
-    registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus); });
+    // a procedure that hands over to a window counts as missing until that window is
+    // registered, so its bar stays greyed
+    registerOpener("newcompany", [] { newCompany(); }, {"ncomp"});
+    registerOpener("disclaimer", [] { showDisclaimer(ui::boxes()); });
+    registerOpener("exit", [] { exitWithBackupOffer(ui::boxes()); });
+    registerOpener("employeemenu", [] { employeeMenu(ui::boxes()); }, {"menu2", "empselc"});
+    registerOpener("salarysummary", [] { salarySummary(ui::boxes()); }, {"empayment"});
+    registerOpener("salarydeposits", [] { deposits(true, ui::boxes()); }, {"deposit", "bankmaster"});
+    registerOpener("otherdeposits", [] { deposits(false, ui::boxes()); }, {"secselcdep", "bankmaster"});
+    registerOpener("runsfile", [] { salaryWorkbook(ui::boxes()); });
+    registerOpener("salaryimport", [] { salaryImport(ui::boxes()); }, {"pnbsal"});
+    registerOpener("yearworkbook", [] { yearWorkbook(ui::boxes()); });
+    registerOpener("otherimport", [] { otherImport(ui::boxes()); }, {"nxl"});
+    registerOpener("ereturn24q", [] { eReturn(EReturnForm::Form24Q, ui::boxes()); }, {"pdatf24q"});
+    registerOpener("ereturn26q", [] { eReturn(EReturnForm::Form26Q, ui::boxes()); }, {"pdatf26q"});
+    registerOpener("ereturn27q", [] { eReturn(EReturnForm::Form27Q, ui::boxes()); }, {"pdatf27q"});
+    registerOpener("portallogin", [] { portalCall(kPortalLogin, ui::boxes()); });
+    registerOpener("requestnote", [] { requestNote(ui::boxes()); }, {"requestcpc"});
+    registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus, ui::boxes()); });
     registerOpener("demandshow", [] { demandStatusShow(); });
-    registerOpener("support", [] { remoteSupport(); });
+    registerOpener("support", [] { remoteSupport(ui::boxes()); });
 }
 
 }  // namespace tav::company

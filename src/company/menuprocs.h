@@ -2,14 +2,16 @@
 // The main menu's procedures: the bars that do more than open one window. They set
 // globals before a window opens, guard a window with what it needs first (a bank,
 // an import file, the day's challan-status file), switch to the employee menu,
-// start outside programs, or end the program with the backup offer. Windows of
-// other parts of the program are opened through their openers by name; a window
-// nobody registered is simply not opened. None of them waits for an outside program.
+// start outside programs, or end the program with the backup offer; their messages
+// and questions go through the ask the menu hands them. Windows of
+// other parts of the program are opened through their openers by name; a bar whose
+// window nobody registered stays greyed. None of them waits for an outside program.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/value.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -24,11 +26,11 @@ void newCompany();
 
 // Company > Disclaimer: disclaim.txt, read-only, in a window of its own that Esc
 // removes.
-void showDisclaimer();
+void showDisclaimer(const ui::Ask& ask);
 
 // Company > Exit: unless nobackup.txt is there, offers the backup ("ncback") with
 // the date of the last one; then quits.
-void exitWithBackupOffer();
+void exitWithBackupOffer(const ui::Ask& ask);
 // The backup tells Exit here whether it wrote its archive: the day is recorded in
 // `backdt` only after an archive was written.
 void reportBackupResult(bool archiveWritten);
@@ -37,37 +39,39 @@ dbf::Date lastBackupDate();
 
 // Transaction > Salaries > Payment - Detailed: the employee menu ("menu2") over the
 // company's employee folder, then the employee picker ("empselc").
-void employeeMenu();
+void employeeMenu(const ui::Ask& ask);
 // Transaction > Salaries > Payment - Summary: the year's employee list refilled,
 // then "empayment".
-void salarySummary();
+void salarySummary(const ui::Ask& ask);
 // `otass` of the employee folder refilled with the year's `assessee` rows in name
 // order, with its tags. False after a message when it could not be done.
-bool refillEmployeeList(const std::string& zarel, const std::string& year);
+bool refillEmployeeList(const std::string& zarel, const std::string& year, const ui::Ask& ask);
 
 // Deposits: without a bank in the master a deductor other than the Central and
 // State Government is sent to the bank master first. Salaries set `xsec` to 192.
-void deposits(bool salaries);
+void deposits(bool salaries, const ui::Ask& ask);
 
 // Import guards: the import window when its file is in sample\, else the message
 // and the workbook that makes the file.
-void salaryImport();
-void otherImport();
+void salaryImport(const ui::Ask& ask);
+void otherImport(const ui::Ask& ask);
 // The workbooks that write the import files, started without waiting.
-void salaryWorkbook();
-void yearWorkbook();
+void salaryWorkbook(const ui::Ask& ask);
+void yearWorkbook(const ui::Ask& ask);
 // The batch file of the year's non-salary workbook; empty for a year that has none.
 std::string yearWorkbookFile(const std::string& year);
 
 // Report > E Return: the paper-return question, then the day's challan-status file
 // where the form and category need it, then the form's parameter window.
 enum class EReturnForm { Form24Q, Form26Q, Form27Q };
-void eReturn(EReturnForm form);
+void eReturn(EReturnForm form, const ui::Ask& ask);
 bool csiFileRequired(EReturnForm form, int category);
 // CSI\<TAN><DDMMYY>.csi of today below the application folder, as spelled.
 std::string csiFilePath();
 // The day's challan-status file of a TAN: <application folder>/CSI/<TAN><DDMMYY>.csi.
 std::string csiFilePath(const std::string& tan);
+// The message when the file is missing, naming the folder and the file looked for.
+std::string missingCsiMessage();
 // The file itself, found whatever its case; nothing when it is not there.
 std::optional<std::string> findCsiFile();
 
@@ -78,20 +82,20 @@ std::optional<std::string> findCsiFile();
 // it signs in is not.
 inline constexpr int kPortalLogin = 1;
 inline constexpr int kPortalDemandStatus = 7;
-void portalCall(int mode);
+void portalCall(int mode, const ui::Ask& ask);
 // The folder handed to the portal programs: the application folder without a
 // trailing separator (unless it is a root).
 std::string portalFolder();
 
 // CPC - TRACES > Request: the note, then "requestcpc".
-void requestNote();
+void requestNote(const ui::Ask& ask);
 // CPC - TRACES > Demand Status Show: defaults.txt in the text viewer, or an empty
 // text window when it is not there.
 void demandStatusShow();
 
 // SUPPORT: the remote-support program SUPPORT\anydesk.exe below the application
 // folder; a missing program is not reported, one that fails to start is.
-void remoteSupport();
+void remoteSupport(const ui::Ask& ask);
 
 // A file the menu looks up in the current folder, then in the application folder,
 // whatever the case of its name.

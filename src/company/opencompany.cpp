@@ -38,9 +38,9 @@ const char* const kOcodeTables[] = {"4LBA", "4LBB", "193",  "194",  "194A", "194
 const char* const kOcodeTablesWherePresent[] = {"mot_mast", "t_mast", "tot_mast", "otrans"};
 constexpr int kOcodeWidth = 16;
 
-std::string companyDir() { return below({trim(shell::globals().xccode)}); }
+std::string companyDir() { return below({trimmed(shell::globals().xccode)}); }
 std::string inCompany(const std::string& name) { return paths::join({companyDir(), name}); }
-std::string zarelDir() { return below({trim(shell::globals().xccode), "zarel"}); }
+std::string zarelDir() { return below({trimmed(shell::globals().xccode), "zarel"}); }
 std::string appTable(const std::string& name) { return paths::join({appFolder(), name}); }
 
 class Faults {
@@ -116,7 +116,7 @@ void widenDeducteeStatus(Faults& faults) {
         if (sect < 0 || pan < 0) return;
         for (uint32_t rec : t.rows()) {
             const dbf::RecordView r = t.record(rec);
-            if (trim(r.text(sect)) != "195" || !r.number(status).isZero()) continue;
+            if (trimmed(r.text(sect)) != "195" || !r.number(status).isZero()) continue;
             t.replace(rec, "status", statusFromPan(r.text(pan)));
         }
         t.close();
@@ -134,7 +134,7 @@ void copyRequestTemplates() {
 // A text column can become a number of `width` digits when every value is one.
 bool fitsDigits(const Table& t, int column, int width) {
     for (uint32_t rec : t.rows(true)) {
-        const std::string v = trim(t.record(rec).text(column));
+        const std::string v = trimmed(t.record(rec).text(column));
         if (int(v.size()) > width) return false;
         for (char c : v)
             if (!std::isdigit((unsigned char)c)) return false;
@@ -183,13 +183,13 @@ void salaryDates(Faults& faults) {
     const std::string path = inCompany("192");
     if (!Table::exists(path)) return;
     faults.run("192", [&] {
-        const std::string year = trim(shell::globals().xyear);
+        const std::string year = trimmed(shell::globals().xyear);
         Table t = Table::open(path, OpenMode::Exclusive);
         const int y = t.fieldIndex("year");
         if (y < 0) return;
         std::vector<uint32_t> ofYear;
         for (uint32_t rec : t.rows())
-            if (trim(t.record(rec).text(y)) == year) ofYear.push_back(rec);
+            if (trimmed(t.record(rec).text(y)) == year) ofYear.push_back(rec);
         if (ofYear.empty()) return;
         const dbf::Date start = shell::fydate(year);
         dbf::Assignments first;
@@ -233,7 +233,7 @@ void makeLaterSections(Faults& faults) {
 // The stored portal sign-in as the globals hold it: protected. A value an older
 // table still holds in clear is protected for the globals (the table is not changed).
 std::string heldProtected(const std::string& stored, const char* what, std::vector<std::string>& faults) {
-    const std::string v = trim(stored);
+    const std::string v = trimmed(stored);
     if (v.empty() || secrets::isProtected(v)) return v;
     try {
         return secrets::protect(v);
@@ -245,7 +245,7 @@ std::string heldProtected(const std::string& stored, const char* what, std::vect
 
 bool loadGlobals(const std::string& code, std::vector<std::string>& faults) {
     shell::Globals& g = shell::globals();
-    const std::string year = trim(g.xyear);
+    const std::string year = trimmed(g.xyear);
     const std::string path = appTable("company");
     if (!Table::exists(path)) return false;
     Table t = Table::open(path);
@@ -254,7 +254,7 @@ bool loadGlobals(const std::string& code, std::vector<std::string>& faults) {
     uint32_t found = 0;
     for (uint32_t rec : t.rows()) {
         const dbf::RecordView r = t.record(rec);
-        if (trim(r.text(c)) == code && trim(r.text(y)) == year) {
+        if (trimmed(r.text(c)) == code && trimmed(r.text(y)) == year) {
             found = rec;
             break;
         }
@@ -266,11 +266,11 @@ bool loadGlobals(const std::string& code, std::vector<std::string>& faults) {
     g.xcat = t.hasField("cat") ? int(r.number("cat").toInt()) : 0;
     g.xpfrate = t.hasField("pf_rate") ? r.number("pf_rate") : Decimal();
     g.xpffix = t.hasField("pf_fix") && r.get("pf_fix").boolean();
-    g.xtanno = trim(text("tan_no"));
-    g.xuserid = trim(text("userid"));
+    g.xtanno = trimmed(text("tan_no"));
+    g.xuserid = trimmed(text("userid"));
     g.xpassword = heldProtected(text("password"), "TRACES password", faults);
     g.xitpassword = heldProtected(text("itpassword"), "income-tax site password", faults);
-    g.xpanno = trim(text("cpan_no"));
+    g.xpanno = trimmed(text("cpan_no"));
     dbf::Date last = t.hasField("l_date") ? r.date("l_date") : dbf::Date();
     if (last.isEmpty() && t.hasField("l_date")) {
         last = shell::fcdate(year);
@@ -290,11 +290,11 @@ void setCaption() {
     window->setWindowTitle(companyCaption(g.xcname, g.xccode, g.xtanno, g.xyear, g.ver));
 }
 
-void showFaults(const QString& heading, const std::vector<std::string>& faults) {
+void showFaults(const ui::Ask& ask, const QString& heading, const std::vector<std::string>& faults) {
     if (faults.empty()) return;
     QStringList lines;
-    for (const auto& f : faults) lines << QString::fromStdString(f);
-    ui::messagebox(heading + "\n" + ui::faultLines(lines), ui::style::Exclamation);
+    for (const auto& f : faults) lines << ui::fromCp1252(f);
+    ask(ui::toCp1252(heading + "\n" + ui::faultLines(lines)), ui::style::Exclamation);
 }
 
 }  // namespace
@@ -303,7 +303,7 @@ QString companyCaption(const std::string& cname, const std::string& code, const 
                        const std::string& year, const std::string& version) {
     std::string name = cname;
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    const std::string text = name + " - (" + trim(code) + ") | " + tan + " | " + year +
+    const std::string text = name + " - (" + trimmed(code) + ") | " + tan + " | " + year +
                              " |   Tavrolenix - Software on Tax Deducted At Source  | Version " + version;
     return ui::fromCp1252(text);
 }
@@ -329,10 +329,10 @@ bool ensureCompany2Row() {
     Table t = Table::open(path, OpenMode::Exclusive);
     const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
     if (c < 0 || y < 0) throw dbf::DbfError("Table " + t.path() + " lacks ccode or year");
-    const std::string code = trim(g.xccode), year = trim(g.xyear);
+    const std::string code = trimmed(g.xccode), year = trimmed(g.xyear);
     for (uint32_t rec : t.rows()) {
         const dbf::RecordView r = t.record(rec);
-        if (trim(r.text(c)) == code && trim(r.text(y)) == year) return false;
+        if (trimmed(r.text(c)) == code && trimmed(r.text(y)) == year) return false;
     }
     t.append({{"ccode", code}, {"year", year}});
     t.close();
@@ -368,10 +368,10 @@ std::string loadLoanRates() {
         Table t = Table::open(path);
         const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
         if (c < 0 || y < 0) throw dbf::DbfError("Table " + t.path() + " lacks ccode or year");
-        const std::string code = trim(g.xccode), year = trim(g.xyear);
+        const std::string code = trimmed(g.xccode), year = trimmed(g.xyear);
         for (uint32_t rec : t.rows()) {
             const dbf::RecordView r = t.record(rec);
-            if (trim(r.text(c)) != code || trim(r.text(y)) != year) continue;
+            if (trimmed(r.text(c)) != code || trimmed(r.text(y)) != year) continue;
             if (t.hasField("hra_rate")) g.int_hou = r.number("hra_rate");
             if (t.hasField("pf_rate")) g.int_oth = r.number("pf_rate");
             if (t.hasField("vh_rate") && !added) g.int_veh = r.number("vh_rate");
@@ -392,13 +392,13 @@ std::vector<std::string> requiredFieldMessages() {
     if (Table::exists(path)) {
         Table t = Table::open(path);
         const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
-        const std::string code = trim(g.xccode), year = trim(g.xyear);
+        const std::string code = trimmed(g.xccode), year = trimmed(g.xyear);
         if (c >= 0 && y >= 0)
             for (uint32_t rec : t.rows()) {
                 const dbf::RecordView r = t.record(rec);
-                if (trim(r.text(c)) != code || trim(r.text(y)) != year) continue;
-                if (t.hasField("c24")) c24 = trim(r.text("c24"));
-                if (t.hasField("c1")) c1 = trim(r.text("c1"));
+                if (trimmed(r.text(c)) != code || trimmed(r.text(y)) != year) continue;
+                if (t.hasField("c24")) c24 = trimmed(r.text("c24"));
+                if (t.hasField("c1")) c1 = trimmed(r.text("c1"));
                 if (t.hasField("n2")) n2 = int(r.number("n2").toInt());
                 break;
             }
@@ -410,19 +410,18 @@ std::vector<std::string> requiredFieldMessages() {
     return out;
 }
 
-OpenReport openCompany(const std::string& rawCode, const std::function<void()>& closePicker) {
+OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std::function<void()>& closePicker) {
     OpenReport report;
     shell::Globals& g = shell::globals();
-    const std::string code = trim(rawCode);
+    const std::string code = trimmed(rawCode);
     g.xccode = code;
     if (code.empty()) {
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return report;
     }
     if (!paths::isSafeCode(code)) {
         g.xccode.clear();
-        ui::messagebox(QString::fromStdString(paths::refusedCodeMessage("company code", code)),
-                       ui::style::Ok + ui::style::Exclamation);
+        ask(paths::refusedCodeMessage("company code", code), ui::style::Ok + ui::style::Exclamation);
         report.outcome = OpenOutcome::Refused;
         return report;
     }
@@ -433,20 +432,19 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
         found = loadGlobals(code, globalFaults);
     } catch (const std::exception& e) {
         g.xccode.clear();
-        ui::messagebox(QString::fromStdString(std::string("The company could not be read: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The company could not be read: ") + e.what(), ui::style::Exclamation);
         return report;
     }
     if (!found) {
         // the list was older than the company table
         g.xccode.clear();
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return report;
     }
     report.outcome = OpenOutcome::Opened;
     setCaption();
     if (closePicker) closePicker();
-    showFaults("The portal sign-ins of the company could not be loaded:", globalFaults);
+    showFaults(ask, "The portal sign-ins of the company could not be loaded:", globalFaults);
 
     report.upgradeFaults = upgradeCompanyFolder();
     try {
@@ -454,7 +452,7 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
     } catch (const std::exception& e) {
         report.upgradeFaults.push_back(std::string("company2: ") + e.what());
     }
-    showFaults("Some tables of the company could not be brought up to date:", report.upgradeFaults);
+    showFaults(ask, "Some tables of the company could not be brought up to date:", report.upgradeFaults);
 
     bool due = true;
     try {
@@ -468,23 +466,22 @@ OpenReport openCompany(const std::string& rawCode, const std::function<void()>& 
     }
 
     if (const std::string fault = loadLoanRates(); !fault.empty())
-        ui::messagebox(QString::fromStdString(fault), ui::style::Exclamation);
+        ask(fault, ui::style::Exclamation);
 
     try {
         report.requiredMessages = requiredFieldMessages();
     } catch (const std::exception& e) {
-        ui::messagebox(QString::fromStdString(std::string("The company's statement fields could not be read: ") + e.what()),
-                       ui::style::Exclamation);
+        ask(std::string("The company's statement fields could not be read: ") + e.what(), ui::style::Exclamation);
     }
     for (const std::string& m : report.requiredMessages)
-        ui::messagebox(QString::fromStdString(m), ui::style::Ok + ui::style::Information);
+        ask(m, ui::style::Ok + ui::style::Information);
     if (!report.requiredMessages.empty()) {
         g.xchoice = 2;
         report.companyFormOpened = shell::hasOpener("ncomp");
         showCompanyForm();
     }
 
-    report.duplicates = duplicateCheck();
+    report.duplicates = duplicateCheck(ask);
     shell::refreshMainMenu(shell::mainWindow());
     return report;
 }

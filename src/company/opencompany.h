@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "company/reindex.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -37,7 +38,7 @@ struct OpenReport {
 
 // Runs Open Company for `code` (the grid's current row) in `xyear`. `closePicker`
 // is called once the company's globals are set.
-OpenReport openCompany(const std::string& code, const std::function<void()>& closePicker = {});
+OpenReport openCompany(const std::string& code, const ui::Ask& ask, const std::function<void()>& closePicker = {});
 
 // The caption of the main window for an open company.
 QString companyCaption(const std::string& cname, const std::string& code, const std::string& tan,

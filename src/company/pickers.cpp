@@ -67,7 +67,7 @@ std::vector<std::string> pickerYears(PickerKind kind) {
 std::string complistPath() { return paths::join({appFolder(), "complist"}); }
 
 int rebuildComplist(const std::string& year) {
-    const std::string wanted = trim(year);
+    const std::string wanted = trimmed(year);
     std::vector<std::pair<std::string, std::string>> rows;
     const std::string companyPath = paths::join({appFolder(), "company"});
     if (Table::exists(companyPath)) {
@@ -84,7 +84,7 @@ int rebuildComplist(const std::string& year) {
         }
         for (uint32_t rec : order) {
             const dbf::RecordView r = c.record(rec);
-            if (trim(r.text(y)) == wanted) rows.emplace_back(std::string(r.text(code)), std::string(r.text(name)));
+            if (trimmed(r.text(y)) == wanted) rows.emplace_back(std::string(r.text(code)), std::string(r.text(name)));
         }
     }
     schema::createTable(schema::table("complist", schema::Folder::App), complistPath(), false);
@@ -106,11 +106,11 @@ PickerView chooseYear(PickerKind kind, const std::string& year) {
     return listed(kind, year, year, false);
 }
 
-bool handToCompanyForm(int choice, const std::string& code) {
+bool handToCompanyForm(int choice, const std::string& code, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
-    g.xccode = trim(code);
+    g.xccode = trimmed(code);
     if (g.xccode.empty()) {
-        ui::messagebox(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
+        ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return false;
     }
     g.xchoice = choice;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messagebox.h"
+
 namespace tav::company {
 
 enum class PickerKind {
@@ -58,7 +60,7 @@ PickerView chooseYear(PickerKind kind, const std::string& year);
 // (even an empty one). With a code, `xchoice` becomes 2 or 3 and true is returned:
 // the picker closes and the company form opens. Without one "No Company Exists" is
 // shown and false returned.
-bool handToCompanyForm(int choice, const std::string& code);
+bool handToCompanyForm(int choice, const std::string& code, const ui::Ask& ask);
 // New Company: `xchoice` becomes 1; `xccode` is left as it was.
 void newCompanyChoice();
 

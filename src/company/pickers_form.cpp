@@ -181,7 +181,7 @@ void CompanyPicker::chooseYearAt(int index) {
 void CompanyPicker::onOpen() {
     grid_->setFocus(Qt::OtherFocusReason);
     QPointer<CompanyPicker> self(this);
-    const OpenReport report = openCompany(currentCode(), [self] {
+    const OpenReport report = openCompany(currentCode(), ui::boxes(), [self] {
         if (self) self->closeByButton();
     });
     if (report.outcome != OpenOutcome::Opened && self) focusOn(PickerFocus::NewCompany);
@@ -189,7 +189,7 @@ void CompanyPicker::onOpen() {
 
 void CompanyPicker::onHand(int choice) {
     grid_->setFocus(Qt::OtherFocusReason);
-    if (!handToCompanyForm(choice, currentCode())) {
+    if (!handToCompanyForm(choice, currentCode(), ui::boxes())) {
         if (kind_ == PickerKind::Open) focusOn(PickerFocus::NewCompany);
         return;
     }

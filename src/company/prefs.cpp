@@ -70,10 +70,10 @@ std::optional<Date> loadLastDate() {
     return t.record(*row).date("l_date");
 }
 
-bool checkLastDate(const Date& d) {
+bool checkLastDate(const Date& d, const ui::Ask& ask) {
     bool ok = true;
     if (d.isEmpty()) {
-        ui::messagebox(preftext::LastDateBlank, ui::style::Information);
+        ask(preftext::LastDateBlank, ui::style::Information);
         ok = false;
     }
     // pdates refuses an empty date as well, with its own message
@@ -126,8 +126,11 @@ SalaryDates loadSalaryDates() {
     }
     SalaryDates out;
     Table t = Table::open(path);
-    if (std::optional<uint32_t> row = rowOfYear(t, year)) {
-        out.rowFound = true;
+    std::optional<uint32_t> row = rowOfYear(t, year);
+    out.rowFound = row.has_value();
+    // the year gets its row on opening, with the dates still empty
+    if (!row) row = t.append({{"year", year}});
+    {
         const dbf::RecordView r = t.record(*row);
         for (int i = 0; i < 12; ++i) {
             out.taxDeducted[size_t(i)] = r.number(numbered("t_ded", i + 1));

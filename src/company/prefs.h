@@ -13,6 +13,7 @@
 
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::company {
 
@@ -22,7 +23,7 @@ std::optional<dbf::Date> loadLastDate();
 // Save's focus check: an empty date shows "Last Date of Financial Year cannot be
 // Blank !", then the date must lie in the financial year (pdates, with its own
 // message). True when the date passes both.
-bool checkLastDate(const dbf::Date& d);
+bool checkLastDate(const dbf::Date& d, const ui::Ask& ask);
 // Stores the date in `l_date` of the company row; false when there is no row.
 // `xl_date` keeps its value until the company is opened again.
 bool saveLastDate(const dbf::Date& d);
@@ -43,9 +44,10 @@ bool savePfSetting(const PfSetting& s);
 struct SalaryDates {
     std::array<Decimal, 12> taxDeducted{};   // t_ded1..t_ded12, April to March
     std::array<dbf::Date, 12> dates{};       // d_date1..d_date12; an empty one shows the month's last day
-    bool rowFound = false;
+    bool rowFound = false;                   // the row was there before opening
 };
-// The `192` row of the year (its tag `year` rebuilt first when the table is free).
+// The `192` row of the year (its tag `year` rebuilt first when the table is free);
+// a year without one gets it, with the year alone, appended.
 SalaryDates loadSalaryDates();
 // The due dates of the deposits: the month's date plus 7 days for April to
 // February; for March 30 April of the year in which the financial year ends.

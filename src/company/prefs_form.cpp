@@ -87,7 +87,7 @@ LastDateWindow::LastDateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     ui::onFocusCheck(save_, [this]() -> QWidget* {
         if (!usable(date_)) return date_;
-        return checkLastDate(*date_->date()) ? nullptr : date_;
+        return checkLastDate(*date_->date(), ui::boxes()) ? nullptr : date_;
     });
     ui::connectChecked(save_, [this] { onSave(); });
     date_->setFocus();

@@ -1,7 +1,5 @@
 #include "company/reindex.h"
 
-#include <QString>
-#include <QStringList>
 
 #include <algorithm>
 #include <exception>
@@ -10,7 +8,6 @@
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
-#include "platform/ui/messagebox.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -26,8 +23,6 @@ using dbf::Table;
 using schema::Folder;
 using namespace kit;
 
-constexpr int kDoneTimeoutMs = 4096;
-constexpr const char* kDone = "Indexing Done !";
 
 ProgressSink& runningSink() {
     static ProgressSink sink;
@@ -97,8 +92,8 @@ public:
     explicit Pass(const ProgressSink& progress) : progress_(progress) {
         shell::installVariables();   // the `tyl` tag's filter names xyear
         const shell::Globals& g = shell::globals();
-        year_ = trim(g.xyear);
-        code_ = trim(g.xccode);
+        year_ = trimmed(g.xyear);
+        code_ = trimmed(g.xccode);
         if (!paths::isSafeCode(code_)) {
             result_.faults.push_back(paths::refusedCodeMessage("company code", g.xccode));
             valid_ = false;
@@ -203,7 +198,7 @@ public:
             anyRow = t.liveCount() > 0;
             if (y < 0 || c < 0) return;
             t.forEach([&](const dbf::RecordView& r) {
-                if (trim(r.text(y)) == year_) codes.push_back(trim(r.text(c)));
+                if (trimmed(r.text(y)) == year_) codes.push_back(trimmed(r.text(c)));
             });
         });
         std::sort(codes.begin(), codes.end());
@@ -273,7 +268,7 @@ void Pass::carryForward() {
         bool openYearHasRows = false;
         std::vector<uint32_t> previous;
         t.forEach([&](const dbf::RecordView& r) {
-            const std::string ry = trim(r.text(y));
+            const std::string ry = trimmed(r.text(y));
             if (ry == year_) openYearHasRows = true;
             else if (ry == before) previous.push_back(r.recno());
         });
@@ -291,7 +286,7 @@ void Pass::carryForward() {
         }
         if (t.hasField("autosetoff")) {
             for (uint32_t rec : t.rows())
-                if (trim(t.record(rec).text(y)) == year_) t.replace(rec, "autosetoff", true);
+                if (trimmed(t.record(rec).text(y)) == year_) t.replace(rec, "autosetoff", true);
         }
         t.close();
     });
@@ -311,9 +306,9 @@ void Pass::carryForward() {
         std::set<std::string> kept;
         std::vector<uint32_t> drop, previous;
         t.forEach([&](const dbf::RecordView& r) {
-            const std::string ry = trim(r.text(y));
+            const std::string ry = trimmed(r.text(y));
             if (ry == year_) {
-                if (holdsTaxOrLinks(r, taxColumns)) kept.insert(trim(r.text(c)));
+                if (holdsTaxOrLinks(r, taxColumns)) kept.insert(trimmed(r.text(c)));
                 else drop.push_back(r.recno());
             } else if (ry == before) {
                 previous.push_back(r.recno());
@@ -325,7 +320,7 @@ void Pass::carryForward() {
             if (int i = t.fieldIndex(f); i >= 0) fields.emplace_back(f, i);
         for (uint32_t rec : previous) {
             const dbf::RecordView r = t.record(rec);
-            if (kept.count(trim(r.text(c)))) continue;
+            if (kept.count(trimmed(r.text(c)))) continue;
             dbf::Assignments values;
             for (const auto& [name, i] : fields) values.emplace_back(name, name == "year" ? dbf::Value(year_) : r.field(i));
             t.append(values);
@@ -339,12 +334,12 @@ void markIndexed(Pass& pass) {
     if (!Table::exists(p)) return;
     pass.guarded("company2", [&] {
         Table t = Table::open(p, OpenMode::Exclusive);
-        const std::string code = trim(shell::globals().xccode);
+        const std::string code = trimmed(shell::globals().xccode);
         const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
         if (c < 0 || y < 0 || !t.hasField("l1")) return;
         for (uint32_t rec : t.rows()) {
             const dbf::RecordView r = t.record(rec);
-            if (trim(r.text(c)) == code && trim(r.text(y)) == pass.year()) {
+            if (trimmed(r.text(c)) == code && trimmed(r.text(y)) == pass.year()) {
                 t.replace(rec, "l1", true);
                 pass.result().marked = true;
                 break;
@@ -378,7 +373,7 @@ PassResult housekeepingPass(const ProgressSink& progress) {
                        const int pdno = t.fieldIndex("pdno");
                        if (pdno < 0) return;
                        for (uint32_t rec : t.rows())
-                           if (trim(t.record(rec).text(pdno)).empty()) t.remove(rec);
+                           if (trimmed(t.record(rec).text(pdno)).empty()) t.remove(rec);
                    });
     pass.tableStep(Where::Company, "sdep_adj", false, {"ccode", "year", "ddno", "yearecdm", "yearemdp", "bankadd"});
     pass.tableStep(Where::Company, "dp_trans", false,
@@ -425,31 +420,12 @@ bool firstOpenDue() {
     Table t = Table::open(p);
     const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year"), l1 = t.fieldIndex("l1");
     if (c < 0 || y < 0 || l1 < 0) return true;
-    const std::string code = trim(g.xccode), year = trim(g.xyear);
+    const std::string code = trimmed(g.xccode), year = trimmed(g.xyear);
     for (uint32_t rec : t.rows()) {
         const dbf::RecordView r = t.record(rec);
-        if (trim(r.text(c)) == code && trim(r.text(y)) == year) return !r.boolean(l1);
+        if (trimmed(r.text(c)) == code && trimmed(r.text(y)) == year) return !r.boolean(l1);
     }
     return true;
-}
-
-void showPassEnd(const PassResult& result, bool firstOpen) {
-    auto lines = [](const std::vector<std::string>& v) {
-        QStringList l;
-        for (const auto& s : v) l << QString::fromStdString(s);
-        return ui::faultLines(l);
-    };
-    if (!result.refused.empty())
-        ui::messagebox("These employee codes are not valid, their folders were not indexed:\n" + lines(result.refused),
-                       ui::style::Exclamation);
-    if (!result.ok()) {
-        QString text = "Indexing could not be completed:\n" + lines(result.faults);
-        if (firstOpen) text += "\nIt will be run again when the company is next opened.";
-        ui::messagebox(text, ui::style::Exclamation);
-        return;
-    }
-    const bool waits = firstOpen && result.noEmployees;
-    ui::messagebox(kDone, ui::style::Ok + ui::style::Information, waits ? 0 : kDoneTimeoutMs);
 }
 
 // ---- the library's builders ----

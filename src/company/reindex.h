@@ -50,11 +50,6 @@ PassResult firstOpenPass(const ProgressSink& progress = {});
 // `l1` false (a missing row counts as due).
 bool firstOpenDue();
 
-// The closing messages of a pass: the faults (the pass then did not finish), the
-// refused codes, otherwise "Indexing Done !", which closes itself after 4096 ms
-// (without a time-out after a first open that found no employee at all).
-void showPassEnd(const PassResult& result, bool firstOpen);
-
 // ---- the library's tag builders (shown on the running pass's window) ----
 
 // The window of the running pass, told of every tag a builder below builds; empty

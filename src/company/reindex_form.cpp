@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -40,7 +41,30 @@ void centre(QWidget* w) {
 // Painting while the pass runs: at most every 50 ms, user input left for later.
 constexpr qint64 kRepaintMs = 50;
 
+constexpr int kDoneTimeoutMs = 4096;
+constexpr const char* kDone = "Indexing Done !";
+
 }  // namespace
+
+void showPassEnd(const PassResult& result, bool firstOpen) {
+    auto lines = [](const std::vector<std::string>& v) {
+        QStringList l;
+        for (const auto& s : v) l << QString::fromStdString(s);
+        return ui::faultLines(l);
+    };
+    if (!result.refused.empty())
+        ui::messagebox("These employee codes are not valid, their folders were not indexed:\n" + lines(result.refused),
+                       ui::style::Exclamation);
+    if (!result.ok()) {
+        QString text = "Indexing could not be completed:\n" + lines(result.faults);
+        if (firstOpen) text += "\nIt will be run again when the company is next opened.";
+        ui::messagebox(text, ui::style::Exclamation);
+        return;
+    }
+    const bool waits = firstOpen && result.noEmployees;
+    ui::messagebox(kDone, ui::style::Ok + ui::style::Information, waits ? 0 : kDoneTimeoutMs);
+}
+
 
 ReindexWindow::ReindexWindow(bool firstOpen, QWidget* parent) : QWidget(parent, firstOpen ? kNoButtons : kNoMinMax) {
     setObjectName(firstOpen ? "trindex" : "rindex");

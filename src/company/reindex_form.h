@@ -11,6 +11,12 @@ class QPushButton;
 
 namespace tav::company {
 
+// The closing messages of a pass: the faults (the pass then did not finish), the
+// refused codes, otherwise "Indexing Done !", which closes itself after 4096 ms
+// (without a time-out after a first open that found no employee at all).
+void showPassEnd(const PassResult& result, bool firstOpen);
+
+
 class ReindexWindow : public QWidget {
     Q_OBJECT
 public:

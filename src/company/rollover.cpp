@@ -15,6 +15,8 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "shell/templates.h"
@@ -26,25 +28,21 @@ namespace fs = std::filesystem;
 using dbf::OpenMode;
 using dbf::RecordView;
 using dbf::Table;
-using kit::trim;
+using kit::trimmed;
 using kit::upper;
 
 namespace {
 
-std::string ltrim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 // A code as the years are compared by: upper case, without blanks around it.
-std::string key(std::string_view code) { return upper(trim(code)); }
+std::string key(std::string_view code) { return upper(trimmed(code)); }
 
 std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // Rows of `year` of a table, by a field's index.
 dbf::Predicate ofYear(const Table& t, const std::string& year) {
     const int y = t.fieldIndex("year");
-    return [y, year](const RecordView& r) { return y >= 0 && trim(r.text(y)) == year; };
+    return [y, year](const RecordView& r) { return y >= 0 && trimmed(r.text(y)) == year; };
 }
 
 // The codes each year of a table already holds.
@@ -52,7 +50,7 @@ std::map<std::string, std::set<std::string>> codesByYear(const Table& t, const c
     std::map<std::string, std::set<std::string>> out;
     const int y = t.fieldIndex("year"), c = t.fieldIndex(codeField);
     if (y < 0 || c < 0) return out;
-    t.forEach([&](const RecordView& r) { out[trim(r.text(y))].insert(key(r.text(c))); });
+    t.forEach([&](const RecordView& r) { out[trimmed(r.text(y))].insert(key(r.text(c))); });
     return out;
 }
 
@@ -106,12 +104,12 @@ int carryMasters(const std::string& dir, const RolloverProgress& progress) {
         Table s = Table::open(carried, OpenMode::Exclusive);
         for (uint32_t r : s.rows()) {
             const RecordView row = s.record(r);
-            const std::string code = upper(ltrim(row.text("ocode")));
-            if (!taken.insert(trim(code)).second) {
+            const std::string code = upper(strings::ltrimmed(row.text("ocode")));
+            if (!taken.insert(trimmed(code)).second) {
                 s.remove(r);   // the new year has this master already
                 continue;
             }
-            s.replace(r, {{"year", target}, {"ocode", code}, {"name", capitalWords(ltrim(row.text("name")))}});
+            s.replace(r, {{"year", target}, {"ocode", code}, {"name", capitalWords(strings::ltrimmed(row.text("name")))}});
         }
         s.pack();
     }
@@ -212,8 +210,8 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
                 dbf::Assignments a{{"year", year},
-                                   {"code", upper(ltrim(row.text("code")))},
-                                   {"name", upper(ltrim(row.text("name")))}};
+                                   {"code", upper(strings::ltrimmed(row.text("code")))},
+                                   {"name", upper(strings::ltrimmed(row.text("name")))}};
                 if (hasTaxon) a.push_back({"taxon", Decimal(2)});
                 return a;
             });
@@ -230,8 +228,10 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         tell(progress.table, Table::resolve(empPath));
         std::map<std::string, std::set<std::string>> have;
         std::vector<std::string> monthly;
+        bool hasLeave = false;
         {
             Table t = Table::open(empPath, OpenMode::Exclusive);
+            hasLeave = t.hasField("date_leave");
             t.copyTo(paths::join({zarel, "tuemp"}));
             t.pack();
             have = codesByYear(t, "code");
@@ -243,9 +243,11 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
                 dbf::Assignments a{{"year", year},
-                                   {"code", upper(ltrim(row.text("code")))},
-                                   {"name", upper(ltrim(row.text("name")))}};
+                                   {"code", upper(strings::ltrimmed(row.text("code")))},
+                                   {"name", upper(strings::ltrimmed(row.text("name")))}};
                 for (const std::string& f : monthly) a.push_back({f, Decimal(0)});
+                // the new year starts with the employee in service
+                if (hasLeave) a.push_back({"date_leave", dbf::Date()});
                 return a;
             });
             Table t = Table::open(empPath);
@@ -381,7 +383,7 @@ std::vector<std::string> rolloverCompanyCodes(const std::string& appFolder) {
     std::set<std::string> seen;
     t.forEach([&](const RecordView& r) {
         if (!source(r)) return;
-        const std::string code = trim(r.text(ccode));
+        const std::string code = trimmed(r.text(ccode));
         if (seen.insert(upper(code)).second) codes.push_back(code);
     });
     return codes;
@@ -412,35 +414,33 @@ CompanyCarry carryCompany(const std::string& appFolder, const std::string& code,
     return c;
 }
 
-RolloverReport runRollover(const RolloverProgress& progress) {
+RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress) {
     RolloverReport rep;
     shell::installVariables();
     shell::Globals& g = shell::globals();
     const std::string app = kit::appFolder();
-    const QString product = ui::productName();
+    const std::string product = ui::toCp1252(ui::productName());
 
     // A: a backup first
-    const int taken = ui::messagebox("Have you taken full \"" + product + "\" folder backup ?",
-                                     ui::style::YesNo + ui::style::Question);
+    const int taken = ask("Have you taken full \"" + product + "\" folder backup ?", ui::style::YesNo + ui::style::Question);
     if (taken == ui::answer::Yes) {
         keepCompanyCopies(app, backupFolder());
-        const int sure = ui::messagebox("You are confirming that you have taken backup of your \"" + product +
-                                            " Folder\", Data lost reposibility is total Yours,Continue ",
-                                        ui::style::YesNo + ui::style::Question);
+        const int sure = ask("You are confirming that you have taken backup of your \"" + product +
+                                 " Folder\", Data lost reposibility is total Yours,Continue ",
+                             ui::style::YesNo + ui::style::Question);
         if (sure != ui::answer::Yes) {
             rep.outcome = RolloverOutcome::Refused;
             shell::quitProgram();
             return rep;
         }
-        ui::messagebox(QStringLiteral("Upgrade will start "), ui::style::Information);
+        ask("Upgrade will start ", ui::style::Information);
     } else {
         g.xyear = kRolloverSource;
         rep.backupWritten = upgback();
         if (!rep.backupWritten) {
-            ui::messagebox(QStringLiteral("The upgrade has not been started, because no backup could be written.\n"
-                                          "Take a backup of the folder, or make the backup folder writable, and "
-                                          "start the program again."),
-                           ui::style::Exclamation);
+            ask("The upgrade has not been started, because no backup could be written.\n"
+                "Take a backup of the folder, or make the backup folder writable, and start the program again.",
+                ui::style::Exclamation);
             rep.outcome = RolloverOutcome::NoBackup;
             shell::quitProgram();
             return rep;
@@ -460,14 +460,14 @@ RolloverReport runRollover(const RolloverProgress& progress) {
     for (const std::string& code : codes) rep.companies.push_back(carryCompany(app, code, progress, rep.faults));
 
     // F
-    if (rep.backupWritten) recordLastBackup(clock::today());
+    if (rep.backupWritten) recordLastBackup(clock::today(), ask);
     g.xyear = shell::defaultYear(clock::today());
     if (!rep.faults.empty()) {
         QStringList lines;
-        for (const std::string& f : rep.faults) lines << QString::fromStdString(f);
-        ui::messagebox("Some data could not be carried forward:\n" + ui::faultLines(lines), ui::style::Exclamation);
+        for (const std::string& f : rep.faults) lines << ui::fromCp1252(f);
+        ask(ui::toCp1252("Some data could not be carried forward:\n" + ui::faultLines(lines)), ui::style::Exclamation);
     }
-    ui::messagebox(QStringLiteral("Software Upgraded"), ui::style::Information);
+    ask("Software Upgraded", ui::style::Information);
     return rep;
 }
 

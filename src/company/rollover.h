@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messagebox.h"
+
 namespace tav::company {
 
 inline constexpr const char* kRolloverSource = "2025-26";
@@ -57,7 +59,7 @@ struct RolloverReport {
 };
 
 // The whole roll-over with its questions and messages, as the window runs it.
-RolloverReport runRollover(const RolloverProgress& progress = {});
+RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress = {});
 
 // ---- its stages, for the window and the tests ----
 

@@ -56,7 +56,7 @@ RolloverReport UpgradeWindow::run() {
     RolloverProgress progress;
     progress.company = [this](const std::string& code) { showCompany(code); };
     progress.table = [this](const std::string& path) { showTable(path); };
-    RolloverReport report = runRollover(progress);
+    RolloverReport report = runRollover(ui::boxes(), progress);
     finished_ = true;
     close();
     return report;

@@ -7,20 +7,15 @@
 #include <string_view>
 
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 
 namespace tav::company::kit {
 
-inline std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
-inline std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper((unsigned char)c));
-    return s;
-}
+using strings::trimmed;
+using strings::upper;
+// the name later folders call it by
+inline constexpr auto trim = strings::trimmed;
 
 inline bool sameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

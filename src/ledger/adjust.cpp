@@ -6,6 +6,7 @@
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 
@@ -18,11 +19,7 @@ using dbf::Table;
 using dbf::Value;
 namespace kit = company::kit;
 
-std::string padded(std::string_view s, size_t width) {
-    std::string out(s.substr(0, std::min(s.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+using strings::padded;
 std::string leftColumn(std::string_view s, size_t width) { return padded(s, width); }
 
 }  // namespace

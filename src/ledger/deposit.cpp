@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -19,11 +20,7 @@ using dbf::Table;
 using dbf::Value;
 namespace kit = company::kit;
 
-std::string padded(std::string_view s, size_t width) {
-    std::string out(s.substr(0, std::min(s.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+using strings::padded;
 
 Challan challanOf(const dbf::RecordView& r) {
     Challan c;

@@ -8,6 +8,7 @@
 #include "masters/sectionpicker.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 
@@ -29,11 +30,7 @@ std::string otMastPath() {
     return kit::below({code, "ot_mast"});
 }
 
-std::string padded(std::string_view s, size_t width) {
-    std::string out(s.substr(0, std::min(s.size(), width)));
-    out.resize(width, ' ');
-    return out;
-}
+using strings::padded;
 
 // Rows of the year with this number: through the tag when the table has it.
 std::vector<uint32_t> rowsWithNumber(const Table& t, std::string_view year, std::string_view dno) {

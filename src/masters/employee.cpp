@@ -11,6 +11,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
@@ -34,10 +35,7 @@ constexpr std::array<std::string_view, kStateCount> kStates{
     "PONDICHERRY",        "PUNJAB",         "RAJASTHAN",      "SIKKIM",      "TAMILNADU",     "TRIPURA",
     "UTTAR PRADESH",      "WEST BENGAL",    "CHHATISHGARH",   "UTTARANCHAL", "JHARKHAND"};
 
-std::string padded(std::string s, size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
+using strings::padded;
 
 std::string appFolder() {
     const std::string& w = globals().xwdir;
@@ -72,14 +70,7 @@ std::string sexText(char sex) { return std::string(1, sex == 'F' ? 'F' : 'M') + 
 
 namespace detail {
 
-void warn(const std::string& text) { ui::messagebox(ui::fromCp1252(text), ui::style::Exclamation); }
-
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
-}
+void warn(const ui::Ask& ask, const std::string& text) { ask(text, ui::style::Exclamation); }
 
 const std::string& workingYear() { return globals().xyear; }
 
@@ -116,6 +107,26 @@ dbf::Predicate ofYear(const Table& t, const std::string& year) {
 // ---- the values the master writes ----
 
 // The identity and answers of `assessee`, as New and Modify write them.
+}  // namespace detail
+
+std::string telephoneDigits(std::string_view text) {
+    size_t b = 0;
+    while (b < text.size() && text[b] == ' ') ++b;
+    size_t e = b;
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    std::string digits(text.substr(b, e - b));
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return digits.empty() ? "0" : digits;
+}
+
+dbf::Value telephoneValue(const std::string& digits) {
+    // what an amount holds goes in as one; longer numbers as their digits
+    if (digits.size() <= 14) return dbf::Value(Decimal::parseOrZero(digits));
+    return dbf::Value(digits);
+}
+
+namespace detail {
+
 dbf::Assignments identityValues(const EmployeeEntry& e) {
     return {{"form_no", kFormFolder},
             {"panno", upper(trimmed(e.pan))},
@@ -131,7 +142,7 @@ dbf::Assignments identityValues(const EmployeeEntry& e) {
             {"add2", e.add2},
             {"add3", e.add3},
             {"pinno", e.pin},
-            {"telephone", e.telephone},
+            {"telephone", telephoneValue(e.telephone)},
             {"v_name", e.name},
             {"v_fname", e.fathername},
             {"v_capacity", shell::decode(1)},
@@ -159,25 +170,25 @@ int answerOf(Decimal n) {
 // The checks the two forms share, from the name on; `newEmployee` adds the test of a
 // date of birth after the financial year and the tests of the joining and leaving
 // dates against its end.
-EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee) {
+EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee, const ui::Ask& ask) {
     const std::string& year = workingYear();
     const Date yearEnd = shell::fcdate(year);
     if (trimmed(e.name).empty()) {
-        warn(emptext::NameBlank);
+        warn(ask, emptext::NameBlank);
         return EmployeeBox::Name;
     }
     if (!e.dob.isEmpty() && e.dob > adultBirthLimit(year) &&
-        ui::messagebox(emptext::Under18, ui::style::YesNo + ui::style::Question) != ui::answer::Yes)
+        ask(emptext::Under18, ui::style::YesNo + ui::style::Question) != ui::answer::Yes)
         return EmployeeBox::Dob;
     if (newEmployee && e.dob > yearEnd) return EmployeeBox::Dob;
     if (e.dob.isEmpty()) {
-        warn(emptext::DobBlank);
+        warn(ask, emptext::DobBlank);
         e.dob = defaultDob();
         return EmployeeBox::Dob;
     }
     e.pan = upper(trimmed(e.pan));
     if (e.pan.empty()) {
-        warn(emptext::PanBlank);
+        warn(ask, emptext::PanBlank);
         e.pan = kPanNotAvailable;
         return EmployeeBox::Pan;
     }
@@ -186,15 +197,15 @@ EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee) {
     EmployeeBox last = EmployeeBox::None;
     if (e.pan != kPanNotAvailable && !shell::panchk(e.pan)) last = EmployeeBox::Pan;
     if (!e.doj.isEmpty() && e.doj.year() - 14 <= e.dob.year()) {
-        warn(emptext::CheckJoining);
+        warn(ask, emptext::CheckJoining);
         last = EmployeeBox::Doj;
     }
     if (newEmployee && e.doj > yearEnd) {
-        warn(emptext::CheckJoining);
+        warn(ask, emptext::CheckJoining);
         last = EmployeeBox::Doj;
     }
     if (newEmployee && e.dol > yearEnd) {
-        warn(emptext::CheckLeaving);
+        warn(ask, emptext::CheckLeaving);
         last = EmployeeBox::Dol;
     }
     return last;
@@ -238,12 +249,6 @@ std::string employeeFolder(const std::string& code) {
 
 // ---- small rules ----
 
-std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = char(std::toupper((unsigned char)c));
-    return s;
-}
-
 bool panAcceptedOnLeaving(std::string_view pan) {
     const std::string p = trimmed(pan);
     if (p == "PANNOTAVBL" || p == "PANAPPLIED" || p == "PANINVALID") return true;
@@ -278,21 +283,21 @@ int openNewEmployee() {
     return row && a.record(*row).number("bf5") == Decimal(1) ? 1 : 2;
 }
 
-EmployeeBox checkNewEmployee(EmployeeEntry& e) {
+EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask) {
     e.code = codeOf(e.code);
     if (e.code.empty()) {
-        warn(emptext::CodeBlank);
+        warn(ask, emptext::CodeBlank);
         return EmployeeBox::Code;
     }
     if (e.code.size() < size_t(limits::Code)) {
-        warn(emptext::CodeShort);
+        warn(ask, emptext::CodeShort);
         return EmployeeBox::Code;
     }
     if (!codeRefusal(e.code).empty()) {
-        warn(codeRefusal(e.code));
+        warn(ask, codeRefusal(e.code));
         return EmployeeBox::Code;
     }
-    return checkEntry(e, true);
+    return checkEntry(e, true, ask);
 }
 
 std::optional<std::string> codeHolder(const std::string& code) {
@@ -302,15 +307,15 @@ std::optional<std::string> codeHolder(const std::string& code) {
     return trimmed(a.record(rows.front()).text("name"));
 }
 
-EmployeeBox saveNewEmployee(const EmployeeEntry& entry) {
+EmployeeBox saveNewEmployee(const EmployeeEntry& entry, const ui::Ask& ask) {
     EmployeeEntry e = entry;
     e.code = codeOf(e.code);
     if (!codeRefusal(e.code).empty()) {
-        warn(codeRefusal(e.code));
+        warn(ask, codeRefusal(e.code));
         return EmployeeBox::Code;
     }
     if (std::optional<std::string> holder = codeHolder(e.code)) {
-        warn(emptext::CodeTaken + *holder);
+        warn(ask, emptext::CodeTaken + *holder);
         return EmployeeBox::Code;
     }
     requireEmployeeTables();
@@ -335,14 +340,14 @@ EmployeeBox saveNewEmployee(const EmployeeEntry& entry) {
         s.close();
     }
     globals().xform = kFormFolder;
-    makeEmployeeFolder(e.code);
+    makeEmployeeFolder(e.code, ask);
     return EmployeeBox::None;
 }
 
-bool makeEmployeeFolder(const std::string& code) {
+bool makeEmployeeFolder(const std::string& code, const ui::Ask& ask) {
     const std::string folder = employeeFolder(code);
     if (!paths::findExisting(paths::join({folder, "salary.dbf"})) && !paths::makeDirs(folder)) {
-        warn("The folder " + folder + " could not be made.");
+        warn(ask, "The folder " + folder + " could not be made.");
         return false;
     }
     bool all = true;

@@ -19,6 +19,8 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "platform/strings/strings.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::masters {
 
@@ -48,7 +50,7 @@ struct EmployeeEntry {
     int state = kDelhi;            // position 1..35
     Decimal pin;
     Decimal stdCode;
-    Decimal telephone;
+    std::string telephone = "0";   // digits: longer numbers than an amount holds
     std::string email;
     dbf::Date doj, dol;
     int hra = 2;                   // bf5: 1 Yes, 2 No, 0 no answer
@@ -60,9 +62,14 @@ struct EmployeeEntry {
 namespace limits {
 inline constexpr int Code = 5, Name = 58, Pan = 10, Pf = 12, Wcr = 14, Father = 54, Designation = 37,
                      Address = 37, Town = 17, Pin = 6, Std = 5, Email = 50;
-// Telephone numbers are held as numbers: fourteen digits always fit.
-inline constexpr int Telephone = 14;
+// Telephone numbers are kept as their digits (the column is a number of 20 digits).
+inline constexpr int Telephone = 17;
 }  // namespace limits
+
+// The digits of a telephone number as typed or stored ("0" when there are none), and
+// the value that writes them into the number column.
+std::string telephoneDigits(std::string_view text);
+dbf::Value telephoneValue(const std::string& digits);
 
 // The box a check sends the focus to.
 enum class EmployeeBox { None, Code, Name, Pan, Dob, Doj, Dol, List };
@@ -98,7 +105,7 @@ std::string zarelTable(std::string_view name);
 std::string employeeFolder(const std::string& code);
 
 // ---- small rules ----
-std::string upper(std::string_view text);
+using strings::upper;
 // Leaving the PAN box: the placeholders pass, any other text must pass panchk
 // (which shows its message). The text is taken as already upper-cased.
 bool panAcceptedOnLeaving(std::string_view pan);
@@ -112,7 +119,7 @@ dbf::Date adultBirthLimit(const std::string& year);
 // last chosen (`xcode`) has bf5 = 1 in the working year, 2 otherwise.
 int openNewEmployee();
 // The checks of Save in their fixed order; may fill the date of birth or the PAN.
-EmployeeBox checkNewEmployee(EmployeeEntry& e);
+EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask);
 // The name of the live `assessee` row of any year that holds the code; nothing when
 // no row does.
 std::optional<std::string> codeHolder(const std::string& code);
@@ -121,15 +128,15 @@ std::optional<std::string> codeHolder(const std::string& code);
 // working and next year to `assessee`, `empmast` and `ass2`, makes the employee
 // folder and copies the templates into it (a template that cannot be copied is
 // reported; the rows stay). Returns EmployeeBox::None when the employee was saved.
-EmployeeBox saveNewEmployee(const EmployeeEntry& e);
+EmployeeBox saveNewEmployee(const EmployeeEntry& e, const ui::Ask& ask);
 // The employee folder and its 25 templates (efcopy for 24, eifcopy for nsc); true
 // when every template was copied.
-bool makeEmployeeFolder(const std::string& code);
+bool makeEmployeeFolder(const std::string& code, const ui::Ask& ask);
 
 // ---- shared with Modify / Delete ----
 namespace detail {
-void warn(const std::string& text);   // a warning box (exclamation icon)
-std::string trimmed(std::string_view s);
+void warn(const ui::Ask& ask, const std::string& text);   // a warning (exclamation icon)
+using strings::trimmed;
 const std::string& workingYear();     // xyear
 std::string codeOf(std::string_view code);   // trimmed, upper case
 // Live rows of a code: in every year, and in one year.
@@ -145,7 +152,7 @@ dbf::Assignments employmentValues(const EmployeeEntry& e);
 // A stored list answer: 1 or 2, anything else 0.
 int answerOf(Decimal n);
 // The checks from the name on; New adds the tests against the end of the year.
-EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee);
+EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee, const ui::Ask& ask);
 // Before rows are written: `ass2` is copied from the templates when missing; a
 // missing `assessee`, `empmast` or `ass2` throws, so no employee is written in part.
 void requireEmployeeTables();

@@ -259,7 +259,7 @@ EmployeeEntry EmployeeBoxes::entry() const {
     if (e.state < 1) e.state = kDelhi;
     e.pin = shell::sval1(textOf(pin_));
     e.stdCode = shell::sval1(textOf(std_));
-    e.telephone = shell::sval1(textOf(telephone_));
+    e.telephone = telephoneDigits(textOf(telephone_));
     e.email = textOf(email_);
     e.doj = doj_->date().value_or(dbf::Date());
     e.dol = dol_->date().value_or(dbf::Date());
@@ -288,7 +288,7 @@ void EmployeeBoxes::showEntry(const EmployeeEntry& e) {
     choose(state_, e.state < 1 ? kDelhi : e.state);
     pin_->setText(numberText(e.pin));
     std_->setText(numberText(e.stdCode));
-    telephone_->setText(numberText(e.telephone));
+    telephone_->setText(QString::fromStdString(e.telephone));
     email_->setText(ui::fromCp1252(e.email));
     doj_->setDate(e.doj);
     dol_->setDate(e.dol);
@@ -383,7 +383,7 @@ EmployeeForm::EmployeeForm(int hra, QWidget* parent) : QWidget(parent, Qt::Windo
         if (QWidget* bad = boxes_->badDate()) return bad;
         EmployeeEntry e = boxes_->entry();
         EmployeeBox fault = EmployeeBox::Code;
-        if (!guarded([&] { fault = checkNewEmployee(e); })) return boxes_->code();
+        if (!guarded([&] { fault = checkNewEmployee(e, ui::boxes()); })) return boxes_->code();
         boxes_->takeBack(e);
         return boxes_->box(fault);
     });
@@ -398,7 +398,7 @@ EmployeeForm::EmployeeForm(int hra, QWidget* parent) : QWidget(parent, Qt::Windo
 
 void EmployeeForm::onSave() {
     EmployeeBox result = EmployeeBox::Code;
-    if (!guarded([&] { result = saveNewEmployee(boxes_->entry()); })) return;
+    if (!guarded([&] { result = saveNewEmployee(boxes_->entry(), ui::boxes()); })) return;
     if (result == EmployeeBox::Code) {
         boxes_->code()->clear();
         boxes_->code()->setFocus(Qt::OtherFocusReason);

@@ -60,7 +60,7 @@ EmployeeEntry pickEmployee(const std::string& pickedCode) {
             e.add2 = r.text("add2");
             e.add3 = r.text("add3");
             e.pin = r.number("pinno");
-            e.telephone = r.number("telephone");
+            e.telephone = telephoneDigits(r.raw(r.index("telephone")));
             e.name = r.text("name");
             e.designation = r.text("n1");
             e.hra = answerOf(r.number("bf5"));
@@ -94,12 +94,12 @@ EmployeeEntry pickEmployee(const std::string& pickedCode) {
     return e;
 }
 
-EmployeeBox checkModifyEmployee(EmployeeEntry& e) {
+EmployeeBox checkModifyEmployee(EmployeeEntry& e, const ui::Ask& ask) {
     if (codeOf(e.code).empty()) {
-        warn(emptext::CodeBlank);
+        warn(ask, emptext::CodeBlank);
         return EmployeeBox::List;
     }
-    return checkEntry(e, false);
+    return checkEntry(e, false, ask);
 }
 
 void modifyEmployee(const EmployeeEntry& e) {
@@ -155,17 +155,17 @@ Decimal taxDeducted(const std::string& pickedCode) {
     return sum;
 }
 
-EmployeeBox checkDeleteEmployee(const std::string& code) {
+EmployeeBox checkDeleteEmployee(const std::string& code, const ui::Ask& ask) {
     if (codeOf(code).empty() || taxDeducted(code).isZero()) return EmployeeBox::None;
-    ui::messagebox(emptext::TaxDeducted, ui::style::Ok + ui::style::Stop);
+    ask(emptext::TaxDeducted, ui::style::Ok + ui::style::Stop);
     return EmployeeBox::List;
 }
 
-bool deleteEmployee(const std::string& pickedCode) {
+bool deleteEmployee(const std::string& pickedCode, const ui::Ask& ask) {
     const std::string code = codeOf(pickedCode);
     if (code.empty()) return false;
-    if (checkDeleteEmployee(code) != EmployeeBox::None) return false;
-    if (ui::messagebox(emptext::AreYouSure, ui::style::YesNo + ui::style::Question) != ui::answer::Yes) return false;
+    if (checkDeleteEmployee(code, ask) != EmployeeBox::None) return false;
+    if (ask(emptext::AreYouSure, ui::style::YesNo + ui::style::Question) != ui::answer::Yes) return false;
 
     const std::string& year = workingYear();
     const std::string years[] = {year, shell::nyear(year)};

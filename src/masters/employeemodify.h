@@ -23,7 +23,7 @@ void refillEmployeeList(ListOrder order, bool withTags);
 // other than 1 or 2 as 0.
 EmployeeEntry pickEmployee(const std::string& code);
 // The checks of Modify in their fixed order; may fill the date of birth or the PAN.
-EmployeeBox checkModifyEmployee(EmployeeEntry& e);
+EmployeeBox checkModifyEmployee(EmployeeEntry& e, const ui::Ask& ask);
 // Rewrites the rows of the working and the next year (where they exist; a missing
 // working-year `ass2` row is made first) and the name in `otass`. Sets xform. The
 // previous year's rows and the keys are never changed.
@@ -36,11 +36,11 @@ Decimal taxDeducted(const std::string& code);
 // Delete's focus check: with tax deducted in either year shows "Tax Deducted, Cannot
 // Delete !" and returns EmployeeBox::List. An empty code passes (the click deletes
 // nothing).
-EmployeeBox checkDeleteEmployee(const std::string& code);
+EmployeeBox checkDeleteEmployee(const std::string& code, const ui::Ask& ask);
 // Delete's click: refuses as the check does while tax has been deducted, then asks
 // "Are you Sure"; on Yes deletes the code's rows of the working and the next year in
 // `assessee`, `ass2` and `empmast`, and its `otass` row (then packs `otass`). The
 // previous year's rows and the employee folder stay. True when rows were deleted.
-bool deleteEmployee(const std::string& code);
+bool deleteEmployee(const std::string& code, const ui::Ask& ask);
 
 }  // namespace tav::masters

@@ -92,14 +92,14 @@ EmployeeModifyForm::EmployeeModifyForm(QWidget* parent) : QWidget(parent, Qt::Wi
         if (QWidget* bad = boxes_->badDate()) return bad;
         EmployeeEntry e = boxes_->entry();
         EmployeeBox fault = EmployeeBox::List;
-        if (!guarded([&] { fault = checkModifyEmployee(e); })) return list_;
+        if (!guarded([&] { fault = checkModifyEmployee(e, ui::boxes()); })) return list_;
         boxes_->takeBack(e);
         return fault == EmployeeBox::List ? list_ : boxes_->box(fault);
     });
     ui::connectChecked(modify_, [this] { onModify(); });
     ui::onFocusCheck(delete_, [this]() -> QWidget* {
         EmployeeBox fault = EmployeeBox::List;
-        if (!guarded([&] { fault = checkDeleteEmployee(boxes_->entry().code); })) return list_;
+        if (!guarded([&] { fault = checkDeleteEmployee(boxes_->entry().code, ui::boxes()); })) return list_;
         if (fault == EmployeeBox::None) return nullptr;
         clearForm();
         return list_;
@@ -168,7 +168,7 @@ void EmployeeModifyForm::onModify() {
 void EmployeeModifyForm::onDelete() {
     const std::string code = boxes_->entry().code;
     bool deleted = false;
-    if (!detail::codeOf(code).empty()) guarded([&] { deleted = deleteEmployee(code); });
+    if (!detail::codeOf(code).empty()) guarded([&] { deleted = deleteEmployee(code, ui::boxes()); });
     clearForm();
     if (deleted) redraw();
     else list_->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/wpstc_format.h"
 
@@ -11,10 +12,7 @@ namespace tav::masters {
 
 namespace {
 
-std::string rightTrimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
+using strings::rtrimmed;
 
 }  // namespace
 
@@ -56,11 +54,11 @@ int statePositionOf(std::string_view code) {
 
 // Leaving the name goes on to the PAN (the address lines come between them in the
 // window); a PAN that passed leaves the focus where the user sends it.
-ResidentMaster::ResidentMaster()
-    : DeducteeMaster({&residentStatusFromPan, Box::Pan, Box::None, int(kResidentBases.size())}) {
+ResidentMaster::ResidentMaster(ui::Ask ask)
+    : DeducteeMaster({&residentStatusFromPan, Box::Pan, Box::None, int(kResidentBases.size())}, std::move(ask)) {
     status = 1;
     placeholderPos = 3;   // "PANINVALID" first selected
-    ownPan_ = upperCase(trimmed(shell::globals().xpanno));
+    ownPan_ = upper(trimmed(shell::globals().xpanno));
 }
 
 std::string ResidentMaster::caption() const { return "Master Maintenance - " + desc_ + " - Sec. " + section_; }
@@ -334,7 +332,7 @@ Step ResidentMaster::pickSection(size_t row) {
     g.xsec = all[row].code;
     g.xsecd = all[row].desc;
     section_ = all[row].code;
-    desc_ = rightTrimmed(all[row].desc);
+    desc_ = rtrimmed(all[row].desc);
     if (section_ == "195 ") return {Box::None, true};
     refillCategories();
     loadRates();

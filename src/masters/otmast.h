@@ -65,7 +65,7 @@ public:
     int certMaxLength = 16;
 
     // Reads the globals. Nothing is read from the tables until open().
-    ResidentMaster();
+    explicit ResidentMaster(ui::Ask ask);
 
     // The window opens: lists, first category's rates, add mode.
     Step open() override;

@@ -82,9 +82,9 @@ void patchNonResidentColumns(const std::string& otMastPath) {
     }
     std::vector<std::pair<std::string, dbf::FieldDef>> change;
     for (dbf::FieldDef& f : add)
-        if (upperCase(f.name) == "USSECL") f.width = std::max(f.width, 2);
+        if (upper(f.name) == "USSECL") f.width = std::max(f.width, 2);
     for (const dbf::FieldDef& f : current)
-        if (upperCase(f.name) == "USSECL" && f.width < 2) change.push_back({f.name, {f.name, 'N', 2, 0, f.nullable}});
+        if (upper(f.name) == "USSECL" && f.width < 2) change.push_back({f.name, {f.name, 'N', 2, 0, f.nullable}});
     if (!add.empty() || !change.empty()) t.alter(add, change);
     t.close();
 }
@@ -127,8 +127,8 @@ int carryForwardAbroadDetails(const std::string& otMastPath, std::string_view ye
 
 // Leaving the name leaves the focus where the user sends it; a PAN that passed sends
 // it to the status list.
-NonResidentMaster::NonResidentMaster()
-    : DeducteeMaster({&status195FromPan, Box::None, Box::Status, int(kNonResidentBases.size())}) {
+NonResidentMaster::NonResidentMaster(ui::Ask ask)
+    : DeducteeMaster({&status195FromPan, Box::None, Box::Status, int(kNonResidentBases.size())}, std::move(ask)) {
     status = 2;
     placeholderPos = 1;
 }
@@ -192,7 +192,7 @@ void NonResidentMaster::checkPan(Faults& f) const {
 }
 
 // One message with an OK button; the focus to the first faulty box.
-Step NonResidentMaster::refusal(const Faults& f) {
+Step NonResidentMaster::refusal(const Faults& f) const {
     if (f.lines.empty()) return {};
     say(f.text(), ui::style::Ok + ui::style::Exclamation);
     return {f.first};

@@ -57,7 +57,7 @@ public:
     int naturePos = 1;
     int underSectionPos = 2;
 
-    NonResidentMaster();
+    explicit NonResidentMaster(ui::Ask ask);
 
     // The window opens: column patch, tag, carry-forward, lists, masters.
     Step open() override;
@@ -86,7 +86,7 @@ private:
     void addOwnFields(dbf::Assignments& a, bool appending) const override;
     void showOwn(const StoredMaster& row) override;
 
-    static Step refusal(const Faults& f);
+    Step refusal(const Faults& f) const;
     void checkPan(Faults& f) const;
     void enableFor(int basisPos);
 

@@ -17,7 +17,7 @@ namespace tav::masters {
 using namespace formkit;
 
 NonResidentMasterWindow::NonResidentMasterWindow(QWidget* parent)
-    : MasterWindowBase({.codeLength = 5, .lowRateDecimals = 4, .certLength = 10}, parent) {
+    : MasterWindowBase({.codeLength = 5, .lowRateDecimals = 4, .certLength = 10}, parent), logic_(ask()) {
     setObjectName("95otmast");
     start();
 }

@@ -34,7 +34,7 @@ using namespace formkit;
 // ---------------------------------------------------------------- the window
 
 ResidentMasterWindow::ResidentMasterWindow(QWidget* parent)
-    : MasterWindowBase({.codeLength = 16, .lowRateDecimals = 3, .certLength = 16}, parent) {
+    : MasterWindowBase({.codeLength = 16, .lowRateDecimals = 3, .certLength = 16}, parent), logic_(ask()) {
     setObjectName("otmast");
     start();
 }

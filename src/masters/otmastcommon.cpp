@@ -8,6 +8,7 @@
 #include "masters/shippedlists.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/wpstc_format.h"
 
@@ -15,10 +16,7 @@ namespace tav::masters {
 
 namespace {
 
-std::string rightTrimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
+using strings::rtrimmed;
 
 // The section as `xsec` and the `section` field hold it: four characters.
 std::string fourCharacters(std::string_view code) {
@@ -35,19 +33,6 @@ std::string companyFolder(const std::string& app, const std::string& ccode) {
 }  // namespace
 
 // ---------------------------------------------------------------- rules
-
-std::string trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper((unsigned char)c));
-    return out;
-}
 
 std::string properCase(std::string_view text) { return shell::proper(trimmed(text)); }
 
@@ -141,16 +126,14 @@ std::string DeducteeMaster::Faults::text() const {
     return out;
 }
 
-DeducteeMaster::DeducteeMaster(const Rules& rules) : rules_(rules) {
+DeducteeMaster::DeducteeMaster(const Rules& rules, ui::Ask ask) : rules_(rules), ask_(std::move(ask)) {
     const shell::Globals& g = shell::globals();
     app_ = g.xwdir.empty() ? paths::appDir() : g.xwdir;
     ccode_ = g.xccode;
     year_ = g.xyear;
     section_ = fourCharacters(g.xsec);
-    desc_ = rightTrimmed(g.xsecd);
+    desc_ = rtrimmed(g.xsecd);
 }
-
-void DeducteeMaster::say(const std::string& text, int flags) { ui::messagebox(QString::fromStdString(text), flags); }
 
 std::string DeducteeMaster::otMastPath() const { return paths::join({companyFolder(app_, ccode_), "ot_mast"}); }
 
@@ -186,7 +169,7 @@ Step DeducteeMaster::backToAdding() {
 
 // ---- boxes
 
-void DeducteeMaster::leaveCode() { entry().code = upperCase(trimmed(entry().code)); }
+void DeducteeMaster::leaveCode() { entry().code = upper(trimmed(entry().code)); }
 
 Step DeducteeMaster::enterName() {
     if (mode_ == Mode::Add && trimmed(entry().code).empty()) {
@@ -203,7 +186,7 @@ Step DeducteeMaster::leaveName() {
 
 Step DeducteeMaster::leavePan() {
     MasterBoxes& b = entry();
-    b.pan = upperCase(trimmed(b.pan));
+    b.pan = upper(trimmed(b.pan));
     if (b.pan.empty()) {
         placeholdersShown = true;
         placeholderPos = 1;
@@ -227,7 +210,7 @@ Step DeducteeMaster::pickPlaceholder(int position) {
 // ---- checks
 
 void DeducteeMaster::checkCode(Faults& f) {
-    const std::string code = upperCase(trimmed(entry().code));
+    const std::string code = upper(trimmed(entry().code));
     if (code.empty()) {
         f.add(otmasttext::CodeBlank, Box::Code);
         return;
@@ -256,10 +239,10 @@ void DeducteeMaster::writeRow(uint32_t recno) {
     if (recno == 0) {
         a.push_back({"ccode", dbf::Value(ccode_)});
         a.push_back({"year", dbf::Value(year_)});
-        a.push_back({"ocode", dbf::Value(upperCase(trimmed(b.code)))});
+        a.push_back({"ocode", dbf::Value(upper(trimmed(b.code)))});
     }
     a.push_back({"name", dbf::Value(properCase(b.name))});
-    a.push_back({"panno", dbf::Value(upperCase(trimmed(b.pan)))});
+    a.push_back({"panno", dbf::Value(upper(trimmed(b.pan)))});
     a.push_back({"status", dbf::Value(status)});
     a.push_back({"tds_r_at", dbf::Value(basis)});
     a.push_back({"trate", dbf::Value(b.trate)});

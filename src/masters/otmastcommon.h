@@ -17,6 +17,8 @@
 
 #include "platform/dbf/table.h"
 #include "platform/money/decimal.h"
+#include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 
 namespace tav::masters {
 
@@ -25,8 +27,8 @@ inline constexpr std::array<std::string_view, 3> kPanPlaceholders{"PANNOTAVBL", 
 bool isPanPlaceholder(std::string_view pan);
 // First letter of each word upper case, the rest lower case; outer blanks removed.
 std::string properCase(std::string_view text);
-std::string trimmed(std::string_view text);
-std::string upperCase(std::string_view text);
+using strings::trimmed;
+using strings::upper;
 
 // One row of the list of masters.
 struct MasterRow {
@@ -91,7 +93,8 @@ private:
 };
 
 // The list, the modes and the steps both masters share. The window copies its boxes
-// in before each step and shows the state afterwards; messages are shown from here.
+// in before each step and shows the state afterwards; the messages of a step go to the
+// window through its ask callback.
 class DeducteeMaster {
 public:
     // ---- what the window shows ----
@@ -164,11 +167,12 @@ protected:
     };
 
     // Reads the globals. Nothing is read from the tables until open().
-    explicit DeducteeMaster(const Rules& rules);
+    // `ask` puts the messages and questions of the steps to the window.
+    DeducteeMaster(const Rules& rules, ui::Ask ask);
     DeducteeMaster(const DeducteeMaster&) = default;
     DeducteeMaster& operator=(const DeducteeMaster&) = default;
 
-    static void say(const std::string& text, int flags);
+    void say(const std::string& text, int flags) const { ask_(text, flags); }
 
     std::string otMastPath() const;
     void readMasters();
@@ -206,6 +210,9 @@ private:
     virtual void showOwn(const StoredMaster& row) = 0;
 
     Rules rules_;
+
+private:
+    ui::Ask ask_;
 };
 
 }  // namespace tav::masters

@@ -80,6 +80,8 @@ void setItems(QComboBox* list, const std::vector<std::string>& items) {
 
 using namespace formkit;
 
+ui::Ask MasterWindowBase::ask() { return ui::boxes(); }
+
 namespace {
 
 // Movable, without minimise or maximise button.

@@ -74,6 +74,9 @@ public:
     QComboBox* sortList() const { return sort_; }
 
 protected:
+    // Where the master's steps put their messages and questions: this window.
+    ui::Ask ask();
+
     // How the two windows' shared boxes differ.
     struct Look {
         int codeLength;        // letters or digits of the code box

@@ -1,7 +1,7 @@
 // The lists shipped in the application folder and read by the deductee masters:
 // `section`, `state`, `country`, `nature` and the working copy `TTRATE` of the rate
 // table (`trate` itself is defined with the company tables). Their rows come from the
-// readable lists of the data folder.
+// readable lists of the data folder; the row of `version` comes from the program.
 #include "schema/definitions.h"
 #include "schema/fieldkit.h"
 
@@ -28,6 +28,8 @@ std::vector<TableDef> shippedTables() {
         shipped("section", {C("section", 4), C("desc", 60), C("sec", 70)},
                 {{"sec", "section", ""}, {"secn", "desc", ""}}),
         shipped("state", {C("name", 30), C("code", 2)}),
+        // one row: this program's version and release date
+        shipped("version", {N("version", 5, 2), D("date")}),
         shipped("country", {C("code", 3), C("name", 50)}),
         shipped("nature", {C("particular", 60)}),
         // the same fields as `trate`

@@ -70,6 +70,29 @@ void fillMinistries(const std::string& path) {
 
 }  // namespace
 
+Decimal programVersion() { return Decimal::parseOrZero(TAV_PROGRAM_VERSION); }
+
+dbf::Date releaseDate() { return dbf::Date::fromDtos(TAV_RELEASE_DATE).value_or(dbf::Date()); }
+
+bool writeProgramVersion(const std::string& appDir) {
+    const std::string path = paths::join({appDir, "version"});
+    try {
+        if (!dbf::Table::exists(path)) schema::createTable(schema::table("version", Folder::App), path, false);
+        dbf::Table t = dbf::Table::open(path, dbf::OpenMode::Exclusive);
+        const std::vector<uint32_t> rows = t.rows();
+        // a folder that came with another version of the program shows this one
+        if (rows.size() == 1 && t.record(rows[0]).number("version") == programVersion() &&
+            t.record(rows[0]).date("date") == releaseDate())
+            return true;
+        t.zap();
+        t.append({{"version", programVersion()}, {"date", releaseDate()}});
+        t.close();
+        return true;
+    } catch (const dbf::DbfError&) {
+        return false;
+    }
+}
+
 void prepareAppFolder() {
     installVariables();
     const std::string root = globals().xwdir.empty() ? paths::appDir() : globals().xwdir;
@@ -87,6 +110,8 @@ void prepareAppFolder() {
             }
         }
     }
+
+    if (!writeProgramVersion(root)) maker.fault("The version table of " + root + " could not be written.");
 
     for (const char* name : kCompanyTemplates)
         maker.make(schema::table(name, Folder::Company), root, listed(kTaggedCompanyTemplates, name));

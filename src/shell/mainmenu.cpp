@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/startup.h"
@@ -217,11 +218,7 @@ std::vector<MenuItem> buildPads() {
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+using strings::trimmed;
 
 void collect(const std::vector<MenuItem>& items, const std::string& prefix, const MenuState& st,
              const OpenerCheck& registered, std::vector<MenuItemState>& out) {

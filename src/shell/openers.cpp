@@ -1,23 +1,43 @@
 #include "shell/openers.h"
 
 #include <map>
+#include <set>
 
 namespace tav::shell {
 namespace {
-std::map<std::string, Opener, std::less<>>& registry() {
-    static std::map<std::string, Opener, std::less<>> r;
+struct Entry {
+    Opener opener;
+    std::vector<std::string> needs;
+};
+
+std::map<std::string, Entry, std::less<>>& registry() {
+    static std::map<std::string, Entry, std::less<>> r;
     return r;
+}
+
+bool available(std::string_view name, std::set<std::string, std::less<>>& seen) {
+    auto it = registry().find(name);
+    if (it == registry().end()) return false;
+    if (!seen.insert(it->first).second) return true;   // a cycle needs nothing more
+    for (const std::string& n : it->second.needs)
+        if (!available(n, seen)) return false;
+    return true;
 }
 }  // namespace
 
-void registerOpener(const std::string& name, Opener opener) { registry()[name] = std::move(opener); }
+void registerOpener(const std::string& name, Opener opener, std::vector<std::string> needs) {
+    registry()[name] = Entry{std::move(opener), std::move(needs)};
+}
 
-bool hasOpener(std::string_view name) { return registry().find(name) != registry().end(); }
+bool hasOpener(std::string_view name) {
+    std::set<std::string, std::less<>> seen;
+    return available(name, seen);
+}
 
 bool runOpener(std::string_view name) {
     auto it = registry().find(name);
-    if (it == registry().end() || !it->second) return false;
-    Opener copy = it->second;   // the opener may register or clear others
+    if (it == registry().end() || !it->second.opener) return false;
+    Opener copy = it->second.opener;   // the opener may register or clear others
     copy();
     return true;
 }

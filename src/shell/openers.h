@@ -5,12 +5,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tav::shell {
 
 using Opener = std::function<void()>;
 
-void registerOpener(const std::string& name, Opener opener);
+// `needs`: the openers this one hands over to (a procedure that guards a window,
+// say). Until each of them is registered this one counts as missing too, so its bar
+// stays greyed instead of doing nothing.
+void registerOpener(const std::string& name, Opener opener, std::vector<std::string> needs = {});
+// Registered, with everything it needs.
 bool hasOpener(std::string_view name);
 // Runs the opener; false when none is registered under that name.
 bool runOpener(std::string_view name);

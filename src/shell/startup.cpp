@@ -20,6 +20,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/textscreen.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
@@ -38,11 +39,7 @@ bool& quitFlag() {
     return flag;
 }
 
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using strings::trimmed;
 
 std::string inAppDir(const std::string& appDir, const std::string& name) { return paths::join({appDir, name}); }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,6 +55,29 @@ WebContentFactory& contentFactory() {
     return f;
 }
 
+// A web page with a plain line in its place for when the page cannot be loaded, so
+// that no browser error page is shown.
+class PageOrLine : public QStackedWidget {
+public:
+    PageOrLine(QWidget* page, const QString& line, QWidget* parent) : QStackedWidget(parent), page_(page) {
+        setObjectName("pageorline");
+        auto* l = new QLabel(line, this);
+        l->setObjectName("offline");
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        page->setParent(this);
+        addWidget(page);
+        line_ = l;
+        addWidget(l);
+        setCurrentWidget(page);
+    }
+    void loaded(bool ok) { setCurrentWidget(ok ? page_ : line_); }
+
+private:
+    QWidget* page_;
+    QWidget* line_ = nullptr;
+};
+
 QWidget* browserContent(const std::string& address, QWidget* parent) {
     const auto url = web::address(address);
     if (!url) {
@@ -67,6 +91,7 @@ QWidget* browserContent(const std::string& address, QWidget* parent) {
     }
     auto* view = new web::WebView(parent);
     view->setDownloadFolder(q(downloadFolder()));
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view](bool ok) { pageLoaded(view, ok); });
     view->open(*url);
     return view;
 }
@@ -214,16 +239,62 @@ AboutEnd showAbout(int waitMs) {
     return AboutEnd::TimedOut;
 }
 
+namespace {
+
+// The news strip. Inside the main window, when there is one, so that every other
+// window of the program stands above it; kept at its place on the screen as the main
+// window moves or changes size.
+class NewsStrip : public StayingWindow {
+public:
+    explicit NewsStrip(QWidget* mainWin)
+        : StayingWindow("newfeature", mainWin ? Qt::Widget : Qt::Window | Qt::FramelessWindowHint) {
+        if (mainWin) mainWin->installEventFilter(this);
+    }
+
+    void place() {
+        const QRect screen = screenRect();
+        const int height = globals().screenHeight > 0 ? globals().screenHeight : screen.height();
+        const QPoint top(screen.x(), screen.y() + height - kNewsStripRise);
+        if (isWindow()) {
+            setGeometry(top.x(), top.y(), screen.width(), kNewsStripHeight);
+            return;
+        }
+        setGeometry(QRect(parentWidget()->mapFromGlobal(top), QSize(screen.width(), kNewsStripHeight)));
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parentWidget()) switch (e->type()) {
+                case QEvent::Move:
+                case QEvent::Resize:
+                case QEvent::Show:
+                case QEvent::LayoutRequest: place(); break;
+                default: break;
+            }
+        return StayingWindow::eventFilter(watched, e);
+    }
+};
+
+}  // namespace
+
+void pageLoaded(QWidget* page, bool ok) {
+    for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* pane = dynamic_cast<PageOrLine*>(w)) {
+            pane->loaded(ok);
+            return;
+        }
+}
+
 QWidget* openNewsStrip() {
     QPointer<QWidget>& slot = newsStripSlot();
     if (slot) return slot;
-    auto* w = new StayingWindow("newfeature", Qt::Window | Qt::FramelessWindowHint);
-    const QRect screen = screenRect();
-    const int height = globals().screenHeight > 0 ? globals().screenHeight : screen.height();
-    w->setGeometry(screen.x(), screen.y() + height - kNewsStripRise, screen.width(), kNewsStripHeight);
-    QWidget* content = webContent(supportSettings().newsPage, w);
+    auto* w = new NewsStrip(owner());
+    QWidget* page = webContent(supportSettings().newsPage, w);
+    auto* content = new PageOrLine(page, QStringLiteral("The news page cannot be reached now."), w);
     content->setFixedHeight(kNewsStripHeight);
     fill(w, content);
+    w->place();
     slot = w;
     w->show();
     return w;

@@ -37,6 +37,10 @@ QWidget* supportBar();
 QWidget* openMakerPage();
 QWidget* openTaxDiary();
 
+// A web page of the news strip has finished loading: when it failed, the strip shows a
+// plain line in its place instead of the browser's error page.
+void pageLoaded(QWidget* page, bool ok);
+
 // Makes the content of a web window for the address a setting holds.
 using WebContentFactory = std::function<QWidget*(const std::string& address, QWidget* parent)>;
 void setWebContentFactory(WebContentFactory factory);   // empty: the embedded browser

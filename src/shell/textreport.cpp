@@ -15,6 +15,7 @@
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 
@@ -42,11 +43,7 @@ std::string currentFolder() {
     return ec ? paths::appDir() : p.string();
 }
 
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using strings::trimmed;
 
 // ---- the character screen ----
 

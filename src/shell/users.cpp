@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
+#include "platform/strings/strings.h"
 #include "schema/definitions.h"
 #include "shell/globals.h"
 
@@ -19,11 +20,7 @@ namespace {
 // like a hash ("$" lies below every shifted character).
 constexpr int kLegacyShift = 3;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
+using strings::trim;
 
 const schema::TableDef& usersDef() {
     static const std::vector<schema::TableDef> defs = schema::userTables();

@@ -8,6 +8,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "platform/ui/messagebox.h"
 #include "shell/globals.h"
 
@@ -17,18 +18,6 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-std::string_view trimmed(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
-std::string_view trimmedRight(std::string_view s) {
-    size_t e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
-}
 
 std::string padLeft(const std::string& s, int w) {
     if (int(s.size()) >= w) return s;
@@ -131,14 +120,14 @@ std::string sval(std::string_view text) { return sval2(sval1(text)); }
 
 std::string retsnum(std::string_view s, int n) {
     if (n <= 0) return {};
-    std::string_view t = trimmed(s);
+    std::string_view t = strings::trim(s);
     if (int(t.size()) >= n) return std::string(t.substr(0, size_t(n)));
     return std::string(size_t(n) - t.size(), '0') + std::string(t);
 }
 
 std::string wdisp(std::string_view text) {
     std::string out(text.substr(0, std::min<size_t>(1, text.size())));
-    size_t len = trimmed(text).size();
+    size_t len = strings::trim(text).size();
     for (size_t pos = 2; pos <= len; ++pos) {
         out += ' ';
         out += text[pos - 1];
@@ -152,11 +141,11 @@ bool iscompal(char c) { return c >= 'A' && c <= 'Z'; }
 
 std::string wname(std::string_view text) {
     std::string out;
-    for (char c : trimmed(text)) {
+    for (char c : strings::trim(text)) {
         char u = upper(c);
         if (iscompal(u) || isDigit(u) || u == ' ') out += u;
     }
-    return std::string(trimmed(out));
+    return std::string(strings::trim(out));
 }
 
 // ---- checks ----
@@ -238,7 +227,7 @@ std::string sdconv(std::string_view text, const std::string& appFolder) {
     if (!t || !t->hasTag("secn") || !t->hasField("sec")) return {};
     std::optional<uint32_t> recno = t->seek("secn", dbf::Value(text));
     if (!recno) return {};
-    std::string_view sec = trimmedRight(t->record(*recno).raw(t->fieldIndex("sec")));
+    std::string_view sec = strings::trimRight(t->record(*recno).raw(t->fieldIndex("sec")));
     if (sec.empty()) return {};
     size_t last = sec.size() - 1;
     size_t start = last >= 4 ? last - 4 : 0;
@@ -247,7 +236,7 @@ std::string sdconv(std::string_view text, const std::string& appFolder) {
 std::string sdconv(std::string_view text) { return sdconv(text, globals().xwdir); }
 
 std::string seccode(std::string_view code) {
-    std::string_view c = trimmedRight(code);
+    std::string_view c = strings::trimRight(code);
     if (c == "194a") return "94A";
     if (c == "194c") return "94C";
     return {};
@@ -272,7 +261,7 @@ WrappedLines wrapLines(std::string_view text, int width) {
     size_t w = size_t(std::max(width, 0));
     for (auto& line : lines) line.assign(w, ' ');
     if (w == 0) return lines;
-    std::string_view work = trimmedRight(text);
+    std::string_view work = strings::trimRight(text);
     for (auto& line : lines) {
         if (work.empty()) break;
         size_t cut = std::min(w, work.size());

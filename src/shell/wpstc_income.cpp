@@ -7,6 +7,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "shell/globals.h"
 #include "shell/wpstc_format.h"
 
@@ -32,11 +33,7 @@ constexpr int kSelfOccupiedCapBefore1999 = 30000;
 // 30 % to the nearest rupee.
 Decimal thirtyPercent(Decimal amount) { return (amount * Decimal(3) / Decimal(10)).rounded(0); }
 
-std::string trimmed(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using strings::trimmed;
 
 // The visible rows of a list table in the year, summed over one field.
 Decimal yearSum(const std::string& listPath, const char* field) {

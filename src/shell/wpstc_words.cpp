@@ -1,5 +1,7 @@
 #include "shell/wpstc_words.h"
 
+#include "platform/strings/strings.h"
+
 namespace tav::shell {
 namespace {
 
@@ -70,16 +72,8 @@ const char* const kTeenThousandWords[10] = {
     "Ten Thousand",     "Eleven Thousand",  "Twelve Thousand",    "Thirteen Thousand", "Forteen Thousand",
     "Fifteen Thousand", "Sixteen Thousand", "Seventeen Thousand", "Eighteen Thousand", "Ninteen Thousand"};
 
-std::string padRight(std::string s, size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-
-std::string trimRight(std::string s) {
-    size_t end = s.find_last_not_of(' ');
-    s.erase(end == std::string::npos ? 0 : end + 1);
-    return s;
-}
+using strings::padded;
+using strings::rtrimmed;
 
 // The total as its whole-number text right-aligned in ten characters, as the boxes
 // read it (a number too wide fills the ten places with asterisks).
@@ -97,7 +91,7 @@ int digitAt(const std::string& box, int position) {
 
 // The units word of a group: a teen word after a tens digit of 1, padded to 10.
 std::string groupUnits(int tens, int units) {
-    return padRight(tens == 1 ? kGroupTeens[units] : kOnes[units], 10);
+    return padded(tens == 1 ? kGroupTeens[units] : kOnes[units], 10);
 }
 
 std::string group(int tens, int units) {
@@ -160,8 +154,8 @@ std::string cconv(Decimal total) {
     std::string box = boxText(total);
     int hundreds = digitAt(box, 1), tens = digitAt(box, 2), units = digitAt(box, 3);
     std::string text = hundreds == 0 ? std::string(" ") : std::string(kOnes[hundreds]) + " hundred ";
-    if (tens >= 2) text += padRight(kGroupTens[tens], 8);
-    text = trimRight(text) + " ";
+    if (tens >= 2) text += padded(kGroupTens[tens], 8);
+    text = rtrimmed(text) + " ";
     return text + groupUnits(tens, units);
 }
 
@@ -169,7 +163,7 @@ std::string lconv(Decimal amount) {
     std::string box = boxText(amount);
     int p1 = digitAt(box, 1), p2 = digitAt(box, 2), p3 = digitAt(box, 3), p4 = digitAt(box, 4),
         p5 = digitAt(box, 5);
-    auto part = [](const std::string& s) { return trimRight(s) + " "; };
+    auto part = [](const std::string& s) { return rtrimmed(s) + " "; };
     std::string text = part(kGroupTens[p1]);
     text += part(p1 == 1 ? kTeenThousandWords[p2] : kThousandWords[p2]);
     text += part(p3 == 0 ? std::string() : std::string(kOnes[p3]) + " Hundred");

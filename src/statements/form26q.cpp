@@ -15,6 +15,7 @@
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
@@ -33,14 +34,8 @@ using dbf::RecordView;
 using dbf::Table;
 using dbf::Value;
 
-std::string padded(std::string s, size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-std::string rtrim(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
+using strings::padded;
+using strings::rtrimmed;
 
 struct CompanyRows {
     std::optional<uint32_t> company, company2;
@@ -137,7 +132,7 @@ std::vector<ChallanRowData> quarterChallans(const std::string& year, const Quart
         if (month < q.monthFrom || month > q.monthTo) continue;
         ChallanRowData c;
         c.recno = r;
-        c.dno = rtrim(v.text("dno"));
+        c.dno = rtrimmed(v.text("dno"));
         c.dpDate = v.date("dp_date");
         ChallanValues& cv = c.values;
         cv.challan = v.text("challan");
@@ -178,7 +173,7 @@ public:
         for (uint32_t r : links_.rows()) {
             const RecordView v = links_.record(r);
             if (kit::trim(v.text(fYear)) != year_) continue;
-            const auto it = index.find(rtrim(v.text(fDdno)));
+            const auto it = index.find(rtrimmed(v.text(fDdno)));
             if (it == index.end()) continue;
             linksOf_[it->second].push_back(r);
             wanted[kit::upper(kit::trim(v.text(fSection)))].emplace(kit::trim(v.text(fPdno)), 0);
@@ -305,7 +300,7 @@ std::vector<uint32_t> zeroTaxRows(const Table& t, const QuarterRange& q) {
         const Date d = v.date(fDate);
         if (d.isEmpty() || d < q.first || q.last < d || !v.number(fTds).isZero()) continue;
         // the order of the year + number tag
-        keyed.emplace_back(padded(std::string(v.text(fYear)), 7) + rtrim(v.text(fDno)), r);
+        keyed.emplace_back(padded(std::string(v.text(fYear)), 7) + rtrimmed(v.text(fDno)), r);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<uint32_t> out;
@@ -519,7 +514,7 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
     const int info = ui::style::Information;
     try {
         const CompanyRows rows = openCompanyRows();
-        if (rtrim(textOf(rows.company2Table, rows.company2, "c_r_tele")).size() < 10) {
+        if (rtrimmed(textOf(rows.company2Table, rows.company2, "c_r_tele")).size() < 10) {
             say("It is now mandatory to mention, Responsible person mobile no, Please correct it", ui::style::Stop);
             return Form26QOutcome::NoMobile;
         }

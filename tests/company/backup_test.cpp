@@ -202,7 +202,7 @@ TEST_F(Backup, NoWritableFolderIsReportedAndRecordsNoDate) {
     // Exit: Yes to the offer, the backup fails, backdt keeps no date
     {
         ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_TRUE(boxes.texts()[0].startsWith("Last Backup taken on "));
         EXPECT_TRUE(boxes.texts().last().startsWith("No backup could be written."));
     }
@@ -213,7 +213,7 @@ TEST_F(Backup, NoWritableFolderIsReportedAndRecordsNoDate) {
     saveBackupFolder(backups.string());
     {
         ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
     }
     EXPECT_EQ(lastBackupDate(), Date(2026, 1, 5));
     EXPECT_TRUE(fs::exists(archiveOfToday()));

@@ -45,7 +45,7 @@ protected:
     void addCompany(const std::string& code, const std::string& year = "2026-27") {
         ScriptedMessageBoxes quiet;
         shell::globals().xyear = year;
-        ASSERT_EQ(createCompany(test::validCompany(code), year), SaveResult::Saved);
+        ASSERT_EQ(createCompany(test::validCompany(code), year, ui::boxes()), SaveResult::Saved);
         shell::globals().xyear = "2026-27";
         shell::globals().xccode.clear();
     }
@@ -122,7 +122,7 @@ TEST_F(CompanyFormTest, SaveChecksCollectTheirLinesAndSendTheFocusToTheFirstFaul
         CompanyFields f = test::validCompany("NEW01");
         c.change(f);
         ScriptedMessageBoxes boxes;
-        const SaveCheck check = checkBeforeSave(f, c.mode, "2026-27");
+        const SaveCheck check = checkBeforeSave(f, c.mode, "2026-27", ui::boxes());
         EXPECT_EQ(check.lines, c.lines);
         EXPECT_EQ(check.focus, c.focus);
         EXPECT_EQ(check.passed(), !c.focus.has_value());
@@ -176,7 +176,7 @@ TEST_F(CompanyFormTest, EnteringABoxChecksWhatMustStandBeforeIt) {
         CompanyFields f = test::validCompany("NEW01");
         c.change(f);
         ScriptedMessageBoxes boxes;
-        EXPECT_EQ(enterBox(c.box, f, c.mode, "2026-27"), c.back);
+        EXPECT_EQ(enterBox(c.box, f, c.mode, "2026-27", ui::boxes()), c.back);
         if (c.message) {
             ASSERT_EQ(boxes.records().size(), 1u);
             EXPECT_EQ(boxes.records()[0].text.toStdString(), *c.message);
@@ -191,46 +191,46 @@ TEST_F(CompanyFormTest, LeavingBoxesAppliesTheirCaseAndCopies) {
     ScriptedMessageBoxes boxes;
     CompanyFields f;
     f.code = "abc12";
-    leaveBox(Box::vccode, f);
+    leaveBox(Box::vccode, f, ui::boxes());
     EXPECT_EQ(f.code, "ABC12");
 
     f.address[0] = "12, m.g. ROAD";
-    leaveBox(Box::vcadd1, f);
+    leaveBox(Box::vcadd1, f, ui::boxes());
     EXPECT_EQ(f.address[0], "12, M.g. Road");
     EXPECT_EQ(f.personAddress[0], "12, M.g. Road");
     // a responsible person's line already there is never overwritten
     f.address[0] = "new house";
-    leaveBox(Box::vcadd1, f);
+    leaveBox(Box::vcadd1, f, ui::boxes());
     EXPECT_EQ(f.address[0], "New House");
     EXPECT_EQ(f.personAddress[0], "12, M.g. Road");
     f.address[3] = "sector 4";
-    leaveBox(Box::vcadd4, f);
+    leaveBox(Box::vcadd4, f, ui::boxes());
     EXPECT_EQ(f.personAddress[3], "Sector 4");
 
     f.pin = "110001";
-    leaveBox(Box::vcpin, f);
+    leaveBox(Box::vcpin, f, ui::boxes());
     EXPECT_EQ(f.personPin, "110001");
     f.pin = "400001";
-    leaveBox(Box::vcpin, f);
+    leaveBox(Box::vcpin, f, ui::boxes());
     EXPECT_EQ(f.personPin, "110001");
 
     f.email = "Accounts@ACME.in";
-    leaveBox(Box::Text5, f);
+    leaveBox(Box::Text5, f, ui::boxes());
     EXPECT_EQ(f.email, "accounts@acme.in");
     f.person = "RAVI kumar";
-    leaveBox(Box::vc_r_person, f);
+    leaveBox(Box::vc_r_person, f, ui::boxes());
     EXPECT_EQ(f.person, "Ravi Kumar");
     f.personPan = "abcpk1234e";
-    leaveBox(Box::vc_r_pan, f);
+    leaveBox(Box::vc_r_pan, f, ui::boxes());
     EXPECT_EQ(f.personPan, "ABCPK1234E");
     EXPECT_TRUE(boxes.records().empty());
 
     // the TAN's and PAN's format tests speak for themselves and keep the focus where it went
     f.tan = "dela1234xb";
-    EXPECT_EQ(leaveBox(Box::vtan_no, f), std::nullopt);
+    EXPECT_EQ(leaveBox(Box::vtan_no, f, ui::boxes()), std::nullopt);
     EXPECT_EQ(f.tan, "DELA1234XB");
     f.pan = "aaaca1234b";
-    EXPECT_EQ(leaveBox(Box::vcpan_no, f), std::nullopt);
+    EXPECT_EQ(leaveBox(Box::vcpan_no, f, ui::boxes()), std::nullopt);
     EXPECT_EQ(f.pan, "AAACA1234B");
     EXPECT_EQ(boxes.texts(), QStringList{" TAN is not in Proper Format XXXX11111X"});
 }
@@ -241,8 +241,8 @@ TEST_F(CompanyFormTest, TheGstAnswerRulesTheGstnBox) {
     {
         ScriptedMessageBoxes boxes;
         // 14 characters send the focus back to the GST list, each time
-        EXPECT_EQ(leaveBox(Box::gstn, f), Box::gst);
-        EXPECT_EQ(leaveBox(Box::gstn, f), Box::gst);
+        EXPECT_EQ(leaveBox(Box::gstn, f, ui::boxes()), Box::gst);
+        EXPECT_EQ(leaveBox(Box::gstn, f, ui::boxes()), Box::gst);
         EXPECT_EQ(f.gstn, "07AAACA1234B1Z");
         ASSERT_EQ(boxes.records().size(), 2u);
         EXPECT_EQ(boxes.records()[0].text, "Please enter proper GSTN No.");
@@ -251,7 +251,7 @@ TEST_F(CompanyFormTest, TheGstAnswerRulesTheGstnBox) {
     {
         ScriptedMessageBoxes boxes;
         f.gstn = "07AAACA1234B1Z5";
-        EXPECT_EQ(leaveBox(Box::gstn, f), std::nullopt);
+        EXPECT_EQ(leaveBox(Box::gstn, f, ui::boxes()), std::nullopt);
         EXPECT_TRUE(boxes.records().empty());
     }
     EXPECT_TRUE(gstnEnabled(kGstYes));
@@ -285,7 +285,7 @@ TEST_F(CompanyFormTest, ClosingLeavesNoCompanyOpen) {
         dbf::Table t = dbf::Table::open(dp, dbf::OpenMode::Exclusive);
         t.deleteAllTags();
     }
-    closeCompanyForm(kModeNew);
+    closeCompanyForm(kModeNew, ui::boxes());
     EXPECT_EQ(g.xchoice, 0);
     EXPECT_TRUE(g.xccode.empty());
     EXPECT_TRUE(g.xcname.empty());
@@ -298,9 +298,9 @@ TEST_F(CompanyFormTest, ClosingLeavesNoCompanyOpen) {
         t.deleteAllTags();
     }
     g.xccode = "OLD01";
-    closeCompanyForm(kModeDelete);
+    closeCompanyForm(kModeDelete, ui::boxes());
     EXPECT_TRUE(test::tagNamesOf(dp).empty());
-    closeCompanyForm(kModeModify);
+    closeCompanyForm(kModeModify, ui::boxes());
     EXPECT_TRUE(test::tagNamesOf(dp).empty());
     EXPECT_EQ(noCompanyCaption("2026-27"), " | 2026-27 |   Tavrolenix - Software on Tax Deducted At Source");
 }
@@ -440,7 +440,7 @@ TEST_F(CompanyFormTest, ModifyShowsTheRowsButNeverAPassword) {
         f.personState = 19;
         f.addressChanged = true;
         f.password = "Stored Pw";
-        ASSERT_EQ(createCompany(f, "2026-27"), SaveResult::Saved);
+        ASSERT_EQ(createCompany(f, "2026-27", ui::boxes()), SaveResult::Saved);
     }
     registerCompanyFormOpeners();
     shell::Globals& g = shell::globals();
@@ -508,7 +508,7 @@ TEST_F(CompanyFormTest, DeleteAsksAndAModeWithoutARowSaysSo) {
 
     g.xchoice = kModeModify;
     g.xccode = "ZZZ99";
-    shell::ScriptedTextKeys keys{{Qt::Key_Return, {}}};
+    shell::ScriptedTextKeys keys{{Qt::Key_Return, QString()}};
     CompanyForm* form = showCompanyFormWindow();
     settle();
     EXPECT_EQ(keys.texts(), QStringList{"This code does not exist !"});

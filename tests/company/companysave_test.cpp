@@ -29,7 +29,7 @@ class CompanySaveTest : public test::AppFolderTest {
 protected:
     SaveResult create(const CompanyFields& f, const std::string& year = "2026-27") {
         shell::globals().xyear = year;
-        return createCompany(f, year);
+        return createCompany(f, year, ui::boxes());
     }
 
     // The live rows of an application table, by year.
@@ -46,8 +46,8 @@ protected:
     // the form does when it opens next.
     void deleteYear(const std::string& year, const std::string& code = "ABC12") {
         ScriptedMessageBoxes yes{ui::answer::Yes, ui::answer::Ok};
-        ASSERT_EQ(deleteCompany(code, year), SaveResult::Saved);
-        prepareCompanyTables();
+        ASSERT_EQ(deleteCompany(code, year, ui::boxes()), SaveResult::Saved);
+        prepareCompanyTables(ui::boxes());
     }
 };
 
@@ -149,7 +149,7 @@ TEST_F(CompanySaveTest, NewCompanyWritesThreeYearsAndBuildsItsFolder) {
     EXPECT_TRUE(test::filesContaining(root, "It#Pass 9").empty());
 
     // the closing builds the index set
-    closeCompanyForm(kModeNew);
+    closeCompanyForm(kModeNew, ui::boxes());
     EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(test::tagNamesOf(root + "company"), (std::set<std::string>{"ccode", "cname", "year", "ccodey"}));
     EXPECT_EQ(test::tagNamesOf(dir + "dp_trans"),
@@ -310,7 +310,7 @@ TEST_F(CompanySaveTest, ModifyRewritesTheOpenYearAndTheSignInsOfEveryYear) {
     m.email = "tax@acme.in";
     m.userid = "NEWUSER";
     m.category = 10;
-    ASSERT_EQ(modifyCompany(m, "2026-27"), SaveResult::Saved);
+    ASSERT_EQ(modifyCompany(m, "2026-27", ui::boxes()), SaveResult::Saved);
 
     const Table t = Table::open(root + "company");
     EXPECT_EQ(t.record(rows.at("2026-27")).text("cadd1"), "1 Mall Road");
@@ -334,7 +334,7 @@ TEST_F(CompanySaveTest, ModifyRewritesTheOpenYearAndTheSignInsOfEveryYear) {
 
     // a typed password reaches every year; the other one stays
     m.password = "Second Pw";
-    ASSERT_EQ(modifyCompany(m, "2026-27"), SaveResult::Saved);
+    ASSERT_EQ(modifyCompany(m, "2026-27", ui::boxes()), SaveResult::Saved);
     const Table again = Table::open(root + "company");
     for (const char* y : kYears) {
         EXPECT_EQ(secrets::unprotect(again.record(rows.at(y)).text("password")), std::optional<std::string>("Second Pw"));
@@ -358,7 +358,7 @@ TEST_F(CompanySaveTest, ModifyOfAYearWithoutStatementFieldsMakesTheirRow) {
     m.email = "tax@acme.in";
     m.telephone = "5551234";
     m.gst = kGstNo;
-    ASSERT_EQ(modifyCompany(m, "2027-28"), SaveResult::Saved);
+    ASSERT_EQ(modifyCompany(m, "2027-28", ui::boxes()), SaveResult::Saved);
     const auto rows2 = rowsByYear("company2");
     ASSERT_EQ(rows2.size(), 3u);
     const dbf::RecordView r = Table::open(root + "company2").record(rows2.at("2027-28"));
@@ -375,14 +375,27 @@ TEST_F(CompanySaveTest, DeleteMarksOnlyTheOpenYearsRows) {
         ASSERT_EQ(create(test::validCompany()), SaveResult::Saved);
     }
     {
+        // the question and its outcome go to the window that asks
+        std::vector<std::string> told;
+        ScriptedMessageBoxes none;
+        EXPECT_EQ(deleteCompany("ABC12", "2026-27",
+                                [&](const std::string& text, int) {
+                                    told.push_back(text);
+                                    return ui::answer::No;
+                                }),
+                  SaveResult::Kept);
+        EXPECT_EQ(told, (std::vector<std::string>{"Are you Sure ", "Record Not Deleted"}));
+        EXPECT_TRUE(none.records().empty());
+    }
+    {
         ScriptedMessageBoxes boxes{ui::answer::No, ui::answer::Ok};
-        EXPECT_EQ(deleteCompany("ABC12", "2026-27"), SaveResult::Kept);
+        EXPECT_EQ(deleteCompany("ABC12", "2026-27", ui::boxes()), SaveResult::Kept);
         EXPECT_EQ(boxes.texts(), (QStringList{"Are you Sure ", "Record Not Deleted"}));
         EXPECT_EQ(boxes.records()[1].flags, ui::style::Exclamation);
         EXPECT_EQ(rowsByYear("company").size(), 3u);
     }
     ScriptedMessageBoxes boxes{ui::answer::Yes, ui::answer::Ok};
-    EXPECT_EQ(deleteCompany("ABC12", "2026-27"), SaveResult::Saved);
+    EXPECT_EQ(deleteCompany("ABC12", "2026-27", ui::boxes()), SaveResult::Saved);
     EXPECT_EQ(boxes.texts(), (QStringList{"Are you Sure ", "Record Deleted"}));
     EXPECT_EQ(boxes.records()[0].flags, ui::style::YesNo + ui::style::Question);
     EXPECT_EQ(boxes.records()[1].flags, ui::style::Exclamation);
@@ -403,7 +416,7 @@ TEST_F(CompanySaveTest, TheIndexSetKeepsWhatATableHoldsAndReportsWhatItCannotBui
     // a section table indexed by the full catalogue before (Housekeeping)
     schema::buildTags(schema::table("194C", schema::Folder::Company), dir + "194c");
     ASSERT_EQ(test::tagNamesOf(dir + "194c").size(), 15u);
-    ncindex();
+    ncindex(ui::boxes());
     const std::set<std::string> tags = test::tagNamesOf(dir + "194c");
     EXPECT_EQ(tags.size(), 15u);
     for (const char* kept : {"yearocod", "dnodat", "bankadd"}) EXPECT_TRUE(tags.count(kept)) << kept;
@@ -419,7 +432,7 @@ TEST_F(CompanySaveTest, TheIndexSetKeepsWhatATableHoldsAndReportsWhatItCannotBui
         Table d = Table::open(dir + "dp_trans", OpenMode::Exclusive);
         d.deleteAllTags();
         d.close();
-        ncindex();
+        ncindex(ui::boxes());
     }
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_TRUE(boxes.texts()[0].startsWith("Some tables could not be indexed:\n=> "));

@@ -96,7 +96,7 @@ TEST_F(DupCheck, RepeatedCodesAreReportedOncePerPanAndSection) {
         masters(c.rows);
         shownReports = 0;
         ui::ScriptedMessageBoxes shown{ui::answer::Ok};
-        const bool found = duplicateCheck();
+        const bool found = duplicateCheck(ui::boxes());
         EXPECT_EQ(found, !c.reported.empty()) << c.what;
         EXPECT_EQ(namesIn("temp"), c.reported) << c.what;
         if (c.reported.empty()) {
@@ -115,7 +115,7 @@ TEST_F(DupCheck, ScratchTablesAreRewrittenAndTheMastersLeftAlone) {
     masters({{"D1", "Beta", "AAAPB1111C", "194C"}, {"D1", "Alpha", "PANNOTAVBL", "194C"},
              {"D2", "Gamma", "AAAPB3333C", "194J", "2025-26"}});
     const auto before = std::filesystem::last_write_time(companyDir() + "ot_mast.dbf");
-    EXPECT_FALSE(duplicateCheck());
+    EXPECT_FALSE(duplicateCheck(ui::boxes()));
     EXPECT_EQ(namesIn("temp1"), std::vector<std::string>{"Beta"});
     EXPECT_TRUE(namesIn("temp").empty());
     EXPECT_EQ(test::tagNamesOf(companyDir() + "temp"), std::set<std::string>{"PAN"});
@@ -126,7 +126,7 @@ TEST_F(DupCheck, ScratchTablesAreRewrittenAndTheMastersLeftAlone) {
 TEST_F(DupCheck, ACompanyWithoutMastersIsNoDuplicate) {
     std::filesystem::remove(companyDir() + "ot_mast.dbf");
     ui::ScriptedMessageBoxes shown;
-    EXPECT_FALSE(duplicateCheck());
+    EXPECT_FALSE(duplicateCheck(ui::boxes()));
     EXPECT_TRUE(shown.records().empty());
 }
 

@@ -124,7 +124,7 @@ TEST_F(Housekeeping, DeducteeMastersNamedByAPaymentOfTheYearStay) {
 
     {
         ui::ScriptedMessageBoxes boxes{answer::Ok};
-        EXPECT_TRUE(deleteDeducteeMasters(list).nothingSelected);
+        EXPECT_TRUE(deleteDeducteeMasters(list, ui::boxes()).nothingSelected);
         EXPECT_EQ(boxes.texts(), QStringList{"Nothing has been selected"});
         EXPECT_EQ(boxes.records()[0].flags, 64);
     }
@@ -136,7 +136,7 @@ TEST_F(Housekeeping, DeducteeMastersNamedByAPaymentOfTheYearStay) {
     marks.close();
 
     ui::ScriptedMessageBoxes boxes{answer::Ok};
-    const DeletionResult r = deleteDeducteeMasters(list);
+    const DeletionResult r = deleteDeducteeMasters(list, ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"Entry exist for Code A01 Name ZED\nUnder Section 194C\nUnable to Delete"});
     EXPECT_EQ(r.refused, std::vector<std::string>{"A01"});
     EXPECT_EQ(liveMasters("2026-27"), (std::set<std::string>{"A01 194C", "B01 194C"}));
@@ -174,13 +174,13 @@ TEST_F(Housekeeping, LastYearsMastersComeOverWithTheWorkingYearsRates) {
     ASSERT_EQ(list.size(), 5);
     {
         ui::ScriptedMessageBoxes boxes{answer::Ok};
-        EXPECT_FALSE(checkTransferSelection(list));
+        EXPECT_FALSE(checkTransferSelection(list, ui::boxes()));
         EXPECT_EQ(boxes.texts(), QStringList{"Nothing has been Selected !"});
         EXPECT_EQ(boxes.records()[0].flags, 32);
     }
     list.setAll(true);
     ui::ScriptedMessageBoxes boxes{answer::Ok};
-    const TransferResult r = transferMasters(list);
+    const TransferResult r = transferMasters(list, ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"Data Transfered"});
     EXPECT_EQ(r.skipped, std::vector<std::string>{"T01"});
 
@@ -252,13 +252,13 @@ TEST_F(Housekeeping, EmployeesWithTaxOfTheYearOrTheNextAreKept) {
     EXPECT_EQ(codes, (std::vector<std::string>{"E1", "E2", "E3", "E5", "E6"}));   // by name, no salary only
     {
         ui::ScriptedMessageBoxes boxes{answer::Ok};
-        EXPECT_TRUE(deleteEmployees(list).nothingSelected);
+        EXPECT_TRUE(deleteEmployees(list, ui::boxes()).nothingSelected);
         EXPECT_EQ(boxes.records()[0].text, "Nothing has been Selected !");
     }
     for (const char* c : {"E1", "E2", "E3", "E5", "E6"}) tick(list, c);
 
     ui::ScriptedMessageBoxes boxes{answer::Yes, answer::Ok, answer::Ok, answer::Ok, answer::No};
-    const DeletionResult r = deleteEmployees(list);
+    const DeletionResult r = deleteEmployees(list, ui::boxes());
     EXPECT_TRUE(boxes.notes().isEmpty()) << boxes.notes().join("|").toStdString();
     EXPECT_EQ(boxes.texts()[0], "Are you Sure to delete E1");
     EXPECT_EQ(boxes.texts()[1], "Tax has been deducted from Employee E2 BALA in 2026-27\nUnable to Delete");

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "company/companyform_fixture.h"
 #include "company/companysave.h"
@@ -73,7 +74,7 @@ protected:
 
     void makeCompany() {
         ScriptedMessageBoxes quiet;
-        ASSERT_EQ(createCompany(test::validCompany(), "2026-27"), SaveResult::Saved);
+        ASSERT_EQ(createCompany(test::validCompany(), "2026-27", ui::boxes()), SaveResult::Saved);
         shell::globals().xccode = "ABC12";
         shell::globals().xcat = 9;
         shell::globals().xtanno = "DELA12345B";
@@ -97,6 +98,27 @@ std::vector<std::string> menuOpeners(const std::vector<shell::MenuItem>& items) 
 TEST_F(MenuProcsTest, EveryProcedureIsRegisteredUnderTheNameTheMenuRuns) {
     registerMenuProcedureOpeners();
     const std::vector<std::string> menu = menuOpeners(shell::mainMenuPads());
+    // a procedure that hands over to a window is missing until that window is there
+    const std::vector<std::pair<std::string, std::vector<const char*>>> guarded = {
+        {"newcompany", {"ncomp"}},
+        {"employeemenu", {"empselc"}},
+        {"salarysummary", {"empayment"}},
+        {"salarydeposits", {"deposit", "bankmaster"}},
+        {"otherdeposits", {"secselcdep"}},   // the bank master came with the salaries' deposits
+        {"salaryimport", {"pnbsal"}},
+        {"otherimport", {"nxl"}},
+        {"ereturn24q", {"pdatf24q"}},
+        {"ereturn26q", {"pdatf26q"}},
+        {"ereturn27q", {"pdatf27q"}},
+        {"requestnote", {"requestcpc"}},
+    };
+    shell::registerOpener("menu2", [] {});
+    EXPECT_FALSE(shell::hasOpener("employeemenu"));   // the menu without its picker
+    for (const auto& [name, needs] : guarded) {
+        EXPECT_FALSE(shell::hasOpener(name)) << name;
+        for (const char* need : needs) shell::registerOpener(need, [] {});
+        EXPECT_TRUE(shell::hasOpener(name)) << name;
+    }
     for (const char* name : {"newcompany", "disclaimer", "exit", "employeemenu", "salarysummary", "salarydeposits",
                              "otherdeposits", "runsfile", "salaryimport", "yearworkbook", "otherimport", "ereturn24q",
                              "ereturn26q", "ereturn27q", "portallogin", "requestnote", "demanddownload", "demandshow",
@@ -129,7 +151,7 @@ TEST_F(MenuProcsTest, ExitOffersTheBackupAndRecordsOnlyAWrittenOne) {
 
     {
         ScriptedMessageBoxes boxes{ui::answer::No};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_EQ(boxes.texts(), QStringList{question});
         EXPECT_EQ(boxes.records()[0].flags, ui::style::YesNo + ui::style::Question);
         EXPECT_TRUE(shell::quitRequested());
@@ -141,7 +163,7 @@ TEST_F(MenuProcsTest, ExitOffersTheBackupAndRecordsOnlyAWrittenOne) {
         // the backup could not write its archive: the old date stays
         writes = false;
         ScriptedMessageBoxes boxes{ui::answer::Yes};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_EQ(backups, 1);
         EXPECT_TRUE(shell::quitRequested());
         EXPECT_EQ(lastBackupDate(), Date(2026, 3, 15));
@@ -150,7 +172,7 @@ TEST_F(MenuProcsTest, ExitOffersTheBackupAndRecordsOnlyAWrittenOne) {
     {
         writes = true;
         ScriptedMessageBoxes boxes{ui::answer::Yes};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_EQ(backups, 2);
         EXPECT_TRUE(shell::quitRequested());
         EXPECT_EQ(lastBackupDate(), Date(2026, 4, 1));
@@ -162,7 +184,7 @@ TEST_F(MenuProcsTest, ExitOffersTheBackupAndRecordsOnlyAWrittenOne) {
         shell::clearOpeners();
         clock::setFixedDate(Date(2026, 4, 2));
         ScriptedMessageBoxes boxes{ui::answer::Yes};
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_EQ(lastBackupDate(), Date(2026, 4, 1));
         EXPECT_TRUE(shell::quitRequested());
     }
@@ -171,7 +193,7 @@ TEST_F(MenuProcsTest, ExitOffersTheBackupAndRecordsOnlyAWrittenOne) {
         // the marker file: no question, no backup, quit at once
         test::writeAll(root + "NoBackup.TXT", "");
         ScriptedMessageBoxes boxes;
-        exitWithBackupOffer();
+        exitWithBackupOffer(ui::boxes());
         EXPECT_TRUE(boxes.records().empty());
         EXPECT_TRUE(shell::quitRequested());
         EXPECT_EQ(lastBackupDate(), Date(2026, 4, 1));
@@ -182,7 +204,7 @@ TEST_F(MenuProcsTest, ExitWithoutAnyBackupYetShowsAnEmptyDate) {
     // the table made empty with the application folder: no row yet
     ScriptedMessageBoxes boxes{ui::answer::Yes};
     shell::registerOpener("ncback", [] { reportBackupResult(true); });
-    exitWithBackupOffer();
+    exitWithBackupOffer(ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"Last Backup taken on   /  /    \n Do you want to take backup ?"});
     EXPECT_EQ(lastBackupDate(), Date(2026, 4, 1));
 }
@@ -213,7 +235,7 @@ TEST_F(MenuProcsTest, DepositsNeedABankOnlyForDeductorsAboveStateGovernment) {
         shell::globals().xsec = "194A";
         shell::globals().xcat = c.category;
         ScriptedMessageBoxes boxes;
-        deposits(c.salaries);
+        deposits(c.salaries, ui::boxes());
         EXPECT_EQ(opened, std::vector<std::string>{c.opens});
         if (c.asked) {
             ASSERT_EQ(boxes.records().size(), 1u);
@@ -231,7 +253,7 @@ TEST_F(MenuProcsTest, DepositsNeedABankOnlyForDeductorsAboveStateGovernment) {
     }
     opened.clear();
     ScriptedMessageBoxes boxes;
-    deposits(false);
+    deposits(false, ui::boxes());
     EXPECT_EQ(opened, std::vector<std::string>{"bankmaster"});
 }
 
@@ -241,7 +263,7 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
     test::writeAll(root + "RUNFILE25.BAT", "rem\r\n");
     {
         ScriptedMessageBoxes boxes;
-        salaryImport();
+        salaryImport(ui::boxes());
         EXPECT_EQ(boxes.texts(), QStringList{"First create file through Excel"});
         EXPECT_EQ(boxes.records()[0].flags, ui::style::Information);
         ASSERT_EQ(launcher.calls.size(), 1u);
@@ -254,7 +276,7 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
     launcher.calls.clear();
     {
         ScriptedMessageBoxes boxes;
-        otherImport();
+        otherImport(ui::boxes());
         EXPECT_EQ(boxes.texts(), QStringList{"First create file through Excel"});
         ASSERT_EQ(launcher.calls.size(), 1u);
         EXPECT_EQ(launcher.calls[0].program, folder() + "/RUNFILE25.BAT");
@@ -264,8 +286,8 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
     test::writeAll(root + "sample/Winnings.CDX", "x\r\n");
     {
         ScriptedMessageBoxes boxes;
-        salaryImport();
-        otherImport();
+        salaryImport(ui::boxes());
+        otherImport(ui::boxes());
         EXPECT_TRUE(boxes.records().empty());
         EXPECT_TRUE(launcher.calls.empty());
         EXPECT_EQ(opened, (std::vector<std::string>{"pnbsal", "nxl"}));
@@ -283,22 +305,23 @@ TEST_F(MenuProcsTest, TheYearsWorkbookFollowsTheAssessmentYear) {
 
     ScriptedMessageBoxes boxes;
     shell::globals().xyear = "2017-18";
-    yearWorkbook();
+    yearWorkbook(ui::boxes());
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(boxes.texts(), QStringList{"There is no Excel workbook for the year 2017-18."});
+
     // a year whose batch file is not shipped says so
     shell::globals().xyear = "2018-19";
-    yearWorkbook();
+    yearWorkbook(ui::boxes());
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_EQ(boxes.texts(), QStringList{"RUNFILE.BAT is not in the application folder."});
+    EXPECT_EQ(boxes.texts().last(), "RUNFILE.BAT is not in the application folder.");
     test::writeAll(root + "runfile.bat", "rem\r\n");
-    yearWorkbook();
+    yearWorkbook(ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].program, folder() + "/runfile.bat");
-    salaryWorkbook();
+    salaryWorkbook(ui::boxes());
     EXPECT_EQ(boxes.texts().last(), "RUNSFILE.BAT is not in the application folder.");
     launcher.result = false;
-    yearWorkbook();
+    yearWorkbook(ui::boxes());
     EXPECT_EQ(boxes.texts().last(), "RUNFILE.BAT could not be started.");
 }
 
@@ -339,7 +362,7 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
         shell::globals().xcat = c.category;
         opened.clear();
         ScriptedMessageBoxes boxes{c.answer, ui::answer::Ok};
-        eReturn(c.form);
+        eReturn(c.form, ui::boxes());
         ASSERT_FALSE(boxes.records().empty());
         EXPECT_EQ(boxes.records()[0].text, ask);
         EXPECT_EQ(boxes.records()[0].flags, ui::style::YesNo + ui::style::Question);
@@ -349,10 +372,16 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
         } else {
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(boxes.records().size(), 2u);
-            EXPECT_EQ(boxes.records()[1].text, missing);
+            EXPECT_EQ(boxes.records()[1].text,
+                      missing + "\rFolder: " + QString::fromStdString(root) + "CSI\rFile: DELA12345B010426.csi");
             EXPECT_EQ(boxes.records()[1].flags, ui::style::Information);
         }
     }
+    // a paper return that is not built yet is said, not silently skipped
+    shell::clearOpeners();
+    ScriptedMessageBoxes boxes{ui::answer::No, ui::answer::Ok};
+    eReturn(EReturnForm::Form26Q, ui::boxes());
+    EXPECT_EQ(boxes.texts().last(), "The paper return print26q is not part of this version of the program.");
 }
 
 TEST_F(MenuProcsTest, PortalCallsPassTheSignInAsArgumentsAndWriteNothing) {
@@ -365,8 +394,8 @@ TEST_F(MenuProcsTest, PortalCallsPassTheSignInAsArgumentsAndWriteNothing) {
     const std::string stored = g.xpassword;
 
     ScriptedMessageBoxes boxes;
-    portalCall(kPortalLogin);
-    portalCall(kPortalDemandStatus);
+    portalCall(kPortalLogin, ui::boxes());
+    portalCall(kPortalDemandStatus, ui::boxes());
     EXPECT_TRUE(boxes.records().empty());
     ASSERT_EQ(launcher.calls.size(), 2u);
     const std::string dir = folder();
@@ -387,32 +416,42 @@ TEST_F(MenuProcsTest, PortalCallsPassTheSignInAsArgumentsAndWriteNothing) {
     // a password that cannot be turned back is not sent
     launcher.calls.clear();
     g.xpassword = "S1:" + std::string(60, 'A');
-    portalCall(kPortalLogin);
+    portalCall(kPortalLogin, ui::boxes());
     EXPECT_TRUE(launcher.calls.empty());
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(boxes.records()[0].flags, ui::style::Stop);
 
     // without a password the box is sent empty
     g.xpassword.clear();
-    portalCall(kPortalLogin);
+    portalCall(kPortalLogin, ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].args[4], "");
     EXPECT_EQ(boxes.records().size(), 1u);
 
     // a program that does not start is said
     launcher.result = false;
-    portalCall(kPortalDemandStatus);
+    portalCall(kPortalDemandStatus, ui::boxes());
     EXPECT_EQ(boxes.texts().last(), "login.exe could not be started.");
 }
 
 TEST_F(MenuProcsTest, TheRequestNoteComesFirst) {
     recordOpeners({"requestcpc"});
     ScriptedMessageBoxes boxes;
-    requestNote();
+    requestNote(ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"If you have min 3 deductee entries for a challan then use this module , "
                                          "otherwise use Login Module"});
     EXPECT_EQ(boxes.records()[0].flags, ui::style::Information);
     EXPECT_EQ(opened, std::vector<std::string>{"requestcpc"});
+
+    // the note goes where the menu sends it, before the window opens
+    std::vector<std::string> order;
+    shell::registerOpener("requestcpc", [&] { order.push_back("requestcpc"); });
+    requestNote([&](const std::string& text, int) {
+        order.push_back(text.substr(0, 11));
+        return ui::answer::Ok;
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"If you have", "requestcpc"}));
+    EXPECT_EQ(boxes.records().size(), 1u);
 }
 
 TEST_F(MenuProcsTest, DemandStatusAndDisclaimerAreShownAsText) {
@@ -434,10 +473,10 @@ TEST_F(MenuProcsTest, DemandStatusAndDisclaimerAreShownAsText) {
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::ShowTextFile);
     EXPECT_EQ(launcher.calls[0].path, root + "Defaults.TXT");
 
-    showDisclaimer();
+    showDisclaimer(ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"The disclaimer disclaim.txt is not in the application folder."});
     test::writeAll(root + "disclaim.txt", "No warranty.\r\nUse at your own risk.\r\n");
-    showDisclaimer();
+    showDisclaimer(ui::boxes());
     QWidget* w = topLevel("disclaimer");
     ASSERT_NE(w, nullptr);
     auto* text = w->findChild<QPlainTextEdit*>();
@@ -452,17 +491,17 @@ TEST_F(MenuProcsTest, DemandStatusAndDisclaimerAreShownAsText) {
 
 TEST_F(MenuProcsTest, RemoteSupportStartsTheShippedProgramOnly) {
     ScriptedMessageBoxes boxes;
-    remoteSupport();
+    remoteSupport(ui::boxes());
     EXPECT_TRUE(launcher.calls.empty());
     test::writeAll(root + "Support/AnyDesk.exe", "");
-    remoteSupport();
+    remoteSupport(ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_TRUE(fs::equivalent(launcher.calls[0].program, folder() + "/Support/AnyDesk.exe"));
     EXPECT_TRUE(launcher.calls[0].args.empty());
     EXPECT_TRUE(fs::equivalent(launcher.calls[0].workingDir, folder()));   // the application folder
     EXPECT_TRUE(boxes.records().empty());
     launcher.result = false;
-    remoteSupport();
+    remoteSupport(ui::boxes());
     EXPECT_EQ(boxes.texts(), QStringList{"SUPPORT\\anydesk.exe could not be started."});
 }
 
@@ -477,7 +516,7 @@ TEST_F(MenuProcsTest, TheEmployeeMenuWorksInTheEmployeeFolder) {
     }
     const fs::path before = fs::current_path();
     // no employee menu yet: nothing happens
-    employeeMenu();
+    employeeMenu(ui::boxes());
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(fs::current_path(), before);
 
@@ -487,7 +526,7 @@ TEST_F(MenuProcsTest, TheEmployeeMenuWorksInTheEmployeeFolder) {
     g.xname = "SOMEONE";
     g.xsex = "F";
     ScriptedMessageBoxes boxes;
-    employeeMenu();
+    employeeMenu(ui::boxes());
     EXPECT_TRUE(fs::equivalent(fs::current_path(), zarel));
     EXPECT_EQ(g.xcode, "     ");
     EXPECT_EQ(g.xname, std::string(50, ' '));
@@ -509,7 +548,7 @@ TEST_F(MenuProcsTest, TheEmployeeMenuWorksInTheEmployeeFolder) {
 
     // with the list there, straight to the picker
     opened.clear();
-    employeeMenu();
+    employeeMenu(ui::boxes());
     EXPECT_EQ(opened, (std::vector<std::string>{"menu2", "empselc"}));
     EXPECT_EQ(topLevel("otass"), nullptr);
     EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join("|").toStdString();
@@ -527,15 +566,15 @@ TEST_F(MenuProcsTest, TheSalarySummaryRefillsTheEmployeeList) {
         a.remove(2);
     }
     // an old list to be replaced
-    ASSERT_TRUE(refillEmployeeList(zarel, "2025-26"));
+    ASSERT_TRUE(refillEmployeeList(zarel, "2025-26", ui::boxes()));
     ASSERT_EQ(Table::open(zarel + "/otass").recCount(), 1u);
 
-    salarySummary();   // no entry window yet: nothing happens
+    salarySummary(ui::boxes());   // no entry window yet: nothing happens
     EXPECT_EQ(Table::open(zarel + "/otass").record(1).text("code"), "E0003");
 
     recordOpeners({"empayment"});
     ScriptedMessageBoxes boxes;
-    salarySummary();
+    salarySummary(ui::boxes());
     EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(opened, std::vector<std::string>{"empayment"});
     EXPECT_TRUE(fs::equivalent(fs::current_path(), zarel));

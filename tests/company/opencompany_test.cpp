@@ -41,7 +41,7 @@ protected:
     }
 
     OpenReport open(const std::string& code = "ABC12") {
-        OpenReport r = openCompany(code, [this] { ++pickerClosed; });
+        OpenReport r = openCompany(code, ui::boxes(), [this] { ++pickerClosed; });
         return r;
     }
     dbf::FieldList fieldsOf(const std::string& path) { return Table::open(path).fields(); }

@@ -139,14 +139,14 @@ TEST_F(Pickers, TheModifyPickerListsTheOpenYearWhateverItsBoxShows) {
 TEST_F(Pickers, HandingACompanyToTheCompanyForm) {
     shell::Globals& g = shell::globals();
     g.xccode = "A0001";
-    EXPECT_FALSE(handToCompanyForm(2, ""));
+    EXPECT_FALSE(handToCompanyForm(2, "", ui::boxes()));
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(boxes.records()[0].text, "No Company Exists");
     EXPECT_EQ(boxes.records()[0].flags, 48);
     // the company that was open is no longer open
     EXPECT_EQ(g.xccode, "");
 
-    EXPECT_TRUE(handToCompanyForm(3, "Z0001"));
+    EXPECT_TRUE(handToCompanyForm(3, "Z0001", ui::boxes()));
     EXPECT_EQ(g.xccode, "Z0001");
     EXPECT_EQ(g.xchoice, 3);
     newCompanyChoice();

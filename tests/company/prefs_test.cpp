@@ -87,7 +87,7 @@ TEST_F(PrefsTest, TheLastDateMustLieInTheFinancialYear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date.dmy());
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(checkLastDate(c.date), c.accepted);
+        EXPECT_EQ(checkLastDate(c.date, ui::boxes()), c.accepted);
         EXPECT_EQ(boxes.texts(), c.messages);
         for (const auto& r : boxes.records()) EXPECT_EQ(r.flags, ui::style::Information);
     }
@@ -133,10 +133,17 @@ TEST_F(PrefsTest, PfSettingShowsAFixedSettingAsZeroAndStoresWhatIsChosen) {
 TEST_F(PrefsTest, SalaryDatesOfAMissingRowShowMonthEndsAndSaveWithDueDates) {
     SalaryDates s = loadSalaryDates();
     EXPECT_FALSE(s.rowFound);
+    {
+        // made on opening, its dates still empty
+        const Table t = Table::open(root + "ABC12/192");
+        ASSERT_EQ(t.recCount(), 1u);
+        EXPECT_EQ(t.record(1).text("year"), "2026-27");
+        EXPECT_TRUE(t.record(1).date("d_date1").isEmpty());
+    }
+    EXPECT_TRUE(loadSalaryDates().rowFound);
     EXPECT_EQ(s.dates[0], Date(2025, 4, 30));
     EXPECT_EQ(s.dates[10], Date(2026, 2, 28));
     EXPECT_EQ(s.dates[11], Date(2026, 3, 31));
-    EXPECT_EQ(Table::open(root + "ABC12/192").recCount(), 0u);   // opening writes nothing
 
     std::array<Date, 12> dates = s.dates;
     dates[2] = Date(2025, 6, 15);

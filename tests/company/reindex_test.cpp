@@ -1,5 +1,6 @@
 // The re-index passes: Housekeeping > Indexing and the first open of a company-year.
 #include "company/reindex.h"
+#include "company/reindex_form.h"
 
 #include <gtest/gtest.h>
 

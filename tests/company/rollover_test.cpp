@@ -166,7 +166,7 @@ protected:
 
 TEST_F(Rollover, CarriesForwardWithoutLosingTheNewYearsWork) {
     ui::ScriptedMessageBoxes boxes{answer::No, answer::Ok, answer::Ok, answer::Ok};
-    const RolloverReport rep = runRollover();
+    const RolloverReport rep = runRollover(ui::boxes());
     EXPECT_EQ(rep.outcome, RolloverOutcome::Done);
     EXPECT_TRUE(rep.faults.empty()) << rep.faults.front();
     EXPECT_EQ(boxes.texts().last(), "Software Upgraded");
@@ -271,7 +271,8 @@ TEST_F(Rollover, CarriesForwardWithoutLosingTheNewYearsWork) {
         EXPECT_EQ(carried.date("date_join"), Date(2020, 4, 1));
         auto leaving = e.record(erows.at({"E0003", "2026-27"}));
         EXPECT_EQ(leaving.number("tax2"), Decimal(0));
-        EXPECT_EQ(leaving.date("date_leave"), Date(2025, 10, 10));   // not carried as current
+        EXPECT_TRUE(leaving.date("date_leave").isEmpty());   // the new year starts in service
+        EXPECT_TRUE(carried.date("date_leave").isEmpty());
         EXPECT_FALSE(erows.count({"E0002", "2026-27"}));
 
         Table s = Table::open(at({"AB123", "zarel", "ass2"}));
@@ -291,7 +292,7 @@ TEST_F(Rollover, CarriesForwardWithoutLosingTheNewYearsWork) {
     // once rolled over it is no longer due, and a second run adds nothing
     EXPECT_FALSE(shell::packCompanyAndTestRollover(at({"company"})));
     ui::ScriptedMessageBoxes again{answer::No, answer::Ok, answer::Ok, answer::Ok};
-    const RolloverReport second = runRollover();
+    const RolloverReport second = runRollover(ui::boxes());
     EXPECT_EQ(second.companyRowsAdded + second.company2RowsAdded, 0);
     for (const CompanyCarry& c : second.companies)
         EXPECT_EQ(c.masters + c.assessee + c.empmast + c.ass2 + int(c.salaryDates), 0) << c.code;
@@ -303,7 +304,7 @@ TEST_F(Rollover, TheBackupQuestionsDecideWhetherItRuns) {
     // Yes, then No to the confirmation: the program ends with nothing rolled over
     {
         ui::ScriptedMessageBoxes boxes{answer::Yes, answer::No};
-        EXPECT_EQ(runRollover().outcome, RolloverOutcome::Refused);
+        EXPECT_EQ(runRollover(ui::boxes()).outcome, RolloverOutcome::Refused);
         EXPECT_TRUE(shell::quitRequested());
         EXPECT_EQ(boxes.texts()[0], "Have you taken full \"Tavrolenix\" folder backup ?");
         EXPECT_EQ(boxes.texts()[1], "You are confirming that you have taken backup of your \"Tavrolenix Folder\", "
@@ -322,7 +323,7 @@ TEST_F(Rollover, TheBackupQuestionsDecideWhetherItRuns) {
     saveBackupFolder((app / "pexo21.zip" / "BACKTDS").string());
     {
         ui::ScriptedMessageBoxes boxes{answer::No, answer::Ok, answer::Ok, answer::Ok};
-        EXPECT_EQ(runRollover().outcome, RolloverOutcome::NoBackup);
+        EXPECT_EQ(runRollover(ui::boxes()).outcome, RolloverOutcome::NoBackup);
         EXPECT_TRUE(shell::quitRequested());
         EXPECT_TRUE(boxes.texts().join("\n").contains("No backup could be written."));
     }

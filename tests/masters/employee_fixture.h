@@ -72,7 +72,7 @@ protected:
         e.state = 19;
         e.pin = Decimal(440001);
         e.stdCode = Decimal(712);
-        e.telephone = Decimal(int64_t(2561234));
+        e.telephone = "2561234";
         e.email = "ramesh@example.com";
         e.doj = dbf::Date(2010, 7, 1);
         e.hra = 1;
@@ -84,8 +84,8 @@ protected:
     // Saves an employee as the New form does, after its checks.
     void create(masters::EmployeeEntry e) {
         ui::ScriptedMessageBoxes boxes;
-        ASSERT_EQ(masters::checkNewEmployee(e), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
-        ASSERT_EQ(masters::saveNewEmployee(e), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
+        ASSERT_EQ(masters::checkNewEmployee(e, ui::boxes()), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
+        ASSERT_EQ(masters::saveNewEmployee(e, ui::boxes()), masters::EmployeeBox::None) << boxes.texts().join("\n").toStdString();
         ASSERT_TRUE(boxes.records().empty()) << boxes.texts().join("\n").toStdString();
     }
 

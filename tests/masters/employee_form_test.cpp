@@ -14,6 +14,7 @@
 #include "masters/employee_fixture.h"
 #include "masters/employee_form.h"
 #include "masters/employeemodify.h"
+#include "masters/employeemodify.h"
 #include "masters/employeemodify_form.h"
 #include "shell/openers.h"
 
@@ -40,7 +41,7 @@ protected:
         b->father()->setText("FATHER");
         b->add1()->setText("MG ROAD");
         b->pin()->setText("440001");
-        b->telephone()->setText("98765432101234");
+        b->telephone()->setText("98765432101234567");
         b->doj()->setText("01/07/2010");
         b->state()->setCurrentIndex(18);   // MAHARASHTRA
         b->sex()->setCurrentIndex(1);
@@ -69,11 +70,13 @@ TEST_F(EmployeeFormTest, SaveStoresTheBoxesAndClearsThemForTheNextEmployee) {
         Table a = open("assessee");
         const dbf::RecordView r = a.record(2);
         EXPECT_EQ(r.text("sex"), "F");
-        EXPECT_EQ(r.number("telephone"), Decimal::parseOrZero("98765432101234"));
+        // seventeen digits, more than an amount holds, stored whole
+        EXPECT_EQ(r.raw(r.index("telephone")), "   98765432101234567");
         EXPECT_EQ(r.number("bf5"), Decimal(1));
         EXPECT_EQ(r.date("dob"), Date(1985, 6, 15));
     }
     EXPECT_EQ(open("ass2").record(1).number("scode"), Decimal(19));
+    EXPECT_EQ(pickEmployee("E0001").telephone, "98765432101234567");
 
     // cleared, the lists keep their choices
     EXPECT_TRUE(b->code()->text().isEmpty());

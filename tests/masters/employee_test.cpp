@@ -86,11 +86,28 @@ TEST_F(NewEmployeeTest, ChecksRunInTheirOrderAndLeaveTheFocusInTheFaultyBox) {
         EmployeeEntry e = sample();
         c.change(e);
         ui::ScriptedMessageBoxes boxes(c.answers);
-        EXPECT_EQ(checkNewEmployee(e), c.focus);
+        EXPECT_EQ(checkNewEmployee(e, ui::boxes()), c.focus);
         EXPECT_EQ(boxes.texts(), c.messages);
         EXPECT_EQ(boxes.remaining(), 0u);
         for (const auto& r : boxes.records()) EXPECT_EQ(r.title, ui::productName());
     }
+}
+
+TEST_F(NewEmployeeTest, ChecksPutTheirMessagesAndQuestionsToTheWindow) {
+    EmployeeEntry e = sample();
+    e.name = "";
+    e.dob = Date(2020, 5, 1);   // under 18
+    std::vector<std::string> told;
+    const ui::Ask window = [&](const std::string& text, int) {
+        told.push_back(text);
+        return ui::answer::No;
+    };
+    ui::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(checkNewEmployee(e, window), EmployeeBox::Name);
+    e.name = "ASHA";
+    EXPECT_EQ(checkNewEmployee(e, window), EmployeeBox::Dob);   // the question answered No
+    EXPECT_EQ(told, (std::vector<std::string>{emptext::NameBlank, emptext::Under18}));
+    EXPECT_TRUE(boxes.records().empty());
 }
 
 TEST_F(NewEmployeeTest, ChecksFillAMissingDateOfBirthAndPanSoTheNextSavePasses) {
@@ -99,12 +116,12 @@ TEST_F(NewEmployeeTest, ChecksFillAMissingDateOfBirthAndPanSoTheNextSavePasses) 
     e.pan = "";
     {
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(checkNewEmployee(e), EmployeeBox::Dob);
+        EXPECT_EQ(checkNewEmployee(e, ui::boxes()), EmployeeBox::Dob);
         EXPECT_EQ(e.dob, Date(1981, 1, 1));
         EXPECT_EQ(e.code, "E0002");   // upper-cased as the box does on leaving
-        EXPECT_EQ(checkNewEmployee(e), EmployeeBox::Pan);
+        EXPECT_EQ(checkNewEmployee(e, ui::boxes()), EmployeeBox::Pan);
         EXPECT_EQ(e.pan, "PANNOTAVBL");
-        EXPECT_EQ(checkNewEmployee(e), EmployeeBox::None);
+        EXPECT_EQ(checkNewEmployee(e, ui::boxes()), EmployeeBox::None);
         EXPECT_EQ(boxes.texts(), (QStringList{emptext::DobBlank, emptext::PanBlank}));
         for (const auto& r : boxes.records()) EXPECT_EQ(r.flags, ui::style::Exclamation);
     }
@@ -209,13 +226,13 @@ TEST_F(NewEmployeeTest, ACodeIsUniqueOverAllYearsEvenAfterItsWorkingYearIsDelete
     create(sample("E0001", "FIRST HOLDER"));
     {
         ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
-        ASSERT_TRUE(deleteEmployee("E0001"));
+        ASSERT_TRUE(deleteEmployee("E0001", ui::boxes()));
     }
     ASSERT_EQ(yearsOf("assessee", "E0001"), std::vector<std::string>{"2025-26"});
 
     ui::ScriptedMessageBoxes boxes;
     EmployeeEntry again = sample("e0001", "SECOND");
-    EXPECT_EQ(saveNewEmployee(again), EmployeeBox::Code);
+    EXPECT_EQ(saveNewEmployee(again, ui::boxes()), EmployeeBox::Code);
     EXPECT_EQ(boxes.texts(), QStringList{"This code is already existing in the name of FIRST HOLDER"});
     EXPECT_EQ(yearsOf("assessee", "E0001"), std::vector<std::string>{"2025-26"});
     EXPECT_EQ(codeHolder("E0001"), "FIRST HOLDER");
@@ -225,7 +242,7 @@ TEST_F(NewEmployeeTest, ACodeIsUniqueOverAllYearsEvenAfterItsWorkingYearIsDelete
 TEST_F(NewEmployeeTest, SaveRefusesACodeThatCannotNameAFolder) {
     ui::ScriptedMessageBoxes boxes;
     EmployeeEntry e = sample("..\\AB");
-    EXPECT_EQ(saveNewEmployee(e), EmployeeBox::Code);
+    EXPECT_EQ(saveNewEmployee(e, ui::boxes()), EmployeeBox::Code);
     EXPECT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(open("assessee").recCount(), 0u);
     EXPECT_TRUE(fs::is_empty(zarel("form2d")));
@@ -260,7 +277,7 @@ TEST_F(NewEmployeeTest, AMissingTemplateIsReportedAndTheRowsStay) {
     fs::remove(root + "sample/tds16a.dbf");
     ui::ScriptedMessageBoxes boxes;
     EmployeeEntry e = sample();
-    EXPECT_EQ(saveNewEmployee(e), EmployeeBox::None);
+    EXPECT_EQ(saveNewEmployee(e, ui::boxes()), EmployeeBox::None);
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_TRUE(boxes.texts()[0].contains("tds16a")) << boxes.texts()[0].toStdString();
     EXPECT_EQ(yearsOf("assessee", "E0001").size(), 3u);
@@ -276,7 +293,7 @@ TEST_F(NewEmployeeTest, ACompanyFolderWithoutAss2GetsItFromTheTemplatesBeforeAny
     fs::remove(zarel("ass2.dbf"));
     fs::remove(root + "sample/ass2.dbf");
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_THROW(saveNewEmployee(sample("E0002")), dbf::DbfError);
+    EXPECT_THROW(saveNewEmployee(sample("E0002"), ui::boxes()), dbf::DbfError);
     EXPECT_TRUE(yearsOf("assessee", "E0002").empty());
 }
 

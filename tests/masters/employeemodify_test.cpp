@@ -56,7 +56,7 @@ TEST_F(ModifyEmployeeTest, TheListHoldsTheWorkingYearInNameOrCodeOrder) {
     // a deleted row leaves assessee for good when the list is rebuilt
     {
         ui::ScriptedMessageBoxes yes{ui::answer::Yes};
-        ASSERT_TRUE(deleteEmployee("E0002"));
+        ASSERT_TRUE(deleteEmployee("E0002", ui::boxes()));
     }
     const uint32_t before = open("assessee").recCount();
 
@@ -136,7 +136,7 @@ TEST_F(ModifyEmployeeTest, ModifyRewritesTheWorkingAndNextYearOnly) {
     e.hra = 0;                   // a blank list writes 0
     {
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(checkModifyEmployee(e), EmployeeBox::None);
+        EXPECT_EQ(checkModifyEmployee(e, ui::boxes()), EmployeeBox::None);
         EXPECT_TRUE(boxes.records().empty());
     }
     shell::globals().xform = "";
@@ -220,7 +220,7 @@ TEST_F(ModifyEmployeeTest, ModifyChecksStopAtTheFirstOfTheFirstFiveAndAccumulate
         EmployeeEntry e = picked;
         c.change(e);
         ui::ScriptedMessageBoxes boxes(c.answers);
-        EXPECT_EQ(checkModifyEmployee(e), c.focus);
+        EXPECT_EQ(checkModifyEmployee(e, ui::boxes()), c.focus);
         EXPECT_EQ(boxes.texts(), c.messages);
     }
 }
@@ -235,8 +235,8 @@ TEST_F(ModifyEmployeeTest, DeleteIsRefusedWhileTaxWasDeductedInTheWorkingOrTheNe
     for (const char* code : {"E0001", "E0002"}) {
         SCOPED_TRACE(code);
         ui::ScriptedMessageBoxes boxes{ui::answer::Ok, ui::answer::Ok, ui::answer::Yes};
-        EXPECT_EQ(checkDeleteEmployee(code), EmployeeBox::List);
-        EXPECT_FALSE(deleteEmployee(code));
+        EXPECT_EQ(checkDeleteEmployee(code, ui::boxes()), EmployeeBox::List);
+        EXPECT_FALSE(deleteEmployee(code, ui::boxes()));
         // the click refuses as the check does; "Are you Sure" is never asked
         ASSERT_EQ(boxes.texts(), (QStringList{emptext::TaxDeducted, emptext::TaxDeducted}));
         EXPECT_EQ(boxes.records()[0].flags, ui::style::Stop);
@@ -249,7 +249,7 @@ TEST_F(ModifyEmployeeTest, PreviousYearTaxDoesNotBlockDelete) {
     deduct("E0001", "2025-26", 12, 900);
     EXPECT_TRUE(taxDeducted("E0001").isZero());
     ui::ScriptedMessageBoxes boxes{ui::answer::Yes};
-    EXPECT_TRUE(deleteEmployee("E0001"));
+    EXPECT_TRUE(deleteEmployee("E0001", ui::boxes()));
 }
 
 TEST_F(ModifyEmployeeTest, DeleteRemovesTheWorkingAndNextYearAndKeepsThePreviousYearAndTheFolder) {
@@ -258,14 +258,14 @@ TEST_F(ModifyEmployeeTest, DeleteRemovesTheWorkingAndNextYearAndKeepsThePrevious
     refillEmployeeList(ListOrder::Name, true);
     {
         ui::ScriptedMessageBoxes no{ui::answer::No};
-        EXPECT_FALSE(deleteEmployee("E0001"));
+        EXPECT_FALSE(deleteEmployee("E0001", ui::boxes()));
         EXPECT_EQ(no.texts(), QStringList{emptext::AreYouSure});
         EXPECT_EQ(no.records()[0].flags, ui::style::YesNo + ui::style::Question);
     }
     EXPECT_EQ(yearsOf("assessee", "E0001").size(), 3u);
 
     ui::ScriptedMessageBoxes yes{ui::answer::Yes};
-    EXPECT_TRUE(deleteEmployee("E0001"));
+    EXPECT_TRUE(deleteEmployee("E0001", ui::boxes()));
     for (const char* table : {"assessee", "empmast", "ass2"})
         EXPECT_EQ(yearsOf(table, "E0001"), std::vector<std::string>{"2025-26"}) << table;
     EXPECT_EQ(yearsOf("assessee", "E0002").size(), 3u);
@@ -275,6 +275,6 @@ TEST_F(ModifyEmployeeTest, DeleteRemovesTheWorkingAndNextYearAndKeepsThePrevious
     // deleted rows stay in the file until a pack
     EXPECT_EQ(open("empmast").recCount(), 6u);
     // nothing picked: nothing deleted, nothing asked
-    EXPECT_FALSE(deleteEmployee(""));
+    EXPECT_FALSE(deleteEmployee("", ui::boxes()));
     EXPECT_EQ(yearsOf("assessee", "E0002").size(), 3u);
 }

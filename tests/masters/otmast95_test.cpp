@@ -64,7 +64,7 @@ protected:
         g.xsecd = "Other sums payable to a non-resident";
     }
     NonResidentMaster opened() {
-        NonResidentMaster m;
+        NonResidentMaster m(ui::boxes());
         m.open();
         return m;
     }
@@ -102,7 +102,7 @@ dbf::FieldList fieldsOf(const std::string& path) { return dbf::Table::open(path)
 
 int widthOf(const std::string& path, const char* field) {
     for (const auto& f : fieldsOf(path))
-        if (upperCase(f.name) == upperCase(field)) return f.width;
+        if (upper(f.name) == upper(field)) return f.width;
     return 0;
 }
 

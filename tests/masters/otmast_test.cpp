@@ -63,7 +63,7 @@ namespace {
 class ResidentMasterTest : public MastersFolder {
 protected:
     ResidentMaster opened() {
-        ResidentMaster m;
+        ResidentMaster m(ui::boxes());
         m.open();
         return m;
     }
@@ -466,6 +466,19 @@ TEST_F(ResidentMasterTest, ASectionOutsideTheShippedListIsRefused) {
     EXPECT_THROW(paymentExists(app(), shell::globals().xccode, "19/.", "2026-27", "X"), dbf::DbfError);
     EXPECT_THROW(paymentExists(app(), "../X", "194C", "2026-27", "X"), dbf::DbfError);
     EXPECT_FALSE(paymentExists(app(), shell::globals().xccode, "194C", "2026-27", "X"));
+}
+
+TEST_F(ResidentMasterTest, StepsPutTheirMessagesToTheWindowNotOnTheScreen) {
+    std::vector<std::pair<std::string, int>> told;
+    ResidentMaster m([&](const std::string& text, int flags) {
+        told.emplace_back(text, flags);
+        return ui::answer::Ok;
+    });
+    m.open();
+    const size_t shownBefore = boxes.records().size();
+    EXPECT_EQ(m.enterName().focus, Box::Code);
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, int>>{{otmasttext::CodeBlank, ui::style::Exclamation}}));
+    EXPECT_EQ(boxes.records().size(), shownBefore);   // no box of its own
 }
 
 TEST_F(ResidentMasterTest, EnteringNameOrAddressNeedsWhatComesBefore) {

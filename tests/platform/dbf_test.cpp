@@ -108,6 +108,38 @@ TEST(DbfTable, ValuesThatDoNotFitAreRefusedWithoutWriting) {
     EXPECT_THROW(t.replace(1, "nosuch", Value(1)), DbfError);
 }
 
+TEST(DbfTable, WholeNumbersLongerThanAnAmountStayWhole) {
+    Dir d;
+    const std::string p = d.at("phones");
+    Table::create(p, {{"code", 'C', 5}, {"telephone", 'N', 18}, {"amount", 'N', 12, 2}});
+    {
+        Table t = Table::open(p);
+        t.append({{"code", "A"}, {"telephone", "98765432101234567"}});
+        t.append({{"code", "B"}, {"telephone", 2561234}});
+        // only whole digits, and only as many as the field holds
+        EXPECT_THROW(t.append({{"telephone", "98765432101234x67"}}), DbfError);
+        EXPECT_THROW(t.append({{"telephone", "1234567890123456789"}}), DbfError);
+        EXPECT_THROW(t.append({{"amount", "98765432101234567"}}), DbfError);
+        EXPECT_EQ(t.recCount(), 2u);
+        EXPECT_EQ(t.record(1).raw(1), " 98765432101234567");
+        EXPECT_EQ(t.record(1).get("telephone"), Value("98765432101234567"));
+        EXPECT_EQ(t.record(2).get("telephone"), Value(2561234));
+    }
+    // copies and a wider column keep the digits
+    Table t = Table::open(p);
+    t.copyTo(d.at("copy"));
+    Table::create(d.at("more"), {{"code", 'C', 5}, {"telephone", 'N', 20}});
+    Table more = Table::open(d.at("more"));
+    more.appendFrom(p);
+    t.close();
+    Table::open(p, OpenMode::Exclusive).widenColumn("telephone", 20);
+    for (const std::string& path : {p, d.at("copy"), d.at("more")}) {
+        const Table c = Table::open(path);
+        EXPECT_EQ(c.record(1).get("telephone"), Value("98765432101234567")) << path;
+        EXPECT_EQ(c.record(2).get("telephone"), Value(2561234)) << path;
+    }
+}
+
 // ------------------------------------------------------------- index tags
 TEST(DbfTags, SeekIsExactUnlessAPrefixIsAsked) {
     Dir d;

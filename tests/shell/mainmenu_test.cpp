@@ -4,12 +4,15 @@
 
 #include <QAction>
 #include <QEnterEvent>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -131,6 +134,23 @@ TEST_F(MainMenu, MarkerFileIsFoundWhateverItsCase) {
     EXPECT_FALSE(currentMenuState().itTxt);
     std::ofstream(dir.path() + "/IT.TXT") << "";
     EXPECT_TRUE(currentMenuState().itTxt);
+}
+
+TEST_F(MainMenu, ThePicturesAndTextsNamedAreShipped) {
+    const std::string data = std::string(TAV_SOURCE_DIR) + "/data/";
+    std::vector<std::string> pictures = {"doc.ico", "342.JPG", "index.png"};
+    std::function<void(const std::vector<MenuItem>&)> icons = [&](const std::vector<MenuItem>& items) {
+        for (const MenuItem& it : items) {
+            if (!it.icon.empty()) pictures.push_back(it.icon);
+            icons(it.items);
+        }
+    };
+    icons(mainMenuPads());
+    EXPECT_EQ(pictures.size(), 6u);
+    for (const std::string& p : pictures) EXPECT_FALSE(QImage(QString::fromStdString(data + p)).isNull()) << p;
+    std::ifstream disclaimer(data + "disclaim.txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(disclaimer), {}};
+    EXPECT_NE(text.find("DISCLAIMER\r\n"), std::string::npos);
 }
 
 TEST_F(MainMenu, TableHoldsEveryBarWithAnOpenerAndUniquePaths) {

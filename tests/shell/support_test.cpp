@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -265,6 +267,41 @@ TEST_F(Support, NewsStripAtTheBottomOfTheScreen) {
     EXPECT_TRUE(strip->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(strip->close());
     EXPECT_TRUE(strip->isVisible());
+}
+
+TEST_F(Support, NewsStripStandsInsideTheMainWindowAndSaysWhenItIsOffline) {
+    delete newsStrip();   // the strip of an earlier test
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QMainWindow main;
+    main.setGeometry(screen);
+    setMainWindow(&main);
+    main.show();
+    settle();
+    globals().screenHeight = 1000;
+    QWidget* strip = openNewsStrip();
+    ASSERT_TRUE(strip);
+    // a part of the main window, so every other window stands above it
+    EXPECT_FALSE(strip->isWindow());
+    EXPECT_EQ(strip->parentWidget(), &main);
+    EXPECT_EQ(strip->mapToGlobal(QPoint(0, 0)).y(), screen.top() + 1000 - 270);
+    EXPECT_EQ(strip->height(), 150);
+    main.setGeometry(screen.adjusted(0, 40, 0, 0));
+    settle();
+    EXPECT_EQ(strip->mapToGlobal(QPoint(0, 0)).y(), screen.top() + 1000 - 270);
+
+    QWidget* page = strip->findChild<QLabel*>("page");
+    ASSERT_TRUE(page);
+    auto* pane = strip->findChild<QStackedWidget*>("pageorline");
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->currentWidget(), page);
+    pageLoaded(page, false);
+    ASSERT_EQ(pane->currentWidget()->objectName(), "offline");
+    EXPECT_EQ(static_cast<QLabel*>(pane->currentWidget())->text(), "The news page cannot be reached now.");
+    pageLoaded(page, true);
+    EXPECT_EQ(pane->currentWidget(), page);
+
+    delete strip;
+    setMainWindow(nullptr);
 }
 
 // ---- the maker's page and the tax diary ----

@@ -20,6 +20,7 @@
 #include "schema/schema.h"
 #include "shell/appfolder.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "shell/templates.h"
 
 using namespace tav;
@@ -164,6 +165,29 @@ TEST_F(TemplatesTest, PrepareAppFolderMakesWhatIsMissingAndLeavesTheRest) {
     }
     prepareAppFolder();
     EXPECT_EQ(Table::open(root + "sample/tds").recCount(), 1u);
+}
+
+TEST_F(TemplatesTest, TheVersionTableNamesThisProgram) {
+    EXPECT_GT(programVersion(), Decimal());
+    EXPECT_FALSE(releaseDate().isEmpty());
+    prepareAppFolder();
+    const auto row = [&] {
+        const Table t = Table::open(root + "version");
+        EXPECT_EQ(t.rows().size(), 1u);
+        return std::make_pair(t.record(t.rows().at(0)).number("version"), t.record(t.rows().at(0)).date("date"));
+    };
+    EXPECT_EQ(row(), std::make_pair(programVersion(), releaseDate()));
+    EXPECT_EQ(shell::readVersion(root), shell::versionText(programVersion()));
+
+    // a folder that came with another version, with a stray second row
+    {
+        Table t = Table::open(root + "version", OpenMode::Exclusive);
+        t.replace(t.rows().at(0), {{"version", Decimal::fromRaw(325 * 100)}, {"date", dbf::Date(2020, 1, 31)}});
+        t.append({{"version", Decimal::fromRaw(100 * 100)}});
+    }
+    prepareAppFolder();
+    EXPECT_EQ(row(), std::make_pair(programVersion(), releaseDate()));
+    EXPECT_TRUE(boxes.records().empty());
 }
 
 TEST_F(TemplatesTest, ANewCompanysFolderHoldsEveryTableOfTheCatalogue) {

@@ -78,7 +78,7 @@ TEST_F(EReturnRoad, EnteredLedgerBecomesTheQuarterStatementAndReachesTheUtility)
     EXPECT_EQ(ledger::autoAdjust("2026-27", "194J", "CH2"), 1);
 
     ui::ScriptedMessageBoxes answers{ui::answer::Yes};
-    company::eReturn(company::EReturnForm::Form26Q);
+    company::eReturn(company::EReturnForm::Form26Q, ui::boxes());
     auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf26q.data());
     ASSERT_NE(w, nullptr) << answers.texts().join(" | ").toStdString();
     EXPECT_EQ(w->quarter(), 2);

@@ -412,7 +412,8 @@ Value convertValue(const Value& v, const FieldDef& to) {
             return Value(std::string());
         case 'N': case 'F': case 'I':
             if (v.isNumber()) return v;
-            if (v.isText()) return Value(Decimal::parseOrZero(v.text()));
+            if (v.isText())
+                return to.type != 'I' && to.decimals == 0 && isLongWholeNumber(v.text()) ? v : Value(Decimal::parseOrZero(v.text()));
             if (v.isBool()) return Value(v.boolean() ? 1 : 0);
             return Value(Decimal());
         case 'D': {

@@ -166,6 +166,10 @@ std::vector<uint8_t> buildHeader(const TableData& d);
 void layoutFields(TableData& d, const FieldList& fields, Format format);
 void indexNames(TableData& d);
 void initBlankRecord(const TableData& d, uint8_t* rec);
+// A whole number of more digits than the money type holds (a telephone number, say):
+// such a number field reads as its digits, as text, and text of digits is written back
+// into a number field as it is, so copies keep it whole.
+bool isLongWholeNumber(std::string_view text);
 Value decodeField(const TableData& d, const uint8_t* rec, int index);
 void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
 std::string memoText(const TableData& d, uint32_t block);

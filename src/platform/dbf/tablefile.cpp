@@ -428,13 +428,33 @@ void setNull(const TableData& d, uint8_t* rec, const FieldInfo& f, bool on) {
 
 }  // namespace
 
+bool isLongWholeNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    if (text.size() < 15 || text.size() > 20) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+namespace {
+std::string_view withoutBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
 Value decodeField(const TableData& d, const uint8_t* rec, int index) {
     const FieldInfo& f = d.fields[size_t(index)];
     if (isNullIn(d, rec, f)) return Value(Value::Null{});
     const char* p = reinterpret_cast<const char*>(rec + f.offset);
     switch (f.def.type) {
         case 'C': return Value(std::string(p, size_t(f.def.width)));
-        case 'N': case 'F': return Value(Decimal::parseOrZero(std::string_view(p, size_t(f.def.width))));
+        case 'N': case 'F': {
+            const std::string_view text(p, size_t(f.def.width));
+            if (f.def.decimals == 0 && isLongWholeNumber(text)) return Value(withoutBlanks(text));
+            return Value(Decimal::parseOrZero(text));
+        }
         case 'D': { auto dt = Date::fromDtos(std::string_view(p, 8)); return Value(dt ? *dt : Date()); }
         case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
         case 'I': return Value(int64_t(int32_t(le32(rec + f.offset))));
@@ -464,6 +484,15 @@ void encodeField(TableData& d, uint8_t* rec, int index, const Value& v) {
         }
         case 'N': case 'F': {
             if (v.isNull()) { std::memset(p, ' ', w); break; }
+            if (v.isText() && f.def.decimals == 0 && isLongWholeNumber(v.text())) {
+                const std::string_view digits = withoutBlanks(v.text());
+                if (digits.size() > w)
+                    throw DbfError("Table " + d.path + ": " + std::string(digits) + " does not fit field " +
+                                   f.def.name + " (" + std::to_string(w) + " wide)");
+                std::memset(p, ' ', w - digits.size());
+                std::memcpy(p + (w - digits.size()), digits.data(), digits.size());
+                break;
+            }
             if (!v.isNumber()) wrongKind("a number");
             // digits written from the right end of tmp, two at a time, then copied
             // right-aligned into the field

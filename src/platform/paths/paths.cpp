@@ -1,4 +1,5 @@
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,10 +33,6 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view trimTrailingBlanks(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 bool endsWithSep(const std::string& s) { return !s.empty() && isSep(s.back()); }
 
@@ -175,10 +172,10 @@ bool isSafeCode(std::string_view code) {
 
 std::optional<std::string> sectionPathPart(std::string_view section,
                                            const std::vector<std::string>& shippedSections) {
-    const std::string_view code = trimTrailingBlanks(section);
+    const std::string_view code = strings::trimRight(section);
     if (code.empty()) return std::nullopt;
     for (const std::string& shipped : shippedSections) {
-        const std::string_view known = trimTrailingBlanks(shipped);
+        const std::string_view known = strings::trimRight(shipped);
         // The shipped list is ours, but a code only ever becomes a path part when
         // it is plain letters and digits.
         if (equalsIgnoreCase(known, code) && isSafeCode(known)) return std::string(known);
@@ -210,7 +207,7 @@ std::string refusedCodeMessage(std::string_view what, std::string_view code) {
 }
 
 std::string refusedSectionMessage(std::string_view section) {
-    return "The section \"" + shown(trimTrailingBlanks(section)) + "\" is not one of the known sections.";
+    return "The section \"" + shown(strings::trimRight(section)) + "\" is not one of the known sections.";
 }
 
 bool makeDirs(const std::string& dir) {

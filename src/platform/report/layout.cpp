@@ -13,6 +13,7 @@
 #include "platform/dbf/value.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/text.h"
+#include "platform/strings/strings.h"
 
 namespace tav::report {
 
@@ -41,12 +42,7 @@ dbf::Value blankOf(const dbf::FieldDef& field) {
 
 namespace {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
+using strings::upper;
 
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }

@@ -1,4 +1,5 @@
 #include "platform/secrets/secrets.h"
+#include "platform/strings/strings.h"
 
 #include <sodium.h>
 
@@ -43,10 +44,6 @@ void ensureSodium() {
     if (!ok) throw SecretError("The cryptography library could not be initialised");
 }
 
-std::string_view trimTrailingBlanks(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 std::string errnoText(int err) { return std::system_category().message(err); }
 
@@ -136,7 +133,7 @@ void createKey(const std::string& dir, const std::string& file, Key& key) {
 
 // The base64 part of a protected value, decoded; nothing when it is not one.
 std::optional<std::vector<unsigned char>> decodeProtected(std::string_view stored) {
-    stored = trimTrailingBlanks(stored);
+    stored = strings::trimRight(stored);
     if (stored.substr(0, kProtectedPrefix.size()) != kProtectedPrefix) return std::nullopt;
     const std::string_view b64 = stored.substr(kProtectedPrefix.size());
     std::vector<unsigned char> bin(b64.size() / 4 * 3 + 3);
@@ -167,7 +164,7 @@ std::string hashPassword(std::string_view password) {
 }
 
 bool isHash(std::string_view stored) {
-    stored = trimTrailingBlanks(stored);
+    stored = strings::trimRight(stored);
     return stored.size() > kHashPrefix.size() && stored.size() < crypto_pwhash_STRBYTES &&
            stored.substr(0, kHashPrefix.size()) == kHashPrefix;
 }
@@ -175,7 +172,7 @@ bool isHash(std::string_view stored) {
 bool verifyPassword(std::string_view stored, std::string_view typed) {
     if (!isHash(stored)) return false;
     ensureSodium();
-    const std::string str(trimTrailingBlanks(stored));
+    const std::string str(strings::trimRight(stored));
     return crypto_pwhash_str_verify(str.c_str(), typed.data(), typed.size()) == 0;
 }
 
@@ -214,7 +211,7 @@ std::string protect(std::string_view clear) {
 }
 
 std::optional<std::string> unprotect(std::string_view stored) {
-    if (trimTrailingBlanks(stored).empty()) return std::string();
+    if (strings::trimRight(stored).empty()) return std::string();
     const auto box = decodeProtected(stored);
     if (!box) return std::nullopt;
     ensureSodium();

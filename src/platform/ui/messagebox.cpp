@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/text.h"
+
 namespace tav::ui {
 
 namespace {
@@ -143,6 +145,10 @@ QStringList ScriptedMessageBoxes::texts() const {
     QStringList out;
     for (const MessageRecord& r : records_) out << r.text;
     return out;
+}
+
+Ask boxes() {
+    return [](const std::string& text, int flags) { return messagebox(fromCp1252(text), flags); };
 }
 
 }  // namespace tav::ui

@@ -19,7 +19,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace tav::ui {
@@ -42,6 +44,13 @@ QString productName();
 // closes the box by itself after that long (answer -1). An empty title gives
 // productName(). 0 when the box went away without an answer (the program ending).
 int messagebox(const QString& text, int flags = 0, int timeoutMs = 0, const QString& title = {});
+
+// How logic hands a message or a question to its window instead of showing it: the
+// text (table text, Windows-1252) and the flags of messagebox(); the window answers
+// with the answer code.
+using Ask = std::function<int(const std::string& text, int flags)>;
+// The plain answer of a window: the message box itself, titled as usual.
+Ask boxes();
 
 // The answers a box of these flags offers, in button order.
 std::vector<int> buttonAnswers(int flags);

@@ -1,0 +1,49 @@
+#include "app/registry.h"
+
+#include "company/backup.h"
+#include "company/companyform.h"
+#include "company/menuprocs.h"
+#include "company/pickers.h"
+#include "company/prefs.h"
+#include "ledger/consadjust_form.h"
+#include "ledger/deposit.h"
+#include "ledger/earlierpayment_form.h"
+#include "ledger/empayment.h"
+#include "ledger/payment.h"
+#include "ledger/sadjust.h"
+#include "ledger/unadjust_form.h"
+#include "masters/employee.h"
+#include "masters/otmast.h"
+#include "shell/support.h"
+#include "shell/users.h"
+#include "statements/parameters_form.h"
+#include "taxengine/recompute.h"
+
+namespace tav {
+
+void registerOpeners() {
+    shell::registerUserOpeners();
+    shell::registerSupportOpeners();
+    company::registerCompanyPickerOpeners();
+    company::registerCompanyFormOpeners();
+    company::registerMenuProcedureOpeners();
+    company::registerPreferenceOpeners();
+    company::registerHousekeepingOpeners();
+    masters::registerEmployeeOpeners();
+    masters::registerMasterOpeners();
+    ledger::registerPaymentOpeners();
+    ledger::registerDepositOpeners();
+    ledger::registerSummaryOpeners();
+    ledger::registerSalaryAdjustOpeners();
+    // the salary side: the ledger's salary windows recompute an employee through it
+    taxengine::registerTaxEngine();
+    // payment entry of the years before 2021-22
+    ledger::registerEarlierPaymentOpeners();
+    // cancellation of links, and the consolidated challan's windows
+    ledger::registerCancelOpeners();
+    ledger::registerConsolidatedOpeners();
+    // after every statement writer, so that each parameter window finds its writer
+    statements::registerStatementOpeners();
+}
+
+}  // namespace tav

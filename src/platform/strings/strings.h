@@ -1,0 +1,27 @@
+#pragma once
+// Text helpers for table text (Windows-1252 bytes): blanks trimmed as dBase trims
+// them (spaces only), ASCII letters upper-cased (other bytes kept), and fixed-width
+// fields filled with blanks.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tav::strings {
+
+// Views without the trailing, leading or both kinds of blanks.
+std::string_view trimRight(std::string_view s);
+std::string_view trimLeft(std::string_view s);
+std::string_view trim(std::string_view s);
+
+// The same as text of its own.
+inline std::string trimmed(std::string_view s) { return std::string(trim(s)); }
+inline std::string rtrimmed(std::string_view s) { return std::string(trimRight(s)); }
+inline std::string ltrimmed(std::string_view s) { return std::string(trimLeft(s)); }
+
+// ASCII letters in upper case; every other byte as it is.
+std::string upper(std::string_view s);
+
+// Exactly `width` characters: cut, or filled on the right with blanks.
+std::string padded(std::string_view s, size_t width);
+
+}  // namespace tav::strings

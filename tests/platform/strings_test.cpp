@@ -1,0 +1,39 @@
+// The text kit every folder uses for table text.
+#include "platform/strings/strings.h"
+
+#include <gtest/gtest.h>
+
+using namespace tav::strings;
+
+TEST(Strings, TrimsBlanksOnlyAndUpperCasesAsciiOnly) {
+    const struct {
+        const char* in;
+        const char* both;
+        const char* right;
+        const char* left;
+    } cases[] = {
+        {"", "", "", ""},
+        {"   ", "", "", ""},
+        {"  ab c  ", "ab c", "  ab c", "ab c  "},
+        {"\tab\t", "\tab\t", "\tab\t", "\tab\t"},   // tabs are text, as in the tables
+        {"x", "x", "x", "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trim(c.in), c.both) << '"' << c.in << '"';
+        EXPECT_EQ(trimmed(c.in), c.both);
+        EXPECT_EQ(rtrimmed(c.in), c.right);
+        EXPECT_EQ(ltrimmed(c.in), c.left);
+        EXPECT_EQ(trimRight(c.in), c.right);
+        EXPECT_EQ(trimLeft(c.in), c.left);
+    }
+    // "Müller & co" in Windows-1252: the ü byte stays as it is
+    EXPECT_EQ(upper("M\xFCller & co 12"), "M\xFCLLER & CO 12");
+}
+
+TEST(Strings, PaddedIsExactlyTheWidth) {
+    EXPECT_EQ(padded("194C", 6), "194C  ");
+    EXPECT_EQ(padded("2026-27X", 7), "2026-27");
+    EXPECT_EQ(padded("", 3), "   ");
+    EXPECT_EQ(padded("abc", 0), "");
+    EXPECT_EQ(padded("M\xFC", 2), "M\xFC");
+}
