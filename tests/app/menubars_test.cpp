@@ -33,7 +33,6 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
     } cases[] = {
         // procedures in front of windows not built yet
         {"Transaction > Salaries > Payment - Detailed", false},
-        {"Transaction > Salaries > Payment - Summary", false},
         {"Transaction > Salaries > Import Excel Data TXT File", false},
         {"Transaction > Others > Import Excel Data TXT File", false},
         {"Report > E Return > Form 24Q", false},
@@ -44,6 +43,7 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Company > Preference > Salary Dates", true},
         {"Company > Disclaimer", true},
         {"Masters > Others", true},
+        {"Transaction > Salaries > Payment - Summary", true},
         {"Transaction > Salaries > Deposits", true},
         {"Transaction > Others > Payment", true},
         {"Transaction > Others > Deposits", true},

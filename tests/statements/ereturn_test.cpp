@@ -149,7 +149,7 @@ TEST_F(EReturnRoad, AccentedNamesAndATenDigitChallanThroughTheWindows) {
         EXPECT_EQ(w.challans()->count(), 0) << "fully adjusted";
     }
 
-    company::eReturn(company::EReturnForm::Form26Q);
+    company::eReturn(company::EReturnForm::Form26Q, ui::boxes());
     auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf26q.data());
     ASSERT_NE(w, nullptr) << answers.texts().join(" | ").toStdString();
     w->personName()->setText(QString::fromUtf8("José Fernández"));
