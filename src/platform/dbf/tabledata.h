@@ -187,6 +187,42 @@ void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& he
 std::string stripExt(const std::string& path);
 std::optional<FileStamp> statFile(const std::string& path);
 
+// The process-wide cache (cache.cpp).
+struct Cache {
+    std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;   // every name a table is opened by
+    std::unordered_map<std::string, std::vector<std::weak_ptr<TableData>>> byDir;   // tables of a folder
+    size_t bytes = 0;
+};
+Cache& cache();
+size_t footprint(const TableData& d);
+std::string absolute(const std::string& path);
+// The file to open for a table name, and its stamp when it exists.
+std::string resolveName(const std::string& path, std::optional<FileStamp>* stampOut);
+// Forgets a cached table; refused while a handle holds it.
+void forget(const std::string& absPath);
+// Lets idle tables go when the cache holds too much.
+void trimCache(const TableData* keep);
+
+// Handles and their writes (table.cpp).
+std::string trimRight(std::string s);
+std::string upperName(std::string_view s);
+bool sameName(std::string_view a, std::string_view b);
+inline bool visible(const TableData& d, uint32_t recno) { return d.rec(recno)[0] != '*'; }
+// Writes what is pending: memo text, records, then the header, then the tags.
+void flushData(TableData& d);
+void writeTagFile(TableData& d);
+
+// Index tags held in memory (tags.cpp).
+void compact(TagState& t);
+std::string tagKey(const TagState& t, const RecordView& rv);
+bool tagAccepts(const TagState& t, const RecordView& rv);
+void buildTag(const TableData& d, TagState& t);
+void tagInsert(TagState& t, TagEntry e);
+bool tagErase(TagState& t, const TagEntry& e);
+// Whether a tag must follow writes now: built tags, and tags whose filter reads
+// variables (their membership cannot be worked out again later).
+bool maintained(TableData& d, TagState& t);
+
 namespace testing {
 // Called during a rewrite: stage 1 after the new file's bytes are written to the
 // temporary file, stage 2 after it replaced the table. Lets tests stop a rewrite.
