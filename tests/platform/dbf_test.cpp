@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -408,6 +409,61 @@ TEST(DbfBadFiles, NamesAreFoundWhateverTheirCase) {
     Table t = Table::open(d.at("ass2"));
     EXPECT_EQ(t.record(1).text("note"), "memo");
     EXPECT_EQ(t.seek("code", Value("E1")), 1u);
+}
+
+TEST(DbfBadFiles, ADamagedMemoPointerRefusesMemoWritesAndWritesNothing) {
+    Dir d;
+    std::string p = d.at("deductee");
+    Table::create(p, {{"code", 'C', 5}, {"note", 'M', 4}});
+    {
+        Table t = Table::open(p);
+        t.append({{"code", "E1"}, {"note", "Shr\xee Ganesh Traders"}});   // Windows-1252
+        t.append({{"code", "E2"}, {"note", std::string(100, 'x')}});
+    }
+    const std::string fpt = readBytes(p + ".fpt"), dbf = readBytes(p + ".dbf");
+    ASSERT_EQ(fpt.size() % 64, 0u);
+    const uint32_t end = uint32_t(fpt.size() / 64);
+    struct Case { const char* name; uint32_t next; const char* expect; };
+    const Case cases[] = {
+        {"far past the end", 0x01000000, "past the end"},
+        {"one block past the end", end + 1, "past the end"},
+        {"at the first memo", 8, "inside the memos"},
+        {"at the second memo", end - 2, "inside the memos"},
+        {"at 0", 0, "inside the memos"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = fpt;
+        for (int i = 0; i < 4; ++i) bad[size_t(i)] = char(c.next >> (24 - 8 * i));
+        writeBytes(p + ".fpt", bad);
+        writeBytes(p + ".dbf", dbf);
+        Table::invalidate(p);
+        {
+            Table t = Table::open(p);
+            EXPECT_EQ(t.record(1).text("note"), "Shr\xee Ganesh Traders") << c.name;   // reading still works
+            for (auto write : {std::function<void()>([&] { t.append({{"code", "E3"}, {"note", "new"}}); }),
+                               std::function<void()>([&] { t.replace(1, "note", Value("changed")); })}) {
+                try {
+                    write();
+                    ADD_FAILURE() << c.name << ": written";
+                } catch (const DbfError& e) {
+                    std::string msg = e.what();
+                    EXPECT_NE(msg.find(p + ".fpt"), std::string::npos) << c.name << ": " << msg;
+                    EXPECT_NE(msg.find(c.expect), std::string::npos) << c.name << ": " << msg;
+                }
+            }
+            EXPECT_EQ(t.recCount(), 2u);
+            t.append({{"code", "E4"}});   // a row without memo text is still taken
+        }
+        EXPECT_EQ(readBytes(p + ".fpt"), bad) << c.name;
+    }
+    // a sound pointer just past the last memo keeps working
+    writeBytes(p + ".fpt", fpt);
+    writeBytes(p + ".dbf", dbf);
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    t.append({{"code", "E3"}, {"note", "new"}});
+    EXPECT_EQ(t.record(3).text("note"), "new");
+    EXPECT_EQ(t.record(2).text("note"), std::string(100, 'x'));
 }
 
 // ------------------------------------------------------- interrupted rewrites

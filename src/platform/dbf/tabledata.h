@@ -133,6 +133,7 @@ struct TableData {
     std::vector<uint8_t> memo;      // whole .fpt
     uint32_t memoBlock = 64;
     size_t memoDirtyFrom = SIZE_MAX;
+    std::string memoFault;          // why memo text cannot be written (a damaged file), empty when it can
 
     // tags
     std::vector<TagState> tags;

@@ -224,6 +224,40 @@ std::vector<uint8_t> buildHeader(const TableData& d) {
     return h;
 }
 
+namespace {
+
+// Why the memo file's next-free block cannot be written at, or nothing when it can:
+// it must lie after every memo a record refers to and no further than the file's end.
+std::string checkMemoPointer(const TableData& d) {
+    const uint64_t bs = d.memoBlock;
+    const uint64_t next = be32(d.memo.data());
+    const uint64_t fileBlocks = (d.memo.size() + bs - 1) / bs;
+    uint64_t used = (512 + bs - 1) / bs;   // the file header's blocks
+    std::vector<uint32_t> memoOffsets;
+    for (const FieldInfo& f : d.fields) if (f.def.type == 'M') memoOffsets.push_back(f.offset);
+    for (uint32_t r = 1; r <= d.count; ++r) {
+        for (uint32_t off : memoOffsets) {
+            uint64_t block = le32(d.rec(r) + off);
+            if (block == 0) continue;
+            uint64_t at = block * bs;
+            uint64_t len = at + 8 <= d.memo.size() ? be32(&d.memo[at + 4]) : 0;
+            used = std::max(used, block + (8 + len + bs - 1) / bs);
+        }
+    }
+    std::string why;
+    if (next < used)
+        why = "its next free block " + std::to_string(next) + " lies inside the memos in use (they end at block " +
+              std::to_string(used) + ")";
+    else if (next > fileBlocks)
+        why = "its next free block " + std::to_string(next) + " lies past the end of the file (" +
+              std::to_string(fileBlocks) + " blocks)";
+    else
+        return {};
+    return "Memo file " + d.memoPath + " is damaged: " + why;
+}
+
+}  // namespace
+
 std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp) {
     auto d = std::make_shared<TableData>();
     d->path = path;
@@ -374,6 +408,7 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
             bad(d->memoPath, "the memo file header is incomplete");
         d->memoBlock = (uint32_t(d->memo[6]) << 8) | d->memo[7];
         if (d->memoBlock == 0) d->memoBlock = 1;   // some writers store 0 for 1-byte blocks
+        d->memoFault = checkMemoPointer(*d);
     }
     d->tagPath = companion(path, ".tvx");
     loadTagFile(*d);
@@ -564,13 +599,15 @@ std::string memoText(const TableData& d, uint32_t block) {
 }
 
 uint32_t memoAppend(TableData& d, std::string_view text) {
+    if (!d.memoFault.empty()) throw DbfError(d.memoFault);
     if (d.memo.size() < 512) d.memo = emptyMemoFile(d.memoBlock);
     uint32_t block = be32(&d.memo[0]);
     uint64_t off = uint64_t(block) * d.memoBlock;
     uint64_t len = 8 + text.size();
     uint64_t blocks = (len + d.memoBlock - 1) / d.memoBlock;
     if (off + blocks * d.memoBlock > UINT32_MAX) throw DbfError("Table " + d.path + ": the memo file is full");
-    d.memo.resize(size_t(off + blocks * d.memoBlock), 0);
+    // blocks past the next free one that no record refers to may be written over
+    d.memo.resize(std::max(d.memo.size(), size_t(off + blocks * d.memoBlock)), 0);
     putBe32(&d.memo[off], 1);
     putBe32(&d.memo[off + 4], uint32_t(text.size()));
     std::memcpy(&d.memo[off + 8], text.data(), text.size());

@@ -189,6 +189,7 @@ void Table::zap() {
         d.memo = emptyMemoFile(d.memoBlock);
         writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
         d.memoDirtyFrom = SIZE_MAX;
+        d.memoFault.clear();
     }
     for (auto& t : d.tags) {
         t.main.clear();
@@ -238,6 +239,7 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
     layout.memo = d.memo;
     layout.memoBlock = d.memoBlock;
     layout.memoPath = d.memoPath;
+    layout.memoFault = d.memoFault;
     // every tag must still make sense before anything is written
     for (const auto& t : d.tags) {
         try {
@@ -247,6 +249,7 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
             throw DbfError("Table " + d.path + ": the change would break tag " + t.def.name + ": " + e.what());
         }
     }
+    if (!d.memoFault.empty() && layout.hasMemo()) throw DbfError(d.memoFault);
     Bytes out(size_t(d.count) * layout.recLen);
     std::vector<int> from(nf.size(), -1);
     for (size_t i = 0; i < d.defs.size(); ++i) from[i] = int(i);
