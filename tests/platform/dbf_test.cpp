@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "fixtures/fixtures.h"
 #include "platform/dbf/table.h"
@@ -469,8 +470,9 @@ TEST(DbfBadFiles, ADamagedMemoPointerRefusesMemoWritesAndWritesNothing) {
 // ------------------------------------------------------- interrupted rewrites
 namespace {
 
-// Packs the table in a child process that is killed at the given stage.
-void packKilledAt(const std::string& p, int stage) {
+// Runs `work` in a child process that is killed when a rewrite reaches `stage`
+// (1: the new bytes are in the temporary file, 2: it replaced the old file).
+void killedAt(int stage, const std::function<void()>& work) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -478,8 +480,7 @@ void packKilledAt(const std::string& p, int stage) {
             if (s == stage) ::raise(SIGKILL);
         });
         try {
-            Table t = Table::open(p, OpenMode::Exclusive);
-            t.pack();
+            work();
         } catch (...) {
         }
         _exit(0);
@@ -487,6 +488,13 @@ void packKilledAt(const std::string& p, int stage) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+void packKilledAt(const std::string& p, int stage) {
+    killedAt(stage, [&] {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        t.pack();
+    });
 }
 
 }  // namespace
@@ -534,4 +542,82 @@ TEST(DbfCache, ATableCopiedOverByThisProgramIsReadAfresh) {
     Table a = Table::open(d.at("a"));   // at once, not only after the kernel's events arrive
     EXPECT_EQ(a.recCount(), 2u);
     EXPECT_EQ(a.record(2).text("code"), "B2");
+}
+
+TEST(DbfRewrite, ATagFileLeftBehindByACrashIsRebuilt) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2026-27");
+        return std::nullopt;
+    });
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        for (int i = 0; i < 6; ++i)
+            t.append({{"code", "E000" + std::to_string(i)}, {"year", i % 2 ? "2026-27" : "2025-26"}, {"name", "B\xe9" "n\xe9" "dicte"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{2, 4, 6}));
+    // killed after the rows reached the table, while its tag file was rewritten
+    killedAt(1, [&] {
+        Table t = Table::open(p);
+        t.append({{"code", "E0006"}, {"year", "2026-27"}});
+        t.append({{"code", "E0007"}, {"year", "2026-27"}});
+    });
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        ASSERT_EQ(t.recCount(), 8u);
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{2, 4, 6, 7, 8}));
+        EXPECT_EQ(t.seek("tyl", Value("E0007")), 8u);
+    }
+    // killed after a pack replaced the table, before its tag file followed
+    {
+        Table t = Table::open(p);
+        t.remove(1);
+        t.remove(4);
+    }
+    packKilledAt(p, 2);
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        ASSERT_EQ(t.recCount(), 6u);
+        std::vector<std::string> codes;
+        for (uint32_t r : t.ordered("tyl")) codes.push_back(t.record(r).text("code"));
+        EXPECT_EQ(codes, (std::vector<std::string>{"E0001", "E0005", "E0006", "E0007"}));
+    }
+    // the rebuilt list was saved with a fresh stamp: a later year keeps it
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2027-28");
+        return std::nullopt;
+    });
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl").size(), 4u);
+    setVariableResolver(nullptr);
+}
+
+TEST(DbfTags, AMemberListNamingRowsOverAndOverReadsEachRowOnce) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}});
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2026-27");
+        return std::nullopt;
+    });
+    {
+        Table t = Table::open(p);
+        for (int i = 0; i < 3; ++i) t.append({{"code", "E" + std::to_string(i)}, {"year", "2026-27"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    std::string tags = readBytes(p + ".tvx");
+    auto at = tags.find("MEMBERS\tTYL\t");
+    ASSERT_NE(at, std::string::npos);
+    std::string list;
+    while (list.size() < 8000) list += "1-4000000000,3,2,";
+    tags = tags.substr(0, at) + "MEMBERS\tTYL\t" + list + "\n";
+    writeBytes(p + ".tvx", tags);
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{1, 2, 3}));
+    setVariableResolver(nullptr);
 }

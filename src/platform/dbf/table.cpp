@@ -117,6 +117,9 @@ void flushData(TableData& d) {
         d.flushedCount = d.count;
         d.headerDirty = false;
         refreshStamp(d);
+        // member lists carry a stamp of the records: it must follow them
+        if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+            d.tagsDirty = true;
     }
     if (d.tagsDirty) writeTagFile(d);
 }

@@ -618,9 +618,37 @@ uint32_t memoAppend(TableData& d, std::string_view text) {
 
 // ---- tag file: our own small text format, one line per tag ----
 //   TAVTAGS 1
+//   STAMP <tab> records <tab> record length <tab> hash of the records (hex)
 //   TAG <tab> name <tab> key <tab> filter
 //   MEMBERS <tab> name <tab> recno,recno-recno,...
+// Member lists are kept for tags whose filter reads variables; the stamp tells
+// whether they still describe the table (a table written after its tag file, as
+// by a crash between the two writes, makes them stale).
 static const char kTagMagic[] = "TAVTAGS 1";
+
+namespace {
+
+std::string recordsStamp(const TableData& d) {
+    uint64_t h = 0x243F6A8885A308D3ULL ^ (uint64_t(d.count) << 20) ^ d.recLen;
+    const uint8_t* p = d.recs.data();
+    const size_t n = d.recs.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ p[i]) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    char buf[16 + 1];
+    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)h);
+    return std::to_string(d.count) + "\t" + std::to_string(d.recLen) + "\t" + buf;
+}
+
+}  // namespace
 
 void loadTagFile(TableData& d) {
     std::vector<uint8_t> bytes;
@@ -631,6 +659,8 @@ void loadTagFile(TableData& d) {
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);
+    std::optional<std::string> stamp;
+    std::vector<uint8_t> member;   // per record: already in the list being read
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> parts;
@@ -641,7 +671,9 @@ void loadTagFile(TableData& d) {
             if (t == std::string::npos) break;
             s = t + 1;
         }
-        if (parts[0] == "TAG" && parts.size() >= 3) {
+        if (parts[0] == "STAMP" && parts.size() >= 4) {
+            stamp = parts[1] + "\t" + parts[2] + "\t" + parts[3];
+        } else if (parts[0] == "TAG" && parts.size() >= 3) {
             TagState ts;
             ts.def = {parts[1], parts[2], parts.size() > 3 ? parts[3] : ""};
             try {
@@ -658,24 +690,33 @@ void loadTagFile(TableData& d) {
         } else if (parts[0] == "MEMBERS" && parts.size() >= 3) {
             for (auto& t : d.tags) {
                 if (t.def.name != parts[1]) continue;
-                std::vector<uint32_t> m;
+                // each record once however often the list names it, in record order
+                member.assign(size_t(d.count) + 1, 0);
                 std::istringstream rs(parts[2]);
                 std::string item;
                 while (std::getline(rs, item, ',')) {
                     if (item.empty()) continue;
                     auto dash = item.find('-');
-                    uint32_t a = uint32_t(std::strtoul(item.substr(0, dash).c_str(), nullptr, 10));
-                    uint32_t b = dash == std::string::npos ? a : uint32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 10));
-                    for (uint32_t r = a; r <= b && r <= d.count; ++r) m.push_back(r);
+                    uint64_t a = std::strtoull(item.substr(0, dash).c_str(), nullptr, 10);
+                    uint64_t b = dash == std::string::npos ? a : std::strtoull(item.substr(dash + 1).c_str(), nullptr, 10);
+                    for (uint64_t r = std::max<uint64_t>(a, 1); r <= b && r <= d.count; ++r) member[size_t(r)] = 1;
                 }
+                std::vector<uint32_t> m;
+                for (uint32_t r = 1; r <= d.count; ++r) if (member[r]) m.push_back(r);
                 t.storedMembers = std::move(m);
             }
         }
     }
+    // member lists of a table changed since: rebuilt from the rows when first used
+    // (an older file without a stamp is taken as it is)
+    if (stamp && *stamp != recordsStamp(d))
+        for (auto& t : d.tags) t.storedMembers.reset();
 }
 
 std::string tagFileText(const TableData& d) {
     std::string out = std::string(kTagMagic) + "\n";
+    if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+        out += "STAMP\t" + recordsStamp(d) + "\n";
     for (const auto& t : d.tags) out += "TAG\t" + t.def.name + "\t" + t.def.key + "\t" + t.def.filter + "\n";
     for (const auto& t : d.tags) {
         if (!t.variableFilter) continue;

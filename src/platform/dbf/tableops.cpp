@@ -295,7 +295,9 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
         t.built = false;
         t.main.clear();
         t.delta.clear();
+        if (t.variableFilter) d.tagsDirty = true;
     }
+    if (d.tagsDirty) writeTagFile(d);
 }
 
 void Table::copyStructure(const std::string& newPath, const std::vector<std::string>& fieldNames) const {

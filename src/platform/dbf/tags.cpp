@@ -102,8 +102,20 @@ bool tagErase(TagState& t, const TagEntry& e) {
     return false;
 }
 
+namespace {
+
+// Builds a tag on first use. A tag whose filter reads variables and has no member
+// list to start from is judged by today's variables, and its new list is saved.
+void buildOnFirstUse(TableData& d, TagState& t) {
+    bool judged = t.variableFilter && !t.storedMembers;
+    buildTag(d, t);
+    if (judged) d.tagsDirty = true;
+}
+
+}  // namespace
+
 bool maintained(TableData& d, TagState& t) {
-    if (!t.built && t.variableFilter) buildTag(d, t);
+    if (!t.built && t.variableFilter) buildOnFirstUse(d, t);
     return t.built;
 }
 
@@ -112,7 +124,7 @@ namespace {
 TagState& findTag(TableData& d, std::string_view name) {
     for (auto& t : d.tags)
         if (sameName(t.def.name, name)) {
-            if (!t.built) buildTag(d, t);
+            if (!t.built) buildOnFirstUse(d, t);
             return t;
         }
     throw DbfError("Table " + d.path + " has no index tag " + std::string(name));
