@@ -621,3 +621,49 @@ TEST(DbfTags, AMemberListNamingRowsOverAndOverReadsEachRowOnce) {
     EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{1, 2, 3}));
     setVariableResolver(nullptr);
 }
+
+TEST(DbfRewrite, AppendedRecordsReachTheDiskBeforeTheHeaderCountsThem) {
+    Dir d;
+    std::string p = d.at("challan");
+    Table::create(p, sectionFields());
+    auto appendRows = [&](int n) {
+        Table t = Table::open(p);
+        for (int i = 0; i < n; ++i) t.append({{"oname", "Ch\xe2teau Exports"}, {"amount", Decimal(999999999)}});
+    };
+    appendRows(3);
+    std::string seen;
+    tav::dbf::testing::setRewriteHook([&](int stage) {
+        if (stage == 3) seen = readBytes(p + ".dbf");
+    });
+    appendRows(2);
+    tav::dbf::testing::setRewriteHook(nullptr);
+    std::string now = readBytes(p + ".dbf");
+    auto count = [](const std::string& b) { return uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16 | uint8_t(b[7]) << 24; };
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.size(), now.size());   // every record written...
+    EXPECT_EQ(count(seen), 3);            // ...and forced to the disk before the header counts them
+    EXPECT_EQ(count(now), 5);
+}
+
+TEST(DbfRewrite, TemporariesOfDeadProcessesGoWhenTheTableIsOpened) {
+    Dir d;
+    Table::create(d.at("form16"), {{"code", 'C', 5}, {"note", 'M', 4}});
+    Table::create(d.at("other"), {{"code", 'C', 5}});
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    struct Case { std::string name; bool removed; };
+    const Case cases[] = {
+        {"form16.dbf.tmp" + dead, true},  {"FORM16.FPT.tmp" + dead, true},  {"form16.tvx.tmp" + dead, true},
+        {"form16.dbf.tmp" + alive, false},   // a rewrite of a process still running
+        {"form16.txt.tmp" + dead, false},  {"form16x.dbf.tmp" + dead, false}, {"other.dbf.tmp" + dead, false},
+        {"form16.dbf.tmpold", false},      {"form16.dbf", false},
+    };
+    for (const Case& c : cases)
+        if (!fs::exists(d.at(c.name))) writeBytes(d.at(c.name), "partial");
+    Table::invalidate(d.at("form16"));
+    Table::open(d.at("form16"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(d.at(c.name)), !c.removed) << c.name;
+}

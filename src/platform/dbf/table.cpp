@@ -77,6 +77,9 @@ void flushData(TableData& d) {
             size_t from = std::min(d.memoDirtyFrom, d.memo.size());
             if (from < d.memo.size()) pwriteAll(mfd, d.memo.data() + from, d.memo.size() - from, off_t(from), d.memoPath);
             pwriteAll(mfd, d.memo.data(), 8, 0, d.memoPath);
+            // memo text of new records on the disk before the records that point at it
+            if (recordsPending && ::fdatasync(mfd) != 0)
+                throw DbfError("Cannot write " + d.memoPath + ": " + std::strerror(errno));
         } catch (...) {
             ::close(mfd);
             throw;
@@ -101,7 +104,8 @@ void flushData(TableData& d) {
         }
         for (uint32_t r : d.dirtyRecs) d.dirtyMark[r] = 0;
         d.dirtyRecs.clear();
-        if (d.count > d.flushedCount) {
+        const bool grows = d.count > d.flushedCount;
+        if (grows) {
             size_t from = size_t(d.flushedCount) * d.recLen;
             pwriteAll(d.fd, d.recs.data() + from, d.recs.size() - from, off_t(d.headerLen) + off_t(from), d.path);
         }
@@ -110,7 +114,12 @@ void flushData(TableData& d) {
         pwriteAll(d.fd, &eof, 1, end, d.path);
         if (d.count < d.flushedCount && ::ftruncate(d.fd, end + 1) != 0)
             throw DbfError("Cannot write " + d.path + ": " + std::strerror(errno));
-        // the header last, so a crash never counts records that are not there
+        // new records on the disk before the header counts them, so that neither a
+        // killed process nor a power loss leaves a count of records that are not there
+        if (grows) {
+            if (::fdatasync(d.fd) != 0) throw DbfError("Cannot write " + d.path + ": " + std::strerror(errno));
+            testing::runRewriteHook(3);
+        }
         std::vector<uint8_t> h = buildHeader(d);
         std::copy(h.begin(), h.begin() + 12, d.header.begin());
         pwriteAll(d.fd, d.header.data(), 12, 0, d.path);

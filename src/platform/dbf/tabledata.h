@@ -226,7 +226,9 @@ bool maintained(TableData& d, TagState& t);
 
 namespace testing {
 // Called during a rewrite: stage 1 after the new file's bytes are written to the
-// temporary file, stage 2 after it replaced the table. Lets tests stop a rewrite.
+// temporary file, stage 2 after it replaced the table; stage 3 when appended
+// records are on the disk and the header does not count them yet. Lets tests
+// stop a write.
 void setRewriteHook(std::function<void(int stage)> hook);
 void runRewriteHook(int stage);
 }  // namespace testing

@@ -1,6 +1,7 @@
 // The file formats: dBase III and Visual FoxPro headers, field encoding, the .fpt
 // memo file and the tag file.
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,39 @@ std::string checkMemoPointer(const TableData& d) {
 
 }  // namespace
 
+namespace {
+
+// Removes what rewrites of this table by processes that no longer run left behind:
+// "<table file>.tmp<pid>" beside its .dbf, .fpt or tag file.
+void removeStaleTemporaries(const std::string& dbfPath) {
+    auto slash = dbfPath.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
+    std::string stem = upper(stripExt(dbfPath.substr(slash == std::string::npos ? 0 : slash + 1)));
+    DIR* dh = ::opendir(dir.c_str());
+    if (!dh) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(dh)) {
+        std::string name = e->d_name;
+        std::string up = upper(name);
+        if (up.size() <= stem.size() + 8 || up.compare(0, stem.size(), stem) != 0) continue;
+        std::string_view rest = std::string_view(up).substr(stem.size());
+        if (rest.substr(0, 4) != ".DBF" && rest.substr(0, 4) != ".FPT" && rest.substr(0, 4) != ".TVX") continue;
+        rest.remove_prefix(4);
+        if (rest.substr(0, 4) != ".TMP") continue;
+        rest.remove_prefix(4);
+        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        pid_t pid = pid_t(std::stol(std::string(rest)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(dir + "/" + name);
+    }
+    ::closedir(dh);
+    for (const auto& f : stale) ::unlink(f.c_str());
+}
+
+}  // namespace
+
 std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp) {
+    removeStaleTemporaries(path);
     auto d = std::make_shared<TableData>();
     d->path = path;
     d->stamp = stamp;
