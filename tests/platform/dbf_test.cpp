@@ -317,12 +317,13 @@ TEST(DbfOps, AppendFromDelimitedText) {
     Table::create(p, {{"a", 'C', 4}, {"b", 'C', 6}, {"n", 'N', 8, 2}, {"dt", 'D', 8}, {"c", 'C', 3}});
     writeBytes(d.at("in.CDX"),
                "AB^\"Q^UOTED\"^12.5^20260401^x\r\n"   // a quoted value keeps its ^
-               "TOOLONG^second^abc\r\n"                // cut to width; missing values empty; bad number 0
+               "TOOLONG^second^ \r\n"                 // cut to width; missing values empty
                "\r\n"                                  // blank lines add nothing
-               "1^2^3^^5^6^7^8\n"                      // surplus values dropped
+               "1^2^3^^5^^^\n"                         // empty values past the last field dropped
+               "mac^ends^-7\r"                          // a line ended by CR alone
                "last^no-newline");
     Table t = Table::open(p);
-    EXPECT_EQ(t.appendDelimited(d.at("in.CDX")), 4u);
+    EXPECT_EQ(t.appendDelimited(d.at("in.CDX")), 5u);
     RecordView a = t.record(1);
     EXPECT_EQ(a.text("a"), "AB");
     EXPECT_EQ(a.text("b"), "Q^UOTE");
@@ -336,11 +337,157 @@ TEST(DbfOps, AppendFromDelimitedText) {
     EXPECT_TRUE(b.date("dt").isEmpty());
     EXPECT_EQ(b.text("c"), "");
     EXPECT_EQ(t.record(3).text("c"), "5");
-    EXPECT_EQ(t.record(4).text("b"), "no-new");
+    EXPECT_EQ(t.record(4).number("n"), Decimal(-7));
+    EXPECT_EQ(t.record(5).text("b"), "no-new");
     EXPECT_THROW(t.appendDelimited(d.at("missing.txt")), DbfError);
 }
 
-// ------------------------------------------------------------- damaged files
+TEST(DbfOps, DelimitedTextInOtherEncodingsIsConvertedOrRefused) {
+    Dir d;
+    std::string p = d.at("extrf");
+    Table::create(p, {{"a", 'C', 4}, {"b", 'C', 40}});
+    struct Case { const char* name; std::string bytes; const char* stored; const char* refusal; };
+    const Case cases[] = {
+        {"windows-1252", "MAST^Ren\xe9" "e \x80 D\xfcrr\r\n", "Ren\xe9" "e \x80 D\xfc" "rr", nullptr},
+        {"utf-8", "MAST^Ren\xc3\xa9" "e \xe2\x82\xac D\xc3\xbc" "rr\r\n", "Ren\xe9" "e \x80 D\xfc" "rr", nullptr},
+        {"utf-8 mark", "\xef\xbb\xbfMAST^Ren\xc3\xa9" "e\r\n", "Ren\xe9" "e", nullptr},
+        {"utf-16", std::string("\xff\xfeM\0^\0R\0\xe9\0\xac\x20\r\0\n\0", 16), "R\xe9\x80", nullptr},
+        {"cut utf-8 width", "MAST^" + std::string(39, 'x') + "\xc3\xa9z\r\n", nullptr, nullptr},
+        {"devanagari", "MAST^ok\r\nMAST^\xe0\xa4\x95\r\n", nullptr, "line 2: the character U+0915 has no Windows-1252 form"},
+        {"broken utf-16", std::string("\xff\xfeM\0\x00\xd8", 6), nullptr, "is not sound UTF-16 text"},
+    };
+    for (const Case& c : cases) {
+        Table::create(p, {{"a", 'C', 4}, {"b", 'C', 40}});
+        writeBytes(d.at("in.txt"), c.bytes);
+        Table t = Table::open(p);
+        try {
+            EXPECT_EQ(t.appendDelimited(d.at("in.txt")), 1u) << c.name;
+            EXPECT_EQ(c.refusal, nullptr) << c.name << ": taken";
+            if (c.stored) EXPECT_EQ(t.record(1).text("b"), c.stored) << c.name;
+            else EXPECT_EQ(t.record(1).text("b"), std::string(39, 'x') + "\xe9") << c.name;   // cut after whole characters
+        } catch (const DbfError& e) {
+            ASSERT_NE(c.refusal, nullptr) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_EQ(t.recCount(), 0u) << c.name;
+        }
+    }
+}
+
+TEST(DbfOps, DelimitedTextWithBadLinesIsRefusedWhole) {
+    Dir d;
+    std::string p = d.at("reqcpc");
+    Table::create(p, {{"finyr", 'C', 7}, {"amount", 'N', 20, 2}, {"count", 'I', 4}, {"rate", 'N', 6, 3}});
+    struct Case { std::string line; const char* expect; };
+    const Case cases[] = {
+        {"2026-27^1,234.50", "\"1,234.50\" is not a number for field AMOUNT"},
+        {"2026-27^1e5", "\"1e5\" is not a number for field AMOUNT"},
+        {"2026-27^12abc", "\"12abc\" is not a number for field AMOUNT"},
+        {"2026-27^^2147483648", "2147483648 is beyond the range of integer field COUNT"},
+        {"2026-27^^-2147483649", "-2147483649 is beyond the range of integer field COUNT"},
+        {"2026-27^^1.5", "\"1.5\" is not a whole number for integer field COUNT"},
+        {"2026-27^^^123.4567", "123.4567 does not fit field RATE (6 wide, 3 decimals)"},
+        {"2026-27^99999999999999999999", "99999999999999999999 is larger than field AMOUNT can hold"},
+        {"2026-27^1^2^3^surplus", "5 values for a table of 4 fields"},
+    };
+    for (const Case& c : cases) {
+        // sound lines around the bad one: nothing of the file is taken
+        writeBytes(d.at("request.txt"), "2025-26^100.00^1^9.5\r\n\r\n" + c.line + "\r\n2026-27^5^2^0\r\n");
+        Table t = Table::open(p, OpenMode::Exclusive);
+        t.append({{"finyr", "2024-25"}});
+        try {
+            t.appendDelimited(d.at("request.txt"));
+            ADD_FAILURE() << c.line << ": taken";
+        } catch (const DbfError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("line 3: " + std::string(c.expect)), std::string::npos) << msg;
+            EXPECT_NE(msg.find(d.at("request.txt")), std::string::npos) << msg;
+        }
+        EXPECT_EQ(t.recCount(), 1u) << c.line;
+        t.zap();
+    }
+    // the widest amounts and integers are taken exactly
+    writeBytes(d.at("request.txt"), "2026-27^ 922337203685477.58^2147483647^-9.999\r\n2026-27^-1234567890123.45^-2147483648^99.999\r\n");
+    Table t = Table::open(p);
+    EXPECT_EQ(t.appendDelimited(d.at("request.txt")), 2u);
+    EXPECT_EQ(t.record(1).number("amount"), Decimal::fromRaw(9223372036854775800));
+    EXPECT_EQ(t.record(1).number("count"), Decimal(int64_t(2147483647)));
+    EXPECT_EQ(t.record(2).number("amount"), *Decimal::parse("-1234567890123.45"));
+    EXPECT_EQ(t.record(2).number("count"), Decimal(int64_t(-2147483648LL)));
+    EXPECT_EQ(t.record(2).number("rate"), *Decimal::parse("99.999"));
+}
+
+TEST(DbfTable, NumbersTooLargeToHoldAreRefusedNotMisread) {
+    Dir d;
+    std::string p = d.at("salary");
+    Table::create(p, {{"name", 'C', 20}, {"gross", 'N', 20, 4}});
+    {
+        Table t = Table::open(p);
+        t.append({{"name", "Zo\xeb D'Souza"}, {"gross", Decimal(1)}});
+    }
+    std::string base = readBytes(p + ".dbf");
+    const size_t headerLen = uint8_t(base[8]) | uint8_t(base[9]) << 8;
+    const size_t at = headerLen + 1 + 20;   // the number's bytes in record 1
+    struct Case { std::string stored; std::optional<Decimal> value; };
+    const Case cases[] = {
+        {"922337203685477.5807", Decimal::fromRaw(INT64_MAX)},
+        {"-922337203685477.580", Decimal::fromRaw(-9223372036854775800)},
+        {"    12345678901234.5", Decimal::fromRaw(123456789012345000)},
+        {"    1234567890123456", std::nullopt},   // 16 digits
+        {"12345678901234567890", std::nullopt},
+        {"922337203685477.5808", std::nullopt},
+        {"-99999999999999999.9", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = base;
+        bytes.replace(at, 20, c.stored);
+        writeBytes(p + ".dbf", bytes);
+        Table::invalidate(p);
+        Table t = Table::open(p);
+        RecordView r = t.record(1);
+        if (c.value) {
+            EXPECT_EQ(r.number("gross"), *c.value) << c.stored;
+            EXPECT_EQ(r.get("gross"), Value(*c.value)) << c.stored;
+            continue;
+        }
+        for (auto read : {std::function<void()>([&] { r.number("gross"); }), std::function<void()>([&] { r.get("gross"); }),
+                          std::function<void()>([&] { t.sum("gross"); })}) {
+            try {
+                read();
+                ADD_FAILURE() << c.stored << ": read";
+            } catch (const DbfError& e) {
+                std::string msg = e.what();
+                EXPECT_NE(msg.find("field GROSS of record 1 holds"), std::string::npos) << msg;
+                EXPECT_NE(msg.find("larger than this program can hold"), std::string::npos) << msg;
+            }
+        }
+    }
+}
+
+TEST(DbfTags, AKeyThatCannotBeMadeRefusesTheTagOrTheRow) {
+    Dir d;
+    std::string p = d.at("194C");
+    Table::create(p, sectionFields());
+    Table t = Table::open(p);
+    t.append({{"dno", "D1"}, {"date", Date(2026, 4, 1)}, {"amount", 5}});
+    try {
+        t.createTag({"far", "DTOS(date - 2147483648)", ""});
+        ADD_FAILURE() << "tag made";
+    } catch (const DbfError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a date between the years 1 and 9999"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(t.hasTag("far"));
+    t.createTag({"ahead", "DTOS(date + amount)", ""});
+    t.createTag({"dno", "dno", ""});
+    // a row whose key cannot be made is not taken, nor is a change to such a row
+    EXPECT_THROW(t.append({{"dno", "D2"}, {"date", Date(2026, 4, 1)}, {"amount", Decimal(int64_t(9000000))}}), DbfError);
+    EXPECT_EQ(t.recCount(), 1u);
+    EXPECT_EQ(t.seek("dno", Value("D2")), std::nullopt);
+    EXPECT_THROW(t.replace(1, {{"dno", "D9"}, {"amount", Decimal(int64_t(9000000))}}), DbfError);
+    EXPECT_EQ(t.record(1).text("dno"), "D1");
+    EXPECT_EQ(t.seek("dno", Value("D1")), 1u);
+    EXPECT_EQ(t.seek("ahead", Value("20260406")), 1u);
+}
+
 TEST(DbfBadFiles, ClearErrorAndNoWrite) {
     Dir d;
     std::string good = d.at("good.dbf");

@@ -187,27 +187,7 @@ Decimal RecordView::number(int index) const {
                                                           (uint32_t(rec[f.offset + 2]) << 16) | (uint32_t(rec[f.offset + 3]) << 24))));
     if (f.def.type != 'N' && f.def.type != 'F') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a number");
     if (isNull(index)) return Decimal();
-    // hand-rolled: this runs for every number of every row in a scan
-    const char* p = reinterpret_cast<const char*>(rec + f.offset);
-    const char* e = p + f.def.width;
-    while (p < e && *p == ' ') ++p;
-    bool neg = false;
-    if (p < e && (*p == '-' || *p == '+')) { neg = *p == '-'; ++p; }
-    int64_t whole = 0;
-    while (p < e && unsigned(*p - '0') < 10) whole = whole * 10 + (*p++ - '0');
-    int64_t frac = 0;
-    int digits = 0;
-    if (p < e && *p == '.') {
-        ++p;
-        while (p < e && unsigned(*p - '0') < 10 && digits < Decimal::kScale) { frac = frac * 10 + (*p++ - '0'); ++digits; }
-        if (p < e && unsigned(*p - '0') < 10 && *p >= '5') ++frac, digits += 0;
-        while (p < e && unsigned(*p - '0') < 10) ++p;
-    }
-    while (p < e && *p == ' ') ++p;
-    if (p != e) return Decimal::parseOrZero(std::string_view(reinterpret_cast<const char*>(rec + f.offset), size_t(f.def.width)));
-    for (int i = digits; i < Decimal::kScale; ++i) frac *= 10;
-    int64_t raw = whole * Decimal::kOne + frac;
-    return Decimal::fromRaw(neg ? -raw : raw);
+    return numberIn(*d_, rec, f);
 }
 
 Date RecordView::date(int index) const {
@@ -386,8 +366,15 @@ uint32_t Table::append(const Assignments& values) {
     d.recs.resize(at + d.recLen);
     uint8_t* rec = d.recs.data() + at;
     initBlankRecord(d, rec);
+    const uint32_t recno = d.count + 1;
+    // the row's keys are worked out before anything is kept: a key that cannot be
+    // made refuses the row
+    std::vector<std::optional<std::string>> keys(d.tags.size());
     try {
         setValues(d, rec, values);
+        RecordView rv(&d, recno);
+        for (size_t i = 0; i < d.tags.size(); ++i)
+            if (maintained(d, d.tags[i]) && tagAccepts(d.tags[i], rv)) keys[i] = tagKey(d.tags[i], rv);
     } catch (...) {
         d.recs.resize(at);   // nothing half-written stays
         if (d.memo.size() > memoBefore) {
@@ -396,16 +383,13 @@ uint32_t Table::append(const Assignments& values) {
         }
         throw;
     }
-    uint32_t recno = ++d.count;
+    d.count = recno;
     d.dirtyMark.push_back(0);
     d.headerDirty = true;
     cache().bytes += d.recLen;
-    if (!d.tags.empty()) {
-        RecordView rv(&d, recno);
-        for (auto& t : d.tags) {
-            if (maintained(d, t) && tagAccepts(t, rv)) tagInsert(t, {tagKey(t, rv), recno});
-            if (t.variableFilter) d.tagsDirty = true;
-        }
+    for (size_t i = 0; i < d.tags.size(); ++i) {
+        if (keys[i]) tagInsert(d.tags[i], {std::move(*keys[i]), recno});
+        if (d.tags[i].variableFilter) d.tagsDirty = true;
     }
     return recno;
 }
@@ -424,8 +408,13 @@ void Table::replace(uint32_t recno, const Assignments& values) {
     RecordView rv(&d, recno);
     for (size_t i = 0; i < d.tags.size(); ++i)
         if (maintained(d, d.tags[i])) oldKeys[i] = {true, tagKey(d.tags[i], rv)};
+    // new keys and memberships before anything is kept
+    struct After { std::string key; bool member = false; };
+    std::vector<After> after(d.tags.size());
     try {
         setValues(d, rec, values);
+        for (size_t i = 0; i < d.tags.size(); ++i)
+            if (oldKeys[i].first) after[i] = {tagKey(d.tags[i], rv), tagAccepts(d.tags[i], rv)};
     } catch (...) {
         std::copy(before.begin(), before.end(), rec);
         throw;
@@ -436,13 +425,11 @@ void Table::replace(uint32_t recno, const Assignments& values) {
     for (size_t i = 0; i < d.tags.size(); ++i) {
         TagState& t = d.tags[i];
         if (!oldKeys[i].first) continue;
-        std::string nk = tagKey(t, rv);
-        bool member = tagAccepts(t, rv);
         TagEntry old{oldKeys[i].second, recno};
-        if (nk == old.key && !t.filter) continue;
+        if (after[i].key == old.key && !t.filter) continue;
         bool was = tagErase(t, old);
-        if (member) tagInsert(t, {nk, recno});
-        if (t.variableFilter && was != member) d.tagsDirty = true;
+        if (after[i].member) tagInsert(t, {std::move(after[i].key), recno});
+        if (t.variableFilter && was != after[i].member) d.tagsDirty = true;
     }
 }
 

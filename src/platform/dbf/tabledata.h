@@ -168,6 +168,9 @@ void layoutFields(TableData& d, const FieldList& fields, Format format);
 void indexNames(TableData& d);
 void initBlankRecord(const TableData& d, uint8_t* rec);
 Value decodeField(const TableData& d, const uint8_t* rec, int index);
+// The value of an N or F field; blank or unreadable text reads as 0, a number
+// too large to hold is refused.
+Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f);
 void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
 std::string memoText(const TableData& d, uint32_t block);
 uint32_t memoAppend(TableData& d, std::string_view text);
@@ -212,6 +215,10 @@ inline bool visible(const TableData& d, uint32_t recno) { return d.rec(recno)[0]
 // Writes what is pending: memo text, records, then the header, then the tags.
 void flushData(TableData& d);
 void writeTagFile(TableData& d);
+
+// A value carried into a field of another definition (tableops.cpp): text to
+// date ("DD/MM/YYYY" or "YYYYMMDD"), text to number and so on.
+Value convertValue(const Value& v, const FieldDef& to);
 
 // Index tags held in memory (tags.cpp).
 void compact(TagState& t);

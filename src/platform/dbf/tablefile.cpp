@@ -496,13 +496,52 @@ void setNull(const TableData& d, uint8_t* rec, const FieldInfo& f, bool on) {
 
 }  // namespace
 
+Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
+    // hand-rolled: this runs for every number of every row in a scan
+    const char* const begin = reinterpret_cast<const char*>(rec + f.offset);
+    const char* p = begin;
+    const char* e = p + f.def.width;
+    while (p < e && *p == ' ') ++p;
+    bool neg = false;
+    if (p < e && (*p == '-' || *p == '+')) { neg = *p == '-'; ++p; }
+    int64_t whole = 0;
+    bool tooLarge = false;
+    while (p < e && unsigned(*p - '0') < 10) {
+        tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
+        ++p;
+    }
+    int64_t frac = 0;
+    int digits = 0;
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && unsigned(*p - '0') < 10 && digits < Decimal::kScale) { frac = frac * 10 + (*p++ - '0'); ++digits; }
+        if (p < e && unsigned(*p - '0') < 10 && *p >= '5') ++frac;
+        while (p < e && unsigned(*p - '0') < 10) ++p;
+    }
+    while (p < e && *p == ' ') ++p;
+    if (p != e) return Decimal::parseOrZero(std::string_view(begin, size_t(f.def.width)));   // not a plain number
+    for (int i = digits; i < Decimal::kScale; ++i) frac *= 10;
+    int64_t raw;
+    tooLarge |= __builtin_mul_overflow(whole, Decimal::kOne, &raw) | __builtin_add_overflow(raw, frac, &raw);
+    if (tooLarge) {
+        std::string text(begin, size_t(f.def.width));
+        text.erase(0, text.find_first_not_of(' '));
+        std::string where;
+        if (rec >= d.recs.data() && rec < d.recs.data() + d.recs.size())
+            where = " of record " + std::to_string(size_t(rec - d.recs.data()) / d.recLen + 1);
+        throw DbfError("Table " + d.path + ": field " + f.def.name + where + " holds " + text +
+                       ", a number larger than this program can hold (" + std::to_string(INT64_MAX / Decimal::kOne) + ")");
+    }
+    return Decimal::fromRaw(neg ? -raw : raw);
+}
+
 Value decodeField(const TableData& d, const uint8_t* rec, int index) {
     const FieldInfo& f = d.fields[size_t(index)];
     if (isNullIn(d, rec, f)) return Value(Value::Null{});
     const char* p = reinterpret_cast<const char*>(rec + f.offset);
     switch (f.def.type) {
         case 'C': return Value(std::string(p, size_t(f.def.width)));
-        case 'N': case 'F': return Value(Decimal::parseOrZero(std::string_view(p, size_t(f.def.width))));
+        case 'N': case 'F': return Value(numberIn(d, rec, f));
         case 'D': { auto dt = Date::fromDtos(std::string_view(p, 8)); return Value(dt ? *dt : Date()); }
         case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
         case 'I': return Value(int64_t(int32_t(le32(rec + f.offset))));

@@ -16,9 +16,6 @@
 
 namespace tav::dbf {
 
-namespace {
-
-// A value carried into a field of another definition.
 Value convertValue(const Value& v, const FieldDef& to) {
     if (v.isNull()) return v;
     switch (to.type) {
@@ -58,6 +55,8 @@ Value convertValue(const Value& v, const FieldDef& to) {
     }
     return v;
 }
+
+namespace {
 
 // Replaces the table's file with `recs` under a new structure; the handle stays open.
 void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
@@ -370,67 +369,6 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where)
         Assignments a;
         a.reserve(map.size());
         for (auto [t, s] : map) a.push_back({d_->defs[size_t(t)].name, convertValue(decodeField(*src.d_, src.d_->rec(r), s), d_->defs[size_t(t)])});
-        append(a);
-        ++n;
-    }
-    return n;
-}
-
-uint32_t Table::appendDelimited(const std::string& textPath, char delim) {
-    requireOpen();
-    std::string p = textPath;
-    if (!std::ifstream(p)) if (auto f = paths::findExisting(p)) p = *f;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw DbfError("The file " + textPath + " cannot be read");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (auto eof = all.find('\x1A'); eof != std::string::npos) all.resize(eof);
-    uint32_t n = 0;
-    size_t pos = 0;
-    while (pos < all.size()) {
-        size_t nl = all.find('\n', pos);
-        std::string line = all.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? all.size() : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> values;
-        size_t i = 0;
-        while (i <= line.size()) {
-            std::string v;
-            if (i < line.size() && line[i] == '"') {
-                size_t close = line.find('"', i + 1);
-                while (close != std::string::npos && close + 1 < line.size() && line[close + 1] != delim)
-                    close = line.find('"', close + 1);
-                if (close == std::string::npos) {
-                    v = line.substr(i + 1);
-                    i = line.size() + 1;
-                } else {
-                    v = line.substr(i + 1, close - i - 1);
-                    i = close + 2;
-                }
-            } else {
-                size_t d2 = line.find(delim, i);
-                v = line.substr(i, d2 == std::string::npos ? std::string::npos : d2 - i);
-                i = d2 == std::string::npos ? line.size() + 1 : d2 + 1;
-            }
-            values.push_back(std::move(v));
-        }
-        Assignments a;
-        for (size_t f = 0; f < d_->defs.size() && f < values.size(); ++f) {
-            const FieldDef& def = d_->defs[f];
-            const std::string& v = values[f];
-            switch (def.type) {
-                case 'C': a.push_back({def.name, Value(v.substr(0, size_t(def.width)))}); break;
-                case 'M': a.push_back({def.name, Value(v)}); break;
-                case 'N': case 'F': case 'I': {
-                    Decimal num = Decimal::parseOrZero(v).rounded(std::min(def.decimals, Decimal::kScale));
-                    // a number too wide for its field is left empty rather than refusing the line
-                    if (num.toString(def.decimals).size() > size_t(def.width) && def.type != 'I') num = Decimal();
-                    a.push_back({def.name, Value(num)});
-                    break;
-                }
-                default: a.push_back({def.name, convertValue(Value(v), def)}); break;
-            }
-        }
         append(a);
         ++n;
     }
