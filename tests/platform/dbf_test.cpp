@@ -814,3 +814,38 @@ TEST(DbfRewrite, TemporariesOfDeadProcessesGoWhenTheTableIsOpened) {
     Table::open(d.at("form16"));
     for (const Case& c : cases) EXPECT_EQ(fs::exists(d.at(c.name)), !c.removed) << c.name;
 }
+
+TEST(DbfTable, ALargeTableTakesWritesGrowthAndPackAfterItIsOpened) {
+    // records of more than a megabyte are read in place from the file
+    Dir d;
+    std::string p = d.at("192");
+    Table::create(p, {{"name", 'C', 200}, {"pan", 'C', 10}, {"gross", 'N', 20, 2}});
+    auto name = [](uint32_t i) { return "Fran\xe7ois " + std::to_string(i) + std::string(180, 'x'); };
+    auto check = [&](Table& t, uint32_t n) {
+        ASSERT_EQ(t.recCount(), n);
+        for (uint32_t r : {1u, n / 2, n}) EXPECT_EQ(t.record(r).text("name"), name(r)) << r;
+    };
+    {
+        Table t = Table::open(p);
+        for (uint32_t i = 1; i <= 6000; ++i) t.append({{"name", name(i)}, {"gross", Decimal::fromRaw(int64_t(i) * 999999900)}});
+    }
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        check(t, 6000);
+        t.replace(2, "pan", Value("ABCDE1234F"));
+        for (uint32_t i = 6001; i <= 16000; ++i) t.append({{"name", name(i)}});   // past the room kept for growth
+        check(t, 16000);
+        EXPECT_EQ(t.record(2).text("pan"), "ABCDE1234F");
+        EXPECT_EQ(t.record(5999).number("gross"), Decimal::fromRaw(int64_t(5999) * 999999900));
+        t.remove(1);
+        t.pack();
+        ASSERT_EQ(t.recCount(), 15999u);
+        EXPECT_EQ(t.record(1).text("pan"), "ABCDE1234F");
+    }
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    ASSERT_EQ(t.recCount(), 15999u);
+    EXPECT_EQ(t.record(15999).text("name"), name(16000));
+    EXPECT_EQ(t.record(1).text("pan"), "ABCDE1234F");
+}

@@ -153,15 +153,44 @@ std::string_view RecordView::raw(int index) const {
     return std::string_view(reinterpret_cast<const char*>(d_->rec(recno_) + f.offset), size_t(f.def.width));
 }
 
+namespace {
+
+// The length of a field's text without its trailing blanks. Words of eight bytes
+// in a fixed order per width, without a branch on the text: the lengths of a
+// column's values vary from row to row, and guessing them costs more than reading.
+inline size_t trimmedWidth(const char* p, size_t width) {
+    if (width < 8) {
+        while (width > 0 && p[width - 1] == ' ') --width;
+        return width;
+    }
+    constexpr uint64_t kBlanks = 0x2020202020202020ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    size_t n = 0;
+    auto word = [&](size_t start) {
+        uint64_t w;
+        std::memcpy(&w, p + start, 8);
+        uint64_t t = w ^ kBlanks;
+        uint64_t other = (((t & kLow7) + kLow7) | t) & kHigh;   // bit 7 of each byte that is not a blank
+        size_t end = start + 8 - size_t(__builtin_clzll(other | 1) >> 3);
+        n = other ? end : n;
+    };
+    for (size_t start = 0; start + 8 <= width; start += 8) word(start);
+    if (width % 8) word(width - 8);
+    return n;
+}
+
+inline bool nullIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
+    return f.nullBit >= 0 && ((rec[d.nullFlagsOffset + f.nullBit / 8] >> (f.nullBit % 8)) & 1);
+}
+
+}  // namespace
+
 bool RecordView::isNull(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    if (f.nullBit < 0) return false;
-    return (d_->rec(recno_)[d_->nullFlagsOffset + f.nullBit / 8] >> (f.nullBit % 8)) & 1;
+    return nullIn(*d_, d_->rec(recno_), d_->fields[size_t(index)]);
 }
 
 std::string_view RecordView::text(int index) const {
     const FieldInfo& f = d_->fields[size_t(index)];
-    if (isNull(index)) return {};
+    if (nullIn(*d_, d_->rec(recno_), f)) return {};
     if (f.def.type == 'M') {
         const uint8_t* p = d_->rec(recno_) + f.offset;
         uint32_t block = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -175,9 +204,7 @@ std::string_view RecordView::text(int index) const {
     }
     if (f.def.type != 'C') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not text");
     const char* p = reinterpret_cast<const char*>(d_->rec(recno_) + f.offset);
-    size_t n = size_t(f.def.width);
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return std::string_view(p, n);
+    return std::string_view(p, trimmedWidth(p, size_t(f.def.width)));
 }
 
 Decimal RecordView::number(int index) const {
@@ -186,21 +213,23 @@ Decimal RecordView::number(int index) const {
     if (f.def.type == 'I') return Decimal(int64_t(int32_t(uint32_t(rec[f.offset]) | (uint32_t(rec[f.offset + 1]) << 8) |
                                                           (uint32_t(rec[f.offset + 2]) << 16) | (uint32_t(rec[f.offset + 3]) << 24))));
     if (f.def.type != 'N' && f.def.type != 'F') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a number");
-    if (isNull(index)) return Decimal();
+    if (nullIn(*d_, rec, f)) return Decimal();
     return numberIn(*d_, rec, f);
 }
 
 Date RecordView::date(int index) const {
     const FieldInfo& f = d_->fields[size_t(index)];
     if (f.def.type != 'D') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a date");
-    if (isNull(index)) return Date();
-    const char* p = reinterpret_cast<const char*>(d_->rec(recno_) + f.offset);
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        v[i] = p[i] - '0';
-        if (unsigned(v[i]) > 9) return Date();
-    }
-    return Date(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    const uint8_t* rec = d_->rec(recno_);
+    if (nullIn(*d_, rec, f)) return Date();
+    // eight digits checked at once: each byte '0'..'9' has 0x3 above and at most 9 below
+    uint64_t w;
+    std::memcpy(&w, rec + f.offset, 8);
+    uint64_t digits = w - 0x3030303030303030ULL;
+    if ((w & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL || ((digits + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL))
+        return Date();
+    auto at = [&](int i) { return int((digits >> (8 * i)) & 0xFF); };
+    return Date(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(4) * 10 + at(5), at(6) * 10 + at(7));
 }
 
 bool RecordView::boolean(int index) const {

@@ -22,22 +22,28 @@ namespace tav::dbf {
 
 // The records of a table: a byte buffer that neither zeroes what it grows into
 // (records are written before they are read) nor copies byte by byte when it grows.
+// A large table's records are a private mapping of its file, in room reserved for
+// growth: reading them costs no copy, and writes stay in this process until flushed.
+// Other large records live in an anonymous mapping that grows without a copy.
 class Bytes {
 public:
     Bytes() = default;
     explicit Bytes(size_t n) { resize(n); }
-    Bytes(Bytes&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) { o.p_ = nullptr; o.size_ = o.cap_ = 0; }
+    Bytes(Bytes&& o) noexcept { take(o); }
     Bytes& operator=(Bytes&& o) noexcept {
         if (this != &o) {
-            std::free(p_);
-            p_ = o.p_; size_ = o.size_; cap_ = o.cap_;
-            o.p_ = nullptr; o.size_ = o.cap_ = 0;
+            release();
+            take(o);
         }
         return *this;
     }
     Bytes(const Bytes&) = delete;
     Bytes& operator=(const Bytes&) = delete;
-    ~Bytes() { std::free(p_); }
+    ~Bytes() { release(); }
+
+    // Holds bytes [offset, offset + n) of an open file, mapped privately; false
+    // when the system refuses the mapping.
+    bool mapFile(int fd, size_t offset, size_t n);
 
     uint8_t* data() { return p_; }
     const uint8_t* data() const { return p_; }
@@ -48,18 +54,20 @@ public:
         if (n > cap_) reserve(std::max(n, cap_ + cap_ / 2));
         size_ = n;
     }
-    void reserve(size_t n) {
-        if (n <= cap_) return;
-        void* q = std::realloc(p_, n);
-        if (!q) throw std::bad_alloc();
-        p_ = static_cast<uint8_t*>(q);
-        cap_ = n;
-    }
+    void reserve(size_t n);
 
 private:
+    void release();
+    void take(Bytes& o) {
+        p_ = o.p_; size_ = o.size_; cap_ = o.cap_; map_ = o.map_; mapLen_ = o.mapLen_; fileMapped_ = o.fileMapped_;
+        o.p_ = nullptr; o.size_ = o.cap_ = 0; o.map_ = nullptr; o.mapLen_ = 0; o.fileMapped_ = false;
+    }
     uint8_t* p_ = nullptr;
     size_t size_ = 0;
     size_t cap_ = 0;
+    void* map_ = nullptr;   // the mapping, or none (the heap)
+    size_t mapLen_ = 0;
+    bool fileMapped_ = false;   // the mapping begins with the table file's pages
 };
 
 struct NameHash {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 namespace tav::dbf {
 
 namespace {
+
+constexpr size_t kMapAtLeast = size_t(1) << 20;   // bytes of records from which a table is mapped
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
@@ -85,6 +88,71 @@ const char* typeName(char t) {
 }
 
 }  // namespace
+
+bool Bytes::mapFile(int fd, size_t offset, size_t n) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t filePart = (offset + n + page - 1) / page * page;   // never a page wholly past the file's end
+    const size_t len = filePart + (n / 2 + (size_t(1) << 20)) / page * page;   // room for appends
+    void* room = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    if (::mmap(room, filePart, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        ::munmap(room, len);
+        return false;
+    }
+    release();
+    map_ = room;
+    mapLen_ = len;
+    fileMapped_ = true;
+    p_ = static_cast<uint8_t*>(room) + offset;
+    size_ = n;
+    cap_ = len - offset;
+    return true;
+}
+
+void Bytes::reserve(size_t n) {
+    if (n <= cap_) return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (n < kMapAtLeast && !map_) {
+        void* q = std::realloc(p_, n);
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(q);
+        cap_ = n;
+        return;
+    }
+    // large records live in a mapping of their own, which grows without a copy
+    const size_t len = (n + page - 1) / page * page;
+    if (map_ && !fileMapped_) {
+        void* q = ::mremap(map_, mapLen_, len, MREMAP_MAYMOVE);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(q) + (p_ - static_cast<uint8_t*>(map_));
+        map_ = q;
+        mapLen_ = len;
+        cap_ = len - size_t(p_ - static_cast<uint8_t*>(q));
+        return;
+    }
+    void* q = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (size_) std::memcpy(q, p_, size_);
+    {
+        size_t keep = size_;
+        release();
+        size_ = keep;
+    }
+    map_ = q;
+    mapLen_ = len;
+    fileMapped_ = false;
+    p_ = static_cast<uint8_t*>(q);
+    cap_ = len;
+}
+
+void Bytes::release() {
+    if (map_) ::munmap(map_, mapLen_);
+    else std::free(p_);
+    p_ = nullptr;
+    map_ = nullptr;
+    fileMapped_ = false;
+    size_ = cap_ = mapLen_ = 0;
+}
 
 std::string stripExt(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -422,9 +490,13 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
                       " bytes but the file holds only " + std::to_string((size - d->headerLen) / d->recLen));
     d->header.assign(file.begin(), file.begin() + d->headerLen);
-    d->recs.resize(size_t(need - d->headerLen));
-    if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
-        bad(path, "the file became shorter while it was read");
+    const size_t recBytes = size_t(need - d->headerLen);
+    // a large table is mapped (no copy); a small one read, sparing the system's count of mappings
+    if (recBytes < kMapAtLeast || !d->recs.mapFile(fd, d->headerLen, recBytes)) {
+        d->recs.resize(recBytes);
+        if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
+            bad(path, "the file became shorter while it was read");
+    }
     d->flushedCount = d->count;
     d->dirtyMark.assign(d->count, 0);
     for (uint32_t r = 1; r <= d->count; ++r) {
@@ -504,11 +576,15 @@ Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
     while (p < e && *p == ' ') ++p;
     bool neg = false;
     if (p < e && (*p == '-' || *p == '+')) { neg = *p == '-'; ++p; }
+    const char* digitsEnd = p;
+    while (digitsEnd < e && unsigned(*digitsEnd - '0') < 10) ++digitsEnd;
     int64_t whole = 0;
     bool tooLarge = false;
-    while (p < e && unsigned(*p - '0') < 10) {
-        tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
-        ++p;
+    if (digitsEnd - p <= 15) {   // cannot overflow: the common case, without checks
+        for (; p < digitsEnd; ++p) whole = whole * 10 + (*p - '0');
+    } else {
+        for (; p < digitsEnd; ++p)
+            tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
     }
     int64_t frac = 0;
     int digits = 0;
