@@ -1,5 +1,6 @@
-// Speed of the table engine on a generated table of 200,000 rows of 30 fields,
-// each figure a ratio against a baseline measured in the same run.
+// Speed of the table engine on a generated table of 200,000 rows of 30 fields and
+// on one twice as long, each figure a ratio against a baseline measured in the same
+// run: reading the file's bytes once as cat does, writing or copying them with a sync.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -84,54 +85,92 @@ std::vector<uint8_t> readAll(const std::string& p) {
     return buf;
 }
 
-void writeAll(const std::string& p, const std::vector<uint8_t>& buf) {
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    size_t done = 0;
-    while (done < buf.size()) {
-        ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+// The cheapest way to read a file's bytes once, as cat does: chunks into one
+// buffer used again and again.
+size_t readOnce(const std::string& p) {
+    static std::vector<uint8_t> chunk(128 * 1024);
+    int fd = ::open(p.c_str(), O_RDONLY);
+    size_t total = 0;
+    for (;;) {
+        ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n <= 0) break;
-        done += size_t(n);
+        total += size_t(n) + chunk[0];
     }
+    ::close(fd);
+    return total;
+}
+
+void writeAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w <= 0) break;
+        p += w;
+        n -= size_t(w);
+    }
+}
+
+// Writing the bytes raw and forcing them to the disk, as a table's records are
+// before its header counts them.
+void writeSynced(const std::string& p, const std::vector<uint8_t>& buf) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    writeAll(fd, buf.data(), buf.size());
+    ::fdatasync(fd);
     ::close(fd);
 }
 
+// A copy forced to the disk, as a rewrite's new file is before it replaces the old.
+void copySynced(const std::string& from, const std::string& to) {
+    static std::vector<uint8_t> chunk(1024 * 1024);
+    int in = ::open(from.c_str(), O_RDONLY);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (;;) {
+        ssize_t n = ::read(in, chunk.data(), chunk.size());
+        if (n <= 0) break;
+        writeAll(out, chunk.data(), size_t(n));
+    }
+    ::fsync(out);
+    ::close(out);
+    ::close(in);
+}
+
 int verdict(const char* what, double ratio, double target) {
-    std::printf("%-58s %6.2f  (target <= %.0f)  %s\n", what, ratio, target, ratio <= target ? "ok" : "OVER");
+    std::printf("%-62s %6.2f  (target <= %.0f)  %s\n", what, ratio, target, ratio <= target ? "ok" : "OVER");
     return ratio <= target ? 0 : 1;
 }
 
-}  // namespace
+struct Figures {
+    size_t bytes = 0;
+    double append = 0, raw = 0, read = 0, scan = 0, seeks = 0, keptOpen = 0, reopen = 0, pack = 0, copy = 0;
+};
 
-int main() {
-    std::string dir = std::filesystem::temp_directory_path() / ("tav-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string p = dir + "/big.dbf";
-    FieldList fields = benchFields();
-    std::mt19937 rng(42);
-    std::vector<Assignments> rows;
-    rows.reserve(kRows);
-    for (uint32_t i = 0; i < kRows; ++i) rows.push_back(row(fields, i, rng));
+// Every figure for a table of `rows` rows made of the generated rows, in turn.
+Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields, const std::vector<Assignments>& rows) {
+    Figures f;
+    std::string p = dir + "/big" + std::to_string(nRows) + ".dbf";
+    std::mt19937 rng(7);
 
-    // appending 200,000 rows against writing the same bytes raw
-    double append = best(3, [&] {
+    // appending the rows against writing the same bytes raw, both forced to the disk
+    f.append = best(3, [&] {
         Table::create(p, fields);
         Table t = Table::open(p, OpenMode::Exclusive);
-        for (const auto& r : rows) t.append(r);
+        for (uint32_t i = 0; i < nRows; ++i) t.append(rows[i % rows.size()]);
         t.close();
     });
     std::vector<uint8_t> bytes = readAll(p);
-    double raw = best(3, [&] { writeAll(dir + "/raw.bin", bytes); });
+    f.bytes = bytes.size();
+    f.raw = best(3, [&] { writeSynced(dir + "/raw.bin", bytes); });
+    std::filesystem::remove(dir + "/raw.bin");
 
     // scanning every field of every row against reading the file once
-    readAll(p);   // warm the system's cache
-    double read = best(5, [&] { volatile size_t n = readAll(p).size(); (void)n; });
+    readOnce(p);   // warm the system's cache
+    f.read = best(5, [&] { volatile size_t n = readOnce(p); (void)n; });
     int64_t sink = 0;
-    double scan = best(5, [&] {
+    f.scan = best(5, [&] {
         Table::invalidate(p);
         Table t = Table::open(p);
         const int nf = t.fieldCount();
         std::vector<char> types;
-        for (const auto& f : t.fields()) types.push_back(f.type);
+        for (const auto& fd : t.fields()) types.push_back(fd.type);
         for (uint32_t r = 1; r <= t.recCount(); ++r) {
             RecordView v = t.record(r);
             for (int i = 0; i < nf; ++i) {
@@ -145,64 +184,84 @@ int main() {
         }
     });
 
-    // 100,000 exact seeks on a built tag against one scan
+    // 100,000 exact seeks on a built tag; 10,000 with a reopen each time
     {
         Table t = Table::open(p, OpenMode::Exclusive);
         t.createTag({"dno", "c2", ""});
     }
     std::vector<Value> keys;
-    for (int i = 0; i < 100000; ++i) keys.push_back(Value(docNo(uint32_t(rng() % kRows))));
+    for (int i = 0; i < 100000; ++i) keys.push_back(Value(docNo(uint32_t(rng() % rows.size()))));
     uint64_t found = 0;
     Table open = Table::open(p);
-    double seeks = best(3, [&] {
+    f.seeks = best(3, [&] {
         for (const auto& k : keys) found += open.seek("dno", k).value_or(0);
     });
-    // reopen, seek and close 10,000 times against the same seeks kept open
     std::vector<Value> few(keys.begin(), keys.begin() + 10000);
-    double keptOpen = best(5, [&] {
+    f.keptOpen = best(5, [&] {
         for (const auto& k : few) found += open.seek("dno", k).value_or(0);
     });
     open.close();
-    double reopen = best(5, [&] {
+    f.reopen = best(5, [&] {
         for (const auto& k : few) {
             Table t = Table::open(p);
             found += t.seek("dno", k).value_or(0);
         }
     });
 
-    // packing with a tenth of the rows deleted against copying the file
-    double pack = 0, copy = 0;
-    {
-        for (int run = 0; run < 3; ++run) {
-            std::filesystem::copy_file(p, dir + "/pack.dbf", std::filesystem::copy_options::overwrite_existing);
-            Table::invalidate(dir + "/pack.dbf");
-            {
-                Table t = Table::open(dir + "/pack.dbf");
-                for (uint32_t r = 1; r <= t.recCount(); r += 10) t.remove(r);
-            }
-            double one = timed([&] {
-                Table t = Table::open(dir + "/pack.dbf", OpenMode::Exclusive);
-                t.pack();
-            });
-            pack = run == 0 ? one : std::min(pack, one);
+    // packing with a tenth of the rows deleted against a copy forced to the disk
+    std::string packed = dir + "/pack.dbf";
+    for (int run = 0; run < 3; ++run) {
+        std::filesystem::copy_file(p, packed, std::filesystem::copy_options::overwrite_existing);
+        Table::invalidate(packed);
+        {
+            Table t = Table::open(packed);
+            for (uint32_t r = 1; r <= t.recCount(); r += 10) t.remove(r);
         }
-        copy = best(3, [&] {
-            std::filesystem::copy_file(p, dir + "/copy.dbf", std::filesystem::copy_options::overwrite_existing);
+        double one = timed([&] {
+            Table t = Table::open(packed, OpenMode::Exclusive);
+            t.pack();
         });
+        f.pack = run == 0 ? one : std::min(f.pack, one);
     }
+    f.copy = best(3, [&] { copySynced(p, dir + "/copy.dbf"); });
+    Table::invalidate(packed);
+    Table::invalidate(p);
+    for (const char* leaf : {"/pack.dbf", "/copy.dbf"}) std::filesystem::remove(dir + leaf);
+    std::filesystem::remove(p);
+    std::filesystem::remove(dir + "/big" + std::to_string(nRows) + ".tvx");
 
-    std::printf("table: %u rows, %d fields, %zu bytes (checksums %lld %llu)\n", kRows, (int)fields.size(), bytes.size(),
+    std::printf("table: %u rows, %d fields, %zu bytes (checksums %lld %llu)\n", nRows, (int)fields.size(), f.bytes,
                 (long long)sink, (unsigned long long)found);
-    std::printf("baselines: read %.1f ms, raw write %.1f ms, copy %.1f ms\n", read * 1e3, raw * 1e3, copy * 1e3);
+    std::printf("baselines: read %.1f ms, raw write+sync %.1f ms, copy+sync %.1f ms\n", f.read * 1e3, f.raw * 1e3, f.copy * 1e3);
     std::printf("measured: scan %.1f ms, 100k seeks %.1f ms, 10k seeks %.2f ms, 10k reopen+seek %.2f ms, append %.1f ms, pack %.1f ms\n",
-                scan * 1e3, seeks * 1e3, keptOpen * 1e3, reopen * 1e3, append * 1e3, pack * 1e3);
-    int over = 0;
-    over += verdict("scan every field / read the file once", scan / read, 4);
-    over += verdict("100,000 exact seeks / one scan", seeks / scan, 1);
-    over += verdict("10,000 reopen+seek+close / 10,000 seeks kept open", reopen / keptOpen, 2);
-    over += verdict("append 200,000 rows / write the same bytes raw", append / raw, 4);
-    over += verdict("pack with a tenth deleted / copy the file", pack / copy, 3);
+                f.scan * 1e3, f.seeks * 1e3, f.keptOpen * 1e3, f.reopen * 1e3, f.append * 1e3, f.pack * 1e3);
+    verdict("scan every field / read the file once", f.scan / f.read, 4);
+    verdict("100,000 exact seeks / one scan", f.seeks / f.scan, 1);
+    verdict("10,000 reopen+seek+close / 10,000 seeks kept open", f.reopen / f.keptOpen, 2);
+    verdict("append the rows / write the same bytes raw, both synced", f.append / f.raw, 4);
+    verdict("pack with a tenth deleted / copy the file, both synced", f.pack / f.copy, 3);
+    return f;
+}
+
+}  // namespace
+
+int main() {
+    std::string dir = std::filesystem::temp_directory_path() / ("tav-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    FieldList fields = benchFields();
+    std::mt19937 rng(42);
+    std::vector<Assignments> rows;
+    rows.reserve(kRows);
+    for (uint32_t i = 0; i < kRows; ++i) rows.push_back(row(fields, i, rng));
+
+    Figures one = measure(dir, kRows, fields, rows);
+    Figures two = measure(dir, 2 * kRows, fields, rows);   // each row twice
+    std::printf("doubling the table (each figure at %u rows / at %u rows):\n", 2 * kRows, kRows);
+    verdict("  scan", two.scan / one.scan, 2);
+    verdict("  append", two.append / one.append, 2);
+    verdict("  pack", two.pack / one.pack, 2);
+    verdict("  10,000 reopen+seek+close", two.reopen / one.reopen, 2);
+    verdict("  100,000 exact seeks", two.seeks / one.seeks, 2);
     std::filesystem::remove_all(dir);
     return 0;   // a ratio over its target is reported, not a failure of the run
-    (void)over;
 }

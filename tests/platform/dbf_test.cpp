@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "fixtures/fixtures.h"
 #include "platform/dbf/table.h"
@@ -347,12 +349,13 @@ TEST(DbfOps, AppendFromDelimitedText) {
     Table::create(p, {{"a", 'C', 4}, {"b", 'C', 6}, {"n", 'N', 8, 2}, {"dt", 'D', 8}, {"c", 'C', 3}});
     writeBytes(d.at("in.CDX"),
                "AB^\"Q^UOTED\"^12.5^20260401^x\r\n"   // a quoted value keeps its ^
-               "TOOLONG^second^abc\r\n"                // cut to width; missing values empty; bad number 0
+               "TOOLONG^second^ \r\n"                 // cut to width; missing values empty
                "\r\n"                                  // blank lines add nothing
-               "1^2^3^^5^6^7^8\n"                      // surplus values dropped
+               "1^2^3^^5^^^\n"                         // empty values past the last field dropped
+               "mac^ends^-7\r"                          // a line ended by CR alone
                "last^no-newline");
     Table t = Table::open(p);
-    EXPECT_EQ(t.appendDelimited(d.at("in.CDX")), 4u);
+    EXPECT_EQ(t.appendDelimited(d.at("in.CDX")), 5u);
     RecordView a = t.record(1);
     EXPECT_EQ(a.text("a"), "AB");
     EXPECT_EQ(a.text("b"), "Q^UOTE");
@@ -366,11 +369,157 @@ TEST(DbfOps, AppendFromDelimitedText) {
     EXPECT_TRUE(b.date("dt").isEmpty());
     EXPECT_EQ(b.text("c"), "");
     EXPECT_EQ(t.record(3).text("c"), "5");
-    EXPECT_EQ(t.record(4).text("b"), "no-new");
+    EXPECT_EQ(t.record(4).number("n"), Decimal(-7));
+    EXPECT_EQ(t.record(5).text("b"), "no-new");
     EXPECT_THROW(t.appendDelimited(d.at("missing.txt")), DbfError);
 }
 
-// ------------------------------------------------------------- damaged files
+TEST(DbfOps, DelimitedTextInOtherEncodingsIsConvertedOrRefused) {
+    Dir d;
+    std::string p = d.at("extrf");
+    Table::create(p, {{"a", 'C', 4}, {"b", 'C', 40}});
+    struct Case { const char* name; std::string bytes; const char* stored; const char* refusal; };
+    const Case cases[] = {
+        {"windows-1252", "MAST^Ren\xe9" "e \x80 D\xfcrr\r\n", "Ren\xe9" "e \x80 D\xfc" "rr", nullptr},
+        {"utf-8", "MAST^Ren\xc3\xa9" "e \xe2\x82\xac D\xc3\xbc" "rr\r\n", "Ren\xe9" "e \x80 D\xfc" "rr", nullptr},
+        {"utf-8 mark", "\xef\xbb\xbfMAST^Ren\xc3\xa9" "e\r\n", "Ren\xe9" "e", nullptr},
+        {"utf-16", std::string("\xff\xfeM\0^\0R\0\xe9\0\xac\x20\r\0\n\0", 16), "R\xe9\x80", nullptr},
+        {"cut utf-8 width", "MAST^" + std::string(39, 'x') + "\xc3\xa9z\r\n", nullptr, nullptr},
+        {"devanagari", "MAST^ok\r\nMAST^\xe0\xa4\x95\r\n", nullptr, "line 2: the character U+0915 has no Windows-1252 form"},
+        {"broken utf-16", std::string("\xff\xfeM\0\x00\xd8", 6), nullptr, "is not sound UTF-16 text"},
+    };
+    for (const Case& c : cases) {
+        Table::create(p, {{"a", 'C', 4}, {"b", 'C', 40}});
+        writeBytes(d.at("in.txt"), c.bytes);
+        Table t = Table::open(p);
+        try {
+            EXPECT_EQ(t.appendDelimited(d.at("in.txt")), 1u) << c.name;
+            EXPECT_EQ(c.refusal, nullptr) << c.name << ": taken";
+            if (c.stored) EXPECT_EQ(t.record(1).text("b"), c.stored) << c.name;
+            else EXPECT_EQ(t.record(1).text("b"), std::string(39, 'x') + "\xe9") << c.name;   // cut after whole characters
+        } catch (const DbfError& e) {
+            ASSERT_NE(c.refusal, nullptr) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_EQ(t.recCount(), 0u) << c.name;
+        }
+    }
+}
+
+TEST(DbfOps, DelimitedTextWithBadLinesIsRefusedWhole) {
+    Dir d;
+    std::string p = d.at("reqcpc");
+    Table::create(p, {{"finyr", 'C', 7}, {"amount", 'N', 20, 2}, {"count", 'I', 4}, {"rate", 'N', 6, 3}});
+    struct Case { std::string line; const char* expect; };
+    const Case cases[] = {
+        {"2026-27^1,234.50", "\"1,234.50\" is not a number for field AMOUNT"},
+        {"2026-27^1e5", "\"1e5\" is not a number for field AMOUNT"},
+        {"2026-27^12abc", "\"12abc\" is not a number for field AMOUNT"},
+        {"2026-27^^2147483648", "2147483648 is beyond the range of integer field COUNT"},
+        {"2026-27^^-2147483649", "-2147483649 is beyond the range of integer field COUNT"},
+        {"2026-27^^1.5", "\"1.5\" is not a whole number for integer field COUNT"},
+        {"2026-27^^^123.4567", "123.4567 does not fit field RATE (6 wide, 3 decimals)"},
+        {"2026-27^99999999999999999999", "99999999999999999999 is larger than field AMOUNT can hold"},
+        {"2026-27^1^2^3^surplus", "5 values for a table of 4 fields"},
+    };
+    for (const Case& c : cases) {
+        // sound lines around the bad one: nothing of the file is taken
+        writeBytes(d.at("request.txt"), "2025-26^100.00^1^9.5\r\n\r\n" + c.line + "\r\n2026-27^5^2^0\r\n");
+        Table t = Table::open(p, OpenMode::Exclusive);
+        t.append({{"finyr", "2024-25"}});
+        try {
+            t.appendDelimited(d.at("request.txt"));
+            ADD_FAILURE() << c.line << ": taken";
+        } catch (const DbfError& e) {
+            std::string msg = e.what();
+            EXPECT_NE(msg.find("line 3: " + std::string(c.expect)), std::string::npos) << msg;
+            EXPECT_NE(msg.find(d.at("request.txt")), std::string::npos) << msg;
+        }
+        EXPECT_EQ(t.recCount(), 1u) << c.line;
+        t.zap();
+    }
+    // the widest amounts and integers are taken exactly
+    writeBytes(d.at("request.txt"), "2026-27^ 922337203685477.58^2147483647^-9.999\r\n2026-27^-1234567890123.45^-2147483648^99.999\r\n");
+    Table t = Table::open(p);
+    EXPECT_EQ(t.appendDelimited(d.at("request.txt")), 2u);
+    EXPECT_EQ(t.record(1).number("amount"), Decimal::fromRaw(9223372036854775800));
+    EXPECT_EQ(t.record(1).number("count"), Decimal(int64_t(2147483647)));
+    EXPECT_EQ(t.record(2).number("amount"), *Decimal::parse("-1234567890123.45"));
+    EXPECT_EQ(t.record(2).number("count"), Decimal(int64_t(-2147483648LL)));
+    EXPECT_EQ(t.record(2).number("rate"), *Decimal::parse("99.999"));
+}
+
+TEST(DbfTable, NumbersTooLargeToHoldAreRefusedNotMisread) {
+    Dir d;
+    std::string p = d.at("salary");
+    Table::create(p, {{"name", 'C', 20}, {"gross", 'N', 20, 4}});
+    {
+        Table t = Table::open(p);
+        t.append({{"name", "Zo\xeb D'Souza"}, {"gross", Decimal(1)}});
+    }
+    std::string base = readBytes(p + ".dbf");
+    const size_t headerLen = uint8_t(base[8]) | uint8_t(base[9]) << 8;
+    const size_t at = headerLen + 1 + 20;   // the number's bytes in record 1
+    struct Case { std::string stored; std::optional<Decimal> value; };
+    const Case cases[] = {
+        {"922337203685477.5807", Decimal::fromRaw(INT64_MAX)},
+        {"-922337203685477.580", Decimal::fromRaw(-9223372036854775800)},
+        {"    12345678901234.5", Decimal::fromRaw(123456789012345000)},
+        {"    1234567890123456", std::nullopt},   // 16 digits
+        {"12345678901234567890", std::nullopt},
+        {"922337203685477.5808", std::nullopt},
+        {"-99999999999999999.9", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = base;
+        bytes.replace(at, 20, c.stored);
+        writeBytes(p + ".dbf", bytes);
+        Table::invalidate(p);
+        Table t = Table::open(p);
+        RecordView r = t.record(1);
+        if (c.value) {
+            EXPECT_EQ(r.number("gross"), *c.value) << c.stored;
+            EXPECT_EQ(r.get("gross"), Value(*c.value)) << c.stored;
+            continue;
+        }
+        for (auto read : {std::function<void()>([&] { r.number("gross"); }), std::function<void()>([&] { r.get("gross"); }),
+                          std::function<void()>([&] { t.sum("gross"); })}) {
+            try {
+                read();
+                ADD_FAILURE() << c.stored << ": read";
+            } catch (const DbfError& e) {
+                std::string msg = e.what();
+                EXPECT_NE(msg.find("field GROSS of record 1 holds"), std::string::npos) << msg;
+                EXPECT_NE(msg.find("larger than this program can hold"), std::string::npos) << msg;
+            }
+        }
+    }
+}
+
+TEST(DbfTags, AKeyThatCannotBeMadeRefusesTheTagOrTheRow) {
+    Dir d;
+    std::string p = d.at("194C");
+    Table::create(p, sectionFields());
+    Table t = Table::open(p);
+    t.append({{"dno", "D1"}, {"date", Date(2026, 4, 1)}, {"amount", 5}});
+    try {
+        t.createTag({"far", "DTOS(date - 2147483648)", ""});
+        ADD_FAILURE() << "tag made";
+    } catch (const DbfError& e) {
+        EXPECT_NE(std::string(e.what()).find("is not a date between the years 1 and 9999"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(t.hasTag("far"));
+    t.createTag({"ahead", "DTOS(date + amount)", ""});
+    t.createTag({"dno", "dno", ""});
+    // a row whose key cannot be made is not taken, nor is a change to such a row
+    EXPECT_THROW(t.append({{"dno", "D2"}, {"date", Date(2026, 4, 1)}, {"amount", Decimal(int64_t(9000000))}}), DbfError);
+    EXPECT_EQ(t.recCount(), 1u);
+    EXPECT_EQ(t.seek("dno", Value("D2")), std::nullopt);
+    EXPECT_THROW(t.replace(1, {{"dno", "D9"}, {"amount", Decimal(int64_t(9000000))}}), DbfError);
+    EXPECT_EQ(t.record(1).text("dno"), "D1");
+    EXPECT_EQ(t.seek("dno", Value("D1")), 1u);
+    EXPECT_EQ(t.seek("ahead", Value("20260406")), 1u);
+}
+
 TEST(DbfBadFiles, ClearErrorAndNoWrite) {
     Dir d;
     std::string good = d.at("good.dbf");
@@ -442,11 +591,67 @@ TEST(DbfBadFiles, NamesAreFoundWhateverTheirCase) {
     EXPECT_EQ(t.seek("code", Value("E1")), 1u);
 }
 
+TEST(DbfBadFiles, ADamagedMemoPointerRefusesMemoWritesAndWritesNothing) {
+    Dir d;
+    std::string p = d.at("deductee");
+    Table::create(p, {{"code", 'C', 5}, {"note", 'M', 4}});
+    {
+        Table t = Table::open(p);
+        t.append({{"code", "E1"}, {"note", "Shr\xee Ganesh Traders"}});   // Windows-1252
+        t.append({{"code", "E2"}, {"note", std::string(100, 'x')}});
+    }
+    const std::string fpt = readBytes(p + ".fpt"), dbf = readBytes(p + ".dbf");
+    ASSERT_EQ(fpt.size() % 64, 0u);
+    const uint32_t end = uint32_t(fpt.size() / 64);
+    struct Case { const char* name; uint32_t next; const char* expect; };
+    const Case cases[] = {
+        {"far past the end", 0x01000000, "past the end"},
+        {"one block past the end", end + 1, "past the end"},
+        {"at the first memo", 8, "inside the memos"},
+        {"at the second memo", end - 2, "inside the memos"},
+        {"at 0", 0, "inside the memos"},
+    };
+    for (const Case& c : cases) {
+        std::string bad = fpt;
+        for (int i = 0; i < 4; ++i) bad[size_t(i)] = char(c.next >> (24 - 8 * i));
+        writeBytes(p + ".fpt", bad);
+        writeBytes(p + ".dbf", dbf);
+        Table::invalidate(p);
+        {
+            Table t = Table::open(p);
+            EXPECT_EQ(t.record(1).text("note"), "Shr\xee Ganesh Traders") << c.name;   // reading still works
+            for (auto write : {std::function<void()>([&] { t.append({{"code", "E3"}, {"note", "new"}}); }),
+                               std::function<void()>([&] { t.replace(1, "note", Value("changed")); })}) {
+                try {
+                    write();
+                    ADD_FAILURE() << c.name << ": written";
+                } catch (const DbfError& e) {
+                    std::string msg = e.what();
+                    EXPECT_NE(msg.find(p + ".fpt"), std::string::npos) << c.name << ": " << msg;
+                    EXPECT_NE(msg.find(c.expect), std::string::npos) << c.name << ": " << msg;
+                }
+            }
+            EXPECT_EQ(t.recCount(), 2u);
+            t.append({{"code", "E4"}});   // a row without memo text is still taken
+        }
+        EXPECT_EQ(readBytes(p + ".fpt"), bad) << c.name;
+    }
+    // a sound pointer just past the last memo keeps working
+    writeBytes(p + ".fpt", fpt);
+    writeBytes(p + ".dbf", dbf);
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    t.append({{"code", "E3"}, {"note", "new"}});
+    EXPECT_EQ(t.record(3).text("note"), "new");
+    EXPECT_EQ(t.record(2).text("note"), std::string(100, 'x'));
+}
+
 // ------------------------------------------------------- interrupted rewrites
 namespace {
 
-// Packs the table in a child process that is killed at the given stage.
-void packKilledAt(const std::string& p, int stage) {
+// Runs `work` in a child process that is killed when a rewrite reaches `stage`
+// (1: the new bytes are in the temporary file, 2: it replaced the old file).
+void killedAt(int stage, const std::function<void()>& work) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -454,8 +659,7 @@ void packKilledAt(const std::string& p, int stage) {
             if (s == stage) ::raise(SIGKILL);
         });
         try {
-            Table t = Table::open(p, OpenMode::Exclusive);
-            t.pack();
+            work();
         } catch (...) {
         }
         _exit(0);
@@ -463,6 +667,13 @@ void packKilledAt(const std::string& p, int stage) {
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+void packKilledAt(const std::string& p, int stage) {
+    killedAt(stage, [&] {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        t.pack();
+    });
 }
 
 }  // namespace
@@ -510,4 +721,163 @@ TEST(DbfCache, ATableCopiedOverByThisProgramIsReadAfresh) {
     Table a = Table::open(d.at("a"));   // at once, not only after the kernel's events arrive
     EXPECT_EQ(a.recCount(), 2u);
     EXPECT_EQ(a.record(2).text("code"), "B2");
+}
+
+TEST(DbfRewrite, ATagFileLeftBehindByACrashIsRebuilt) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2026-27");
+        return std::nullopt;
+    });
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        for (int i = 0; i < 6; ++i)
+            t.append({{"code", "E000" + std::to_string(i)}, {"year", i % 2 ? "2026-27" : "2025-26"}, {"name", "B\xe9" "n\xe9" "dicte"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{2, 4, 6}));
+    // killed after the rows reached the table, while its tag file was rewritten
+    killedAt(1, [&] {
+        Table t = Table::open(p);
+        t.append({{"code", "E0006"}, {"year", "2026-27"}});
+        t.append({{"code", "E0007"}, {"year", "2026-27"}});
+    });
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        ASSERT_EQ(t.recCount(), 8u);
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{2, 4, 6, 7, 8}));
+        EXPECT_EQ(t.seek("tyl", Value("E0007")), 8u);
+    }
+    // killed after a pack replaced the table, before its tag file followed
+    {
+        Table t = Table::open(p);
+        t.remove(1);
+        t.remove(4);
+    }
+    packKilledAt(p, 2);
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p);
+        ASSERT_EQ(t.recCount(), 6u);
+        std::vector<std::string> codes;
+        for (uint32_t r : t.ordered("tyl")) codes.push_back(t.record(r).text("code"));
+        EXPECT_EQ(codes, (std::vector<std::string>{"E0001", "E0005", "E0006", "E0007"}));
+    }
+    // the rebuilt list was saved with a fresh stamp: a later year keeps it
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2027-28");
+        return std::nullopt;
+    });
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl").size(), 4u);
+    setVariableResolver(nullptr);
+}
+
+TEST(DbfTags, AMemberListNamingRowsOverAndOverReadsEachRowOnce) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}});
+    setVariableResolver([](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value("2026-27");
+        return std::nullopt;
+    });
+    {
+        Table t = Table::open(p);
+        for (int i = 0; i < 3; ++i) t.append({{"code", "E" + std::to_string(i)}, {"year", "2026-27"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    std::string tags = readBytes(p + ".tvx");
+    auto at = tags.find("MEMBERS\tTYL\t");
+    ASSERT_NE(at, std::string::npos);
+    std::string list;
+    while (list.size() < 8000) list += "1-4000000000,3,2,";
+    tags = tags.substr(0, at) + "MEMBERS\tTYL\t" + list + "\n";
+    writeBytes(p + ".tvx", tags);
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{1, 2, 3}));
+    setVariableResolver(nullptr);
+}
+
+TEST(DbfRewrite, AppendedRecordsReachTheDiskBeforeTheHeaderCountsThem) {
+    Dir d;
+    std::string p = d.at("challan");
+    Table::create(p, sectionFields());
+    auto appendRows = [&](int n) {
+        Table t = Table::open(p);
+        for (int i = 0; i < n; ++i) t.append({{"oname", "Ch\xe2teau Exports"}, {"amount", Decimal(999999999)}});
+    };
+    appendRows(3);
+    std::string seen;
+    tav::dbf::testing::setRewriteHook([&](int stage) {
+        if (stage == 3) seen = readBytes(p + ".dbf");
+    });
+    appendRows(2);
+    tav::dbf::testing::setRewriteHook(nullptr);
+    std::string now = readBytes(p + ".dbf");
+    auto count = [](const std::string& b) { return uint8_t(b[4]) | uint8_t(b[5]) << 8 | uint8_t(b[6]) << 16 | uint8_t(b[7]) << 24; };
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.size(), now.size());   // every record written...
+    EXPECT_EQ(count(seen), 3);            // ...and forced to the disk before the header counts them
+    EXPECT_EQ(count(now), 5);
+}
+
+TEST(DbfRewrite, TemporariesOfDeadProcessesGoWhenTheTableIsOpened) {
+    Dir d;
+    Table::create(d.at("form16"), {{"code", 'C', 5}, {"note", 'M', 4}});
+    Table::create(d.at("other"), {{"code", 'C', 5}});
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    struct Case { std::string name; bool removed; };
+    const Case cases[] = {
+        {"form16.dbf.tmp" + dead, true},  {"FORM16.FPT.tmp" + dead, true},  {"form16.tvx.tmp" + dead, true},
+        {"form16.dbf.tmp" + alive, false},   // a rewrite of a process still running
+        {"form16.txt.tmp" + dead, false},  {"form16x.dbf.tmp" + dead, false}, {"other.dbf.tmp" + dead, false},
+        {"form16.dbf.tmpold", false},      {"form16.dbf", false},
+    };
+    for (const Case& c : cases)
+        if (!fs::exists(d.at(c.name))) writeBytes(d.at(c.name), "partial");
+    Table::invalidate(d.at("form16"));
+    Table::open(d.at("form16"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(d.at(c.name)), !c.removed) << c.name;
+}
+
+TEST(DbfTable, ALargeTableTakesWritesGrowthAndPackAfterItIsOpened) {
+    // records of more than a megabyte are read in place from the file
+    Dir d;
+    std::string p = d.at("192");
+    Table::create(p, {{"name", 'C', 200}, {"pan", 'C', 10}, {"gross", 'N', 20, 2}});
+    auto name = [](uint32_t i) { return "Fran\xe7ois " + std::to_string(i) + std::string(180, 'x'); };
+    auto check = [&](Table& t, uint32_t n) {
+        ASSERT_EQ(t.recCount(), n);
+        for (uint32_t r : {1u, n / 2, n}) EXPECT_EQ(t.record(r).text("name"), name(r)) << r;
+    };
+    {
+        Table t = Table::open(p);
+        for (uint32_t i = 1; i <= 6000; ++i) t.append({{"name", name(i)}, {"gross", Decimal::fromRaw(int64_t(i) * 999999900)}});
+    }
+    Table::invalidate(p);
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        check(t, 6000);
+        t.replace(2, "pan", Value("ABCDE1234F"));
+        for (uint32_t i = 6001; i <= 16000; ++i) t.append({{"name", name(i)}});   // past the room kept for growth
+        check(t, 16000);
+        EXPECT_EQ(t.record(2).text("pan"), "ABCDE1234F");
+        EXPECT_EQ(t.record(5999).number("gross"), Decimal::fromRaw(int64_t(5999) * 999999900));
+        t.remove(1);
+        t.pack();
+        ASSERT_EQ(t.recCount(), 15999u);
+        EXPECT_EQ(t.record(1).text("pan"), "ABCDE1234F");
+    }
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    ASSERT_EQ(t.recCount(), 15999u);
+    EXPECT_EQ(t.record(15999).text("name"), name(16000));
+    EXPECT_EQ(t.record(1).text("pan"), "ABCDE1234F");
 }

@@ -451,6 +451,20 @@ TEST_F(ExprTest, RunTimeErrors) {
     EXPECT_FALSE(test("flag"));
 }
 
+TEST_F(ExprTest, ArithmeticBeyondWhatAValueHoldsIsRefused) {
+    // 15 April 2025 is 739,355 days after 1 January of the year 1 and 2,912,703 before 31 December 9999
+    check({{"DTOS(date - 739355)", text("00010101")},
+           {"DTOS(date + 2912703)", text("99991231")},
+           {"DTOS(2912703 + date)", text("99991231")},
+           {"date - leave", Value(0)},
+           {"922337203685477 - 922337203685477", Value(0)}});
+    for (const char* e : {"DTOS(date - 2147483648)", "DTOS(date + 2147483648)", "date - 4294967296", "date + 4294967296",
+                          "date - 739356", "date + 2912704", "99999999999 + date"})
+        EXPECT_NE(failure(e).find("is not a date between the years 1 and 9999"), std::string::npos) << e << ": " << failure(e);
+    for (const char* e : {"922337203685477 + 922337203685477", "-922337203685477 - 922337203685477"})
+        EXPECT_NE(failure(e).find("is larger than a number can hold"), std::string::npos) << e << ": " << failure(e);
+}
+
 TEST_F(ExprTest, CopiesAndTheEmptyExpression) {
     Expr a = Expr::compile("year+dno", fields);
     Expr b = a;

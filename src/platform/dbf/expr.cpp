@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -309,6 +310,24 @@ private:
         return Value(std::move(out));
     }
 
+    // A date moved by a number of days; a date beyond the calendar is refused.
+    Value shifted(Date d, Decimal days, bool back) const {
+        if (d.isEmpty()) return Value(Date());
+        const int64_t n = days.toInt();
+        const int64_t jdn = back ? int64_t(d.julian()) - n : int64_t(d.julian()) + n;
+        Date out = jdn >= INT32_MIN && jdn <= INT32_MAX ? Date::fromJulian(int32_t(jdn)) : Date();
+        if (out.isEmpty())
+            fail(d.dtos() + (back ? " - " : " + ") + days.toString() + " days is not a date between the years 1 and 9999");
+        return Value(out);
+    }
+
+    Decimal sum(Decimal a, Decimal b, bool minus) const {
+        int64_t raw;
+        if (minus ? __builtin_sub_overflow(a.raw(), b.raw(), &raw) : __builtin_add_overflow(a.raw(), b.raw(), &raw))
+            fail(a.toString() + (minus ? " - " : " + ") + b.toString() + " is larger than a number can hold");
+        return Decimal::fromRaw(raw);
+    }
+
     Value arithmetic(Op op, const Value& a, const Value& b) const {
         if (a.isNull() || b.isNull()) return Value();
         Kind ka = kindOf(a), kb = kindOf(b);
@@ -323,9 +342,9 @@ private:
                     s += b.text();
                     return Value(std::move(s));
                 }
-                if (ka == Kind::Number && kb == Kind::Number) return Value(a.number() + b.number());
-                if (ka == Kind::Date) return Value(a.date().addDays(int(b.number().toInt())));
-                return Value(b.date().addDays(int(a.number().toInt())));
+                if (ka == Kind::Number && kb == Kind::Number) return Value(sum(a.number(), b.number(), false));
+                if (ka == Kind::Date) return shifted(a.date(), b.number(), false);
+                return shifted(b.date(), a.number(), false);
             case Op::Sub:
                 if (ka == Kind::Text) {
                     // dBase's "-" on text: the left side's trailing blanks move to the end.
@@ -338,8 +357,8 @@ private:
                     s.append(left.size() - core.size(), ' ');
                     return Value(std::move(s));
                 }
-                if (ka == Kind::Number) return Value(a.number() - b.number());
-                if (kb == Kind::Number) return Value(a.date().addDays(-int(b.number().toInt())));
+                if (ka == Kind::Number) return Value(sum(a.number(), b.number(), true));
+                if (kb == Kind::Number) return shifted(a.date(), b.number(), true);
                 if (a.date().isEmpty() || b.date().isEmpty()) return Value(0);
                 return Value(int64_t(a.date().julian()) - b.date().julian());
             case Op::Mul: return Value(a.number() * b.number());

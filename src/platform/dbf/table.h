@@ -42,7 +42,8 @@ public:
 
     int index(std::string_view name) const;           // throws when there is no such field
     Value get(std::string_view name) const { return field(index(name)); }
-    // Fast typed reads; a text comes without its trailing blanks.
+    // Fast typed reads; a text comes without its trailing blanks. A number beyond
+    // what a Decimal holds (more than 15 whole digits) is refused with a DbfError.
     std::string_view text(int index) const;
     std::string text(std::string_view name) const { return std::string(text(index(name))); }
     Decimal number(int index) const;
@@ -163,7 +164,11 @@ public:
     uint32_t appendFrom(const std::string& otherPath, const Predicate& where = {});
     // Appends lines of `delim`-separated text, values in field order: values may
     // be in double quotes, overlong values are cut to the field's width, missing
-    // values stay empty and surplus values are dropped.
+    // values stay empty and empty values past the last field are dropped. Lines end
+    // in CR LF, LF or CR. UTF-8 and UTF-16 text is converted to Windows-1252. A file
+    // with a line that cannot be taken whole (a number that is not one or does not
+    // fit its field, more values than fields, a character Windows-1252 lacks) is
+    // refused whole with a DbfError naming each such line; nothing of it is appended.
     uint32_t appendDelimited(const std::string& textPath, char delim = '^');
 
 private:

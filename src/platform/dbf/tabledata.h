@@ -22,22 +22,28 @@ namespace tav::dbf {
 
 // The records of a table: a byte buffer that neither zeroes what it grows into
 // (records are written before they are read) nor copies byte by byte when it grows.
+// A large table's records are a private mapping of its file, in room reserved for
+// growth: reading them costs no copy, and writes stay in this process until flushed.
+// Other large records live in an anonymous mapping that grows without a copy.
 class Bytes {
 public:
     Bytes() = default;
     explicit Bytes(size_t n) { resize(n); }
-    Bytes(Bytes&& o) noexcept : p_(o.p_), size_(o.size_), cap_(o.cap_) { o.p_ = nullptr; o.size_ = o.cap_ = 0; }
+    Bytes(Bytes&& o) noexcept { take(o); }
     Bytes& operator=(Bytes&& o) noexcept {
         if (this != &o) {
-            std::free(p_);
-            p_ = o.p_; size_ = o.size_; cap_ = o.cap_;
-            o.p_ = nullptr; o.size_ = o.cap_ = 0;
+            release();
+            take(o);
         }
         return *this;
     }
     Bytes(const Bytes&) = delete;
     Bytes& operator=(const Bytes&) = delete;
-    ~Bytes() { std::free(p_); }
+    ~Bytes() { release(); }
+
+    // Holds bytes [offset, offset + n) of an open file, mapped privately; false
+    // when the system refuses the mapping.
+    bool mapFile(int fd, size_t offset, size_t n);
 
     uint8_t* data() { return p_; }
     const uint8_t* data() const { return p_; }
@@ -48,18 +54,20 @@ public:
         if (n > cap_) reserve(std::max(n, cap_ + cap_ / 2));
         size_ = n;
     }
-    void reserve(size_t n) {
-        if (n <= cap_) return;
-        void* q = std::realloc(p_, n);
-        if (!q) throw std::bad_alloc();
-        p_ = static_cast<uint8_t*>(q);
-        cap_ = n;
-    }
+    void reserve(size_t n);
 
 private:
+    void release();
+    void take(Bytes& o) {
+        p_ = o.p_; size_ = o.size_; cap_ = o.cap_; map_ = o.map_; mapLen_ = o.mapLen_; fileMapped_ = o.fileMapped_;
+        o.p_ = nullptr; o.size_ = o.cap_ = 0; o.map_ = nullptr; o.mapLen_ = 0; o.fileMapped_ = false;
+    }
     uint8_t* p_ = nullptr;
     size_t size_ = 0;
     size_t cap_ = 0;
+    void* map_ = nullptr;   // the mapping, or none (the heap)
+    size_t mapLen_ = 0;
+    bool fileMapped_ = false;   // the mapping begins with the table file's pages
 };
 
 struct NameHash {
@@ -133,6 +141,7 @@ struct TableData {
     std::vector<uint8_t> memo;      // whole .fpt
     uint32_t memoBlock = 64;
     size_t memoDirtyFrom = SIZE_MAX;
+    std::string memoFault;          // why memo text cannot be written (a damaged file), empty when it can
 
     // tags
     std::vector<TagState> tags;
@@ -171,6 +180,9 @@ void initBlankRecord(const TableData& d, uint8_t* rec);
 // into a number field as it is, so copies keep it whole.
 bool isLongWholeNumber(std::string_view text);
 Value decodeField(const TableData& d, const uint8_t* rec, int index);
+// The value of an N or F field; blank or unreadable text reads as 0, a number
+// too large to hold is refused.
+Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f);
 void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
 std::string memoText(const TableData& d, uint32_t block);
 uint32_t memoAppend(TableData& d, std::string_view text);
@@ -191,9 +203,51 @@ void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& he
 std::string stripExt(const std::string& path);
 std::optional<FileStamp> statFile(const std::string& path);
 
+// The process-wide cache (cache.cpp).
+struct Cache {
+    std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;   // every name a table is opened by
+    std::unordered_map<std::string, std::vector<std::weak_ptr<TableData>>> byDir;   // tables of a folder
+    size_t bytes = 0;
+};
+Cache& cache();
+size_t footprint(const TableData& d);
+std::string absolute(const std::string& path);
+// The file to open for a table name, and its stamp when it exists.
+std::string resolveName(const std::string& path, std::optional<FileStamp>* stampOut);
+// Forgets a cached table; refused while a handle holds it.
+void forget(const std::string& absPath);
+// Lets idle tables go when the cache holds too much.
+void trimCache(const TableData* keep);
+
+// Handles and their writes (table.cpp).
+std::string trimRight(std::string s);
+std::string upperName(std::string_view s);
+bool sameName(std::string_view a, std::string_view b);
+inline bool visible(const TableData& d, uint32_t recno) { return d.rec(recno)[0] != '*'; }
+// Writes what is pending: memo text, records, then the header, then the tags.
+void flushData(TableData& d);
+void writeTagFile(TableData& d);
+
+// A value carried into a field of another definition (tableops.cpp): text to
+// date ("DD/MM/YYYY" or "YYYYMMDD"), text to number and so on.
+Value convertValue(const Value& v, const FieldDef& to);
+
+// Index tags held in memory (tags.cpp).
+void compact(TagState& t);
+std::string tagKey(const TagState& t, const RecordView& rv);
+bool tagAccepts(const TagState& t, const RecordView& rv);
+void buildTag(const TableData& d, TagState& t);
+void tagInsert(TagState& t, TagEntry e);
+bool tagErase(TagState& t, const TagEntry& e);
+// Whether a tag must follow writes now: built tags, and tags whose filter reads
+// variables (their membership cannot be worked out again later).
+bool maintained(TableData& d, TagState& t);
+
 namespace testing {
 // Called during a rewrite: stage 1 after the new file's bytes are written to the
-// temporary file, stage 2 after it replaced the table. Lets tests stop a rewrite.
+// temporary file, stage 2 after it replaced the table; stage 3 when appended
+// records are on the disk and the header does not count them yet. Lets tests
+// stop a write.
 void setRewriteHook(std::function<void(int stage)> hook);
 void runRewriteHook(int stage);
 }  // namespace testing

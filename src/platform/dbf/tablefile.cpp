@@ -1,7 +1,9 @@
 // The file formats: dBase III and Visual FoxPro headers, field encoding, the .fpt
 // memo file and the tag file.
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@
 namespace tav::dbf {
 
 namespace {
+
+constexpr size_t kMapAtLeast = size_t(1) << 20;   // bytes of records from which a table is mapped
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
@@ -84,6 +88,71 @@ const char* typeName(char t) {
 }
 
 }  // namespace
+
+bool Bytes::mapFile(int fd, size_t offset, size_t n) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t filePart = (offset + n + page - 1) / page * page;   // never a page wholly past the file's end
+    const size_t len = filePart + (n / 2 + (size_t(1) << 20)) / page * page;   // room for appends
+    void* room = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    if (::mmap(room, filePart, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+        ::munmap(room, len);
+        return false;
+    }
+    release();
+    map_ = room;
+    mapLen_ = len;
+    fileMapped_ = true;
+    p_ = static_cast<uint8_t*>(room) + offset;
+    size_ = n;
+    cap_ = len - offset;
+    return true;
+}
+
+void Bytes::reserve(size_t n) {
+    if (n <= cap_) return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (n < kMapAtLeast && !map_) {
+        void* q = std::realloc(p_, n);
+        if (!q) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(q);
+        cap_ = n;
+        return;
+    }
+    // large records live in a mapping of their own, which grows without a copy
+    const size_t len = (n + page - 1) / page * page;
+    if (map_ && !fileMapped_) {
+        void* q = ::mremap(map_, mapLen_, len, MREMAP_MAYMOVE);
+        if (q == MAP_FAILED) throw std::bad_alloc();
+        p_ = static_cast<uint8_t*>(q) + (p_ - static_cast<uint8_t*>(map_));
+        map_ = q;
+        mapLen_ = len;
+        cap_ = len - size_t(p_ - static_cast<uint8_t*>(q));
+        return;
+    }
+    void* q = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (size_) std::memcpy(q, p_, size_);
+    {
+        size_t keep = size_;
+        release();
+        size_ = keep;
+    }
+    map_ = q;
+    mapLen_ = len;
+    fileMapped_ = false;
+    p_ = static_cast<uint8_t*>(q);
+    cap_ = len;
+}
+
+void Bytes::release() {
+    if (map_) ::munmap(map_, mapLen_);
+    else std::free(p_);
+    p_ = nullptr;
+    map_ = nullptr;
+    fileMapped_ = false;
+    size_ = cap_ = mapLen_ = 0;
+}
 
 std::string stripExt(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -224,7 +293,73 @@ std::vector<uint8_t> buildHeader(const TableData& d) {
     return h;
 }
 
+namespace {
+
+// Why the memo file's next-free block cannot be written at, or nothing when it can:
+// it must lie after every memo a record refers to and no further than the file's end.
+std::string checkMemoPointer(const TableData& d) {
+    const uint64_t bs = d.memoBlock;
+    const uint64_t next = be32(d.memo.data());
+    const uint64_t fileBlocks = (d.memo.size() + bs - 1) / bs;
+    uint64_t used = (512 + bs - 1) / bs;   // the file header's blocks
+    std::vector<uint32_t> memoOffsets;
+    for (const FieldInfo& f : d.fields) if (f.def.type == 'M') memoOffsets.push_back(f.offset);
+    for (uint32_t r = 1; r <= d.count; ++r) {
+        for (uint32_t off : memoOffsets) {
+            uint64_t block = le32(d.rec(r) + off);
+            if (block == 0) continue;
+            uint64_t at = block * bs;
+            uint64_t len = at + 8 <= d.memo.size() ? be32(&d.memo[at + 4]) : 0;
+            used = std::max(used, block + (8 + len + bs - 1) / bs);
+        }
+    }
+    std::string why;
+    if (next < used)
+        why = "its next free block " + std::to_string(next) + " lies inside the memos in use (they end at block " +
+              std::to_string(used) + ")";
+    else if (next > fileBlocks)
+        why = "its next free block " + std::to_string(next) + " lies past the end of the file (" +
+              std::to_string(fileBlocks) + " blocks)";
+    else
+        return {};
+    return "Memo file " + d.memoPath + " is damaged: " + why;
+}
+
+}  // namespace
+
+namespace {
+
+// Removes what rewrites of this table by processes that no longer run left behind:
+// "<table file>.tmp<pid>" beside its .dbf, .fpt or tag file.
+void removeStaleTemporaries(const std::string& dbfPath) {
+    auto slash = dbfPath.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
+    std::string stem = upper(stripExt(dbfPath.substr(slash == std::string::npos ? 0 : slash + 1)));
+    DIR* dh = ::opendir(dir.c_str());
+    if (!dh) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(dh)) {
+        std::string name = e->d_name;
+        std::string up = upper(name);
+        if (up.size() <= stem.size() + 8 || up.compare(0, stem.size(), stem) != 0) continue;
+        std::string_view rest = std::string_view(up).substr(stem.size());
+        if (rest.substr(0, 4) != ".DBF" && rest.substr(0, 4) != ".FPT" && rest.substr(0, 4) != ".TVX") continue;
+        rest.remove_prefix(4);
+        if (rest.substr(0, 4) != ".TMP") continue;
+        rest.remove_prefix(4);
+        if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        pid_t pid = pid_t(std::stol(std::string(rest)));
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(dir + "/" + name);
+    }
+    ::closedir(dh);
+    for (const auto& f : stale) ::unlink(f.c_str());
+}
+
+}  // namespace
+
 std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp) {
+    removeStaleTemporaries(path);
     auto d = std::make_shared<TableData>();
     d->path = path;
     d->stamp = stamp;
@@ -355,9 +490,13 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
                       " bytes but the file holds only " + std::to_string((size - d->headerLen) / d->recLen));
     d->header.assign(file.begin(), file.begin() + d->headerLen);
-    d->recs.resize(size_t(need - d->headerLen));
-    if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
-        bad(path, "the file became shorter while it was read");
+    const size_t recBytes = size_t(need - d->headerLen);
+    // a large table is mapped (no copy); a small one read, sparing the system's count of mappings
+    if (recBytes < kMapAtLeast || !d->recs.mapFile(fd, d->headerLen, recBytes)) {
+        d->recs.resize(recBytes);
+        if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
+            bad(path, "the file became shorter while it was read");
+    }
     d->flushedCount = d->count;
     d->dirtyMark.assign(d->count, 0);
     for (uint32_t r = 1; r <= d->count; ++r) {
@@ -374,6 +513,7 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
             bad(d->memoPath, "the memo file header is incomplete");
         d->memoBlock = (uint32_t(d->memo[6]) << 8) | d->memo[7];
         if (d->memoBlock == 0) d->memoBlock = 1;   // some writers store 0 for 1-byte blocks
+        d->memoFault = checkMemoPointer(*d);
     }
     d->tagPath = companion(path, ".tvx");
     loadTagFile(*d);
@@ -444,6 +584,49 @@ std::string_view withoutBlanks(std::string_view s) {
 }
 }  // namespace
 
+Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
+    // hand-rolled: this runs for every number of every row in a scan
+    const char* const begin = reinterpret_cast<const char*>(rec + f.offset);
+    const char* p = begin;
+    const char* e = p + f.def.width;
+    while (p < e && *p == ' ') ++p;
+    bool neg = false;
+    if (p < e && (*p == '-' || *p == '+')) { neg = *p == '-'; ++p; }
+    const char* digitsEnd = p;
+    while (digitsEnd < e && unsigned(*digitsEnd - '0') < 10) ++digitsEnd;
+    int64_t whole = 0;
+    bool tooLarge = false;
+    if (digitsEnd - p <= 15) {   // cannot overflow: the common case, without checks
+        for (; p < digitsEnd; ++p) whole = whole * 10 + (*p - '0');
+    } else {
+        for (; p < digitsEnd; ++p)
+            tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
+    }
+    int64_t frac = 0;
+    int digits = 0;
+    if (p < e && *p == '.') {
+        ++p;
+        while (p < e && unsigned(*p - '0') < 10 && digits < Decimal::kScale) { frac = frac * 10 + (*p++ - '0'); ++digits; }
+        if (p < e && unsigned(*p - '0') < 10 && *p >= '5') ++frac;
+        while (p < e && unsigned(*p - '0') < 10) ++p;
+    }
+    while (p < e && *p == ' ') ++p;
+    if (p != e) return Decimal::parseOrZero(std::string_view(begin, size_t(f.def.width)));   // not a plain number
+    for (int i = digits; i < Decimal::kScale; ++i) frac *= 10;
+    int64_t raw;
+    tooLarge |= __builtin_mul_overflow(whole, Decimal::kOne, &raw) | __builtin_add_overflow(raw, frac, &raw);
+    if (tooLarge) {
+        std::string text(begin, size_t(f.def.width));
+        text.erase(0, text.find_first_not_of(' '));
+        std::string where;
+        if (rec >= d.recs.data() && rec < d.recs.data() + d.recs.size())
+            where = " of record " + std::to_string(size_t(rec - d.recs.data()) / d.recLen + 1);
+        throw DbfError("Table " + d.path + ": field " + f.def.name + where + " holds " + text +
+                       ", a number larger than this program can hold (" + std::to_string(INT64_MAX / Decimal::kOne) + ")");
+    }
+    return Decimal::fromRaw(neg ? -raw : raw);
+}
+
 Value decodeField(const TableData& d, const uint8_t* rec, int index) {
     const FieldInfo& f = d.fields[size_t(index)];
     if (isNullIn(d, rec, f)) return Value(Value::Null{});
@@ -451,9 +634,12 @@ Value decodeField(const TableData& d, const uint8_t* rec, int index) {
     switch (f.def.type) {
         case 'C': return Value(std::string(p, size_t(f.def.width)));
         case 'N': case 'F': {
-            const std::string_view text(p, size_t(f.def.width));
-            if (f.def.decimals == 0 && isLongWholeNumber(text)) return Value(withoutBlanks(text));
-            return Value(Decimal::parseOrZero(text));
+            // wider than the money type: a whole number such as a telephone reads as its digits
+            if (f.def.width >= 15 && f.def.decimals == 0) {
+                const std::string_view text(reinterpret_cast<const char*>(rec + f.offset), size_t(f.def.width));
+                if (isLongWholeNumber(text)) return Value(std::string(withoutBlanks(text)));
+            }
+            return Value(numberIn(d, rec, f));
         }
         case 'D': { auto dt = Date::fromDtos(std::string_view(p, 8)); return Value(dt ? *dt : Date()); }
         case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
@@ -593,13 +779,15 @@ std::string memoText(const TableData& d, uint32_t block) {
 }
 
 uint32_t memoAppend(TableData& d, std::string_view text) {
+    if (!d.memoFault.empty()) throw DbfError(d.memoFault);
     if (d.memo.size() < 512) d.memo = emptyMemoFile(d.memoBlock);
     uint32_t block = be32(&d.memo[0]);
     uint64_t off = uint64_t(block) * d.memoBlock;
     uint64_t len = 8 + text.size();
     uint64_t blocks = (len + d.memoBlock - 1) / d.memoBlock;
     if (off + blocks * d.memoBlock > UINT32_MAX) throw DbfError("Table " + d.path + ": the memo file is full");
-    d.memo.resize(size_t(off + blocks * d.memoBlock), 0);
+    // blocks past the next free one that no record refers to may be written over
+    d.memo.resize(std::max(d.memo.size(), size_t(off + blocks * d.memoBlock)), 0);
     putBe32(&d.memo[off], 1);
     putBe32(&d.memo[off + 4], uint32_t(text.size()));
     std::memcpy(&d.memo[off + 8], text.data(), text.size());
@@ -610,9 +798,37 @@ uint32_t memoAppend(TableData& d, std::string_view text) {
 
 // ---- tag file: our own small text format, one line per tag ----
 //   TAVTAGS 1
+//   STAMP <tab> records <tab> record length <tab> hash of the records (hex)
 //   TAG <tab> name <tab> key <tab> filter
 //   MEMBERS <tab> name <tab> recno,recno-recno,...
+// Member lists are kept for tags whose filter reads variables; the stamp tells
+// whether they still describe the table (a table written after its tag file, as
+// by a crash between the two writes, makes them stale).
 static const char kTagMagic[] = "TAVTAGS 1";
+
+namespace {
+
+std::string recordsStamp(const TableData& d) {
+    uint64_t h = 0x243F6A8885A308D3ULL ^ (uint64_t(d.count) << 20) ^ d.recLen;
+    const uint8_t* p = d.recs.data();
+    const size_t n = d.recs.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) {
+        h = (h ^ p[i]) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    char buf[16 + 1];
+    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)h);
+    return std::to_string(d.count) + "\t" + std::to_string(d.recLen) + "\t" + buf;
+}
+
+}  // namespace
 
 void loadTagFile(TableData& d) {
     std::vector<uint8_t> bytes;
@@ -623,6 +839,8 @@ void loadTagFile(TableData& d) {
     std::istringstream in(text);
     std::string line;
     std::getline(in, line);
+    std::optional<std::string> stamp;
+    std::vector<uint8_t> member;   // per record: already in the list being read
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> parts;
@@ -633,7 +851,9 @@ void loadTagFile(TableData& d) {
             if (t == std::string::npos) break;
             s = t + 1;
         }
-        if (parts[0] == "TAG" && parts.size() >= 3) {
+        if (parts[0] == "STAMP" && parts.size() >= 4) {
+            stamp = parts[1] + "\t" + parts[2] + "\t" + parts[3];
+        } else if (parts[0] == "TAG" && parts.size() >= 3) {
             TagState ts;
             ts.def = {parts[1], parts[2], parts.size() > 3 ? parts[3] : ""};
             try {
@@ -650,24 +870,33 @@ void loadTagFile(TableData& d) {
         } else if (parts[0] == "MEMBERS" && parts.size() >= 3) {
             for (auto& t : d.tags) {
                 if (t.def.name != parts[1]) continue;
-                std::vector<uint32_t> m;
+                // each record once however often the list names it, in record order
+                member.assign(size_t(d.count) + 1, 0);
                 std::istringstream rs(parts[2]);
                 std::string item;
                 while (std::getline(rs, item, ',')) {
                     if (item.empty()) continue;
                     auto dash = item.find('-');
-                    uint32_t a = uint32_t(std::strtoul(item.substr(0, dash).c_str(), nullptr, 10));
-                    uint32_t b = dash == std::string::npos ? a : uint32_t(std::strtoul(item.substr(dash + 1).c_str(), nullptr, 10));
-                    for (uint32_t r = a; r <= b && r <= d.count; ++r) m.push_back(r);
+                    uint64_t a = std::strtoull(item.substr(0, dash).c_str(), nullptr, 10);
+                    uint64_t b = dash == std::string::npos ? a : std::strtoull(item.substr(dash + 1).c_str(), nullptr, 10);
+                    for (uint64_t r = std::max<uint64_t>(a, 1); r <= b && r <= d.count; ++r) member[size_t(r)] = 1;
                 }
+                std::vector<uint32_t> m;
+                for (uint32_t r = 1; r <= d.count; ++r) if (member[r]) m.push_back(r);
                 t.storedMembers = std::move(m);
             }
         }
     }
+    // member lists of a table changed since: rebuilt from the rows when first used
+    // (an older file without a stamp is taken as it is)
+    if (stamp && *stamp != recordsStamp(d))
+        for (auto& t : d.tags) t.storedMembers.reset();
 }
 
 std::string tagFileText(const TableData& d) {
     std::string out = std::string(kTagMagic) + "\n";
+    if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+        out += "STAMP\t" + recordsStamp(d) + "\n";
     for (const auto& t : d.tags) out += "TAG\t" + t.def.name + "\t" + t.def.key + "\t" + t.def.filter + "\n";
     for (const auto& t : d.tags) {
         if (!t.variableFilter) continue;

@@ -62,6 +62,11 @@ Date Date::fromJulian(int32_t jdn) {
     return d;
 }
 
+Date Date::addDays(int days) const {
+    const int64_t jdn = int64_t(jdn_) + days;
+    return isEmpty() || jdn < kFirstJulian || jdn > kLastJulian ? Date() : fromJulian(int32_t(jdn));
+}
+
 std::optional<Date> Date::fromDtos(std::string_view s) {
     if (s.find_first_not_of(' ') == std::string_view::npos) return Date();
     if (s.size() != 8) return std::nullopt;

@@ -38,7 +38,7 @@ public:
     int dayOfWeek() const;   // 1 Sunday .. 7 Saturday
     std::string dtos() const;        // "YYYYMMDD", eight blanks when empty
     std::string dmy() const;         // "DD/MM/YYYY", blanks when empty
-    Date addDays(int days) const { return isEmpty() ? Date() : fromJulian(jdn_ + days); }
+    Date addDays(int days) const;   // the empty date when the result is beyond the calendar
     static bool isValid(int year, int month, int day);
     static int daysInMonth(int year, int month);
 

@@ -52,8 +52,7 @@ void watchTrack(TableData& d) {
     d.watched = false;
     if (!w.ready()) return;
     auto slash = d.path.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : d.path.substr(0, slash);
-    if (dir.empty()) dir = "/";
+    std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : d.path.substr(0, slash);
     auto it = w.wdOfDir.find(dir);
     if (it == w.wdOfDir.end()) {
         // events from before this point are already reflected in what was just read
