@@ -17,6 +17,7 @@ seconds="${1:-60}"
 shift || true
 mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
 "$build/fuzz/dbf_seeds" "$build/seeds"
+export UBSAN_OPTIONS="print_stacktrace=1"
 # the limits: a damaged header must not make the reader take the machine's memory
 "$build/fuzz/dbf_fuzz" "$build/corpus" "$build/seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
