@@ -23,6 +23,14 @@ std::string folder() {
         if (!mkdtemp(tmpl.data())) std::abort();
         return tmpl;
     }();
+    static const bool cleaned = [] {
+        std::atexit([] {
+            for (const char* ext : {".dbf", ".fpt", ".tvx"}) ::unlink((dir + "/t" + ext).c_str());
+            ::rmdir(dir.c_str());
+        });
+        return true;
+    }();
+    (void)cleaned;
     return dir;
 }
 
