@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-webengine-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
+  clang libclang-rt-dev
   xvfb xauth poppler-utils
   libsodium-dev libzip-dev libxlsxwriter-dev
 )

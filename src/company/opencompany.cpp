@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
+#include "shell/startup.h"
 #include "shell/templates.h"
 #include "shell/wpstc_dates.h"
 
@@ -231,7 +232,7 @@ void makeLaterSections(Faults& faults) {
 // ---- globals ----
 
 // The stored portal sign-in as the globals hold it: protected. A value an older
-// table still holds in clear is protected for the globals (the table is not changed).
+// table still holds in clear is protected here too when the table could not be.
 std::string heldProtected(const std::string& stored, const char* what, std::vector<std::string>& faults) {
     const std::string v = trimmed(stored);
     if (v.empty() || secrets::isProtected(v)) return v;
@@ -248,6 +249,12 @@ bool loadGlobals(const std::string& code, std::vector<std::string>& faults) {
     const std::string year = trimmed(g.xyear);
     const std::string path = appTable("company");
     if (!Table::exists(path)) return false;
+    // a table restored from an older copy may hold sign-ins in clear again
+    try {
+        shell::protectCompanySignIns(path);
+    } catch (const std::exception& e) {
+        faults.push_back(std::string("The portal sign-ins could not be protected in the company table: ") + e.what());
+    }
     Table t = Table::open(path);
     const int c = t.fieldIndex("ccode"), y = t.fieldIndex("year");
     if (c < 0 || y < 0) throw dbf::DbfError("Table " + t.path() + " lacks ccode or year");

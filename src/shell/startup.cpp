@@ -18,6 +18,7 @@
 #include "platform/dbf/table.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
+#include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/textscreen.h"
 #include "platform/strings/strings.h"
@@ -201,6 +202,30 @@ int patchCompanyColumns(const std::string& path,
     return count;
 }
 
+int protectCompanySignIns(const std::string& path) {
+    if (!dbf::Table::exists(path)) return 0;
+    dbf::Table t = dbf::Table::open(path);
+    std::vector<int> columns;
+    for (const char* name : {"password", "itpassword"})
+        if (const int i = t.fieldIndex(name); i >= 0 && t.fields()[size_t(i)].type == 'C') columns.push_back(i);
+    int done = 0;
+    for (uint32_t rec : t.rows(true)) {
+        dbf::Assignments change;
+        for (int i : columns) {
+            const std::string held = trimmed(t.record(rec).text(i));
+            if (held.empty() || secrets::isProtected(held)) continue;
+            std::string sealed = secrets::protect(held);
+            if (int(sealed.size()) > t.fields()[size_t(i)].width) continue;
+            change.emplace_back(t.fields()[size_t(i)].name, std::move(sealed));
+        }
+        if (change.empty()) continue;
+        t.replace(rec, change);
+        done += int(change.size());
+    }
+    t.close();
+    return done;
+}
+
 bool makeRateCopy(const std::string& appDir) {
     if (dbf::Table::exists(inAppDir(appDir, "TTRATE"))) return false;
     const std::string trate = inAppDir(appDir, "trate");
@@ -321,6 +346,7 @@ StartupReport runStartup(QMainWindow* window, const StartupHooks& hooks) {
         if (dbf::Table::exists(companyPath)) {
             report.companyFieldsBefore = dbf::Table::open(companyPath).fieldCount();
             report.companyFieldsAfter = patchCompanyColumns(companyPath, hooks.companyColumn);
+            protectCompanySignIns(companyPath);
         }
     });
 

@@ -75,6 +75,13 @@ bool packCompanyAndTestRollover(const std::string& path);
 int patchCompanyColumns(const std::string& path,
                         const std::function<std::optional<dbf::FieldDef>(std::string_view)>& schemaColumn);
 
+// Protects the portal sign-ins (`password`, `itpassword`) that rows of the `company`
+// table at `path` still hold in clear, deleted rows included, so that no clear value
+// stays in the file. A column too narrow for the protected form is left as it is
+// (the column upgrade widens it). Returns how many values were protected; throws
+// secrets::SecretError when the key cannot be made or read.
+int protectCompanySignIns(const std::string& path);
+
 // Copies `trate` to `TTRATE` in `appDir` when TTRATE is missing. True when it copied.
 bool makeRateCopy(const std::string& appDir);
 

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "company/dupcheck.h"
 #include "company_fixture.h"
@@ -128,7 +130,13 @@ TEST_F(OpenCompany, PortalSignInsStayProtectedInTheGlobals) {
     EXPECT_EQ(g.xpassword, stored);
     ASSERT_TRUE(secrets::isProtected(g.xitpassword));
     EXPECT_EQ(secrets::unprotect(g.xitpassword), "Clear#2");
-    EXPECT_EQ(Table::open(root + "company").record(1).text("itpassword"), "Clear#2");
+    // and in the file, where the clear value is found nowhere
+    const std::string onDisk = Table::open(root + "company").record(1).text("itpassword");
+    EXPECT_EQ(secrets::unprotect(onDisk), "Clear#2");
+    EXPECT_EQ(Table::open(root + "company").record(1).text("password"), stored);
+    std::ifstream in(Table::resolve(root + "company"), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.find("Clear#2"), std::string::npos);
 }
 
 // Older company folders are brought to the current layout in place, by field count.

@@ -17,6 +17,7 @@
 #include "platform/dbf/table.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
+#include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -55,6 +56,7 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override {
         paths::setAppDir(dir.path());
+        secrets::setKeyDirForTests(keys.path());
         clearOpeners();
         resetGlobals();
         clearQuitRequest();
@@ -68,6 +70,7 @@ protected:
         clearQuitRequest();
         setMainWindow(nullptr);
         paths::setAppDir("");
+        secrets::setKeyDirForTests({});
     }
 
     std::string app(const std::string& name) const { return paths::join({dir.path(), name}); }
@@ -89,6 +92,7 @@ protected:
     }
 
     test::TempDir dir;
+    test::TempDir keys;
     launch::RecordingLauncher launcher;
     std::vector<std::string> log;
 };
@@ -236,6 +240,40 @@ TEST_F(Startup, ProtectedColumnsTakeTheSchemaWidth) {
     EXPECT_EQ(t.fields()[size_t(t.fieldIndex("itpassword"))].width, 160);
     EXPECT_EQ(t.fields()[size_t(t.fieldIndex("password"))].width, 160);   // widened, value kept
     EXPECT_EQ(t.record(1).text("password"), "secret");
+}
+
+// An older table keeps sign-ins in clear, in a column too narrow for the protected
+// form: after start-up the file holds only their protected forms.
+TEST_F(Startup, ClearSignInsAreProtectedInTheFile) {
+    const std::string path = app("company");
+    makeCompany(path, 52, {}, {"2025-26", "2026-27"}, 15);
+    Table::open(path).replace(1, "password", "Traces\xE9#1");
+    ui::ScriptedMessageBoxes boxes{ui::answer::Ok};
+    QMainWindow w;
+    const StartupReport r = runStartup(&w, hooks());
+    EXPECT_EQ(r.companyFieldsAfter, 54);
+    EXPECT_TRUE(boxes.records().empty());
+
+    const std::string bytes = bytesOf(path + ".dbf");
+    EXPECT_EQ(bytes.find("Traces"), std::string::npos);
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+    {
+        Table t = Table::open(path);
+        ASSERT_EQ(t.recCount(), 2u);
+        EXPECT_EQ(secrets::unprotect(t.record(1).text("password")), "Traces\xE9#1");
+        EXPECT_EQ(secrets::unprotect(t.record(2).text("password")), "secret");
+        EXPECT_EQ(t.record(1).text("itpassword"), "");   // nothing to protect
+    }
+    // protected values are left as they are; a deleted row is protected too
+    {
+        Table t = Table::open(path);
+        t.replace(2, "password", "again");
+        t.remove(2);
+    }
+    EXPECT_EQ(protectCompanySignIns(path), 1);
+    EXPECT_EQ(bytesOf(path + ".dbf").find("again"), std::string::npos);
+    EXPECT_EQ(secrets::unprotect(Table::open(path).record(1).text("password")), "Traces\xE9#1");
+    EXPECT_EQ(protectCompanySignIns(path), 0);
 }
 
 TEST_F(Startup, RateTableIsCopiedOnlyWhenTheCopyIsMissing) {
