@@ -1,9 +1,12 @@
 #include "platform/paths/paths.h"
-#include "platform/strings/strings.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/strings/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -236,8 +239,16 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     if (existsAs(dst, false)) {
         if (!overwrite || fs::equivalent(*src, dst, ec)) return false;
     }
-    const auto opts = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
-    bool copied = fs::copy_file(*src, dst, opts, ec) && !ec;
+    // Copied beside the target and renamed over it: a table open (mapped) elsewhere keeps
+    // its old file whole instead of seeing it cut short, and a failed copy leaves the old one.
+    const std::string tmp = dst + ".copy" + std::to_string(::getpid());
+    fs::remove(tmp, ec);
+    bool copied = fs::copy_file(*src, tmp, fs::copy_options::none, ec) && !ec;
+    if (copied) {
+        fs::rename(tmp, dst, ec);
+        copied = !ec;
+    }
+    if (!copied) fs::remove(tmp, ec);
     if (copied && writeListener()) writeListener()(dst);
     return copied;
 }
