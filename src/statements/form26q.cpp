@@ -186,15 +186,7 @@ Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
         s.challanRecords = cdNo;
     }
 
-    header.challanCount = s.challanRecords;
-    header.depositTotal = s.deposited;
-    FileHeaderValues fh;
-    fh.form = Form::F26Q;
-    fh.fileDate = returnDate(company);
-    fh.tanNo = header.tanNo;
-    s.lines.add(fileHeader(fh));
-    s.lines.add(batchHeader(header));
-    for (Record& r : body) s.lines.add(std::move(r));
+    assemble(s, company, header, body);
     return s;
 }
 

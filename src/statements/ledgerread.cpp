@@ -118,6 +118,18 @@ Date returnDate(const CompanyRows& c) {
     return c.company ? c.companyTable.record(*c.company).date("c_r_date") : Date();
 }
 
+void assemble(BuiltStatement& s, const CompanyRows& c, BatchHeaderValues header, std::vector<Record>& body) {
+    header.challanCount = s.challanRecords;
+    header.depositTotal = s.deposited;
+    FileHeaderValues fh;
+    fh.form = header.form;
+    fh.fileDate = returnDate(c);
+    fh.tanNo = header.tanNo;
+    s.lines.add(fileHeader(fh));
+    s.lines.add(batchHeader(header));
+    for (Record& r : body) s.lines.add(std::move(r));
+}
+
 PersonCheck checkResponsiblePerson(const CompanyRows& rows) {
     if (rtrim(textOf(rows.company2Table, rows.company2, "c_r_tele")).size() < 10) {
         say("It is now mandatory to mention, Responsible person mobile no, Please correct it", ui::style::Stop);
@@ -166,7 +178,7 @@ std::vector<ChallanRowData> quarterChallans(const std::string& year, const Quart
     return out;
 }
 
-void Sources::readLinks(const std::vector<std::string>& challans) {
+void Sources::readLinks(const std::vector<std::string>& challans, const std::string& onlyTable) {
     std::unordered_map<std::string, size_t> index;
     for (size_t i = 0; i < challans.size(); ++i) index.emplace(challans[i], i);
     links_ = Table::open(ledger::companyTable("dep_adj"));
@@ -180,7 +192,7 @@ void Sources::readLinks(const std::vector<std::string>& challans) {
         const auto it = index.find(rtrim(v.text(fDdno)));
         if (it == index.end()) continue;
         linksOf_[it->second].push_back(r);
-        wanted[kit::upper(kit::trim(v.text(fSection)))].emplace(kit::trim(v.text(fPdno)), 0);
+        wanted[onlyTable.empty() ? kit::upper(kit::trim(v.text(fSection))) : onlyTable].emplace(kit::trim(v.text(fPdno)), 0);
     }
     for (auto& [code, numbers] : wanted) {
         SectionTable* st = section(code);

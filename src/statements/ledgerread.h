@@ -57,6 +57,10 @@ BatchHeaderValues headerValues(const CompanyRows& c, Form form, int quarter, con
 // The file date of the FH: the date of the return the parameter window stored.
 dbf::Date returnDate(const CompanyRows& c);
 
+// The statement's lines: FH and BH (with the challan count and deposit total of `s`)
+// from the company rows and `header`, then the body.
+void assemble(BuiltStatement& s, const CompanyRows& c, BatchHeaderValues header, std::vector<Record>& body);
+
 // The responsible person's mobile and PIN, without which no statement is written;
 // each refusal is told to the user.
 enum class PersonCheck { Ok, NoMobile, NoPin };
@@ -82,8 +86,9 @@ public:
     explicit Sources(std::string year) : year_(std::move(year)) {}
 
     // The links of the year of these challans, each challan's in the order they
-    // were made, and the deductions they name.
-    void readLinks(const std::vector<std::string>& challans);
+    // were made, and the deductions they name (in `onlyTable` whatever a link names,
+    // when it is given).
+    void readLinks(const std::vector<std::string>& challans, const std::string& onlyTable = {});
     const std::vector<uint32_t>& linksOf(size_t challan) const { return linksOf_[challan]; }
     const dbf::Table& links() const { return links_; }
 

@@ -18,6 +18,7 @@
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "statements/form26q.h"
+#include "statements/form27q.h"
 
 namespace tav::statements {
 
@@ -186,6 +187,11 @@ void registerStatementOpeners() {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf26q.data());
         if (!w) return;
         writeForm26Q(w->quarter(), ui::toCp1252(w->receipt()));
+    });
+    shell::registerOpener("ndatf27q", [] {
+        auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf27q.data());
+        if (!w) return;
+        writeForm27Q(w->quarter(), ui::toCp1252(w->receipt()));
     });
     for (ReturnForm form : {ReturnForm::F24Q, ReturnForm::F26Q, ReturnForm::F27Q}) {
         const ParameterWindowTraits& t = traitsOf(form);

@@ -57,8 +57,9 @@ private:
 // The window of a form, made, centred and shown, held in its global.
 ParameterWindow* openParameterWindow(ReturnForm form);
 
-// Registers the Form 26Q writer "new26q" and the parameter windows whose writers are
-// registered ("pdatf26q"; "pdatf24q" and "pdatf27q" once "new24q" and "ndatf27q" are).
+// Registers the Form 26Q and 27Q writers "new26q" and "ndatf27q" and the parameter
+// windows whose writers are registered ("pdatf26q", "pdatf27q"; "pdatf24q" once
+// "new24q" is).
 void registerStatementOpeners();
 
 }  // namespace tav::statements

@@ -211,9 +211,7 @@ TEST_F(ParameterWindowTest, FailingCheckRunsNoWriterAndEscapeStoresNothing) {
 TEST_F(ParameterWindowTest, WindowsExistOnlyWithTheirWriters) {
     EXPECT_TRUE(shell::hasOpener("pdatf26q"));
     EXPECT_FALSE(shell::hasOpener("pdatf24q"));
-    EXPECT_FALSE(shell::hasOpener("pdatf27q"));
-    shell::registerOpener("ndatf27q", [] {});
-    statements::registerStatementOpeners();
+    EXPECT_TRUE(shell::hasOpener("ndatf27q"));
     ASSERT_TRUE(shell::runOpener("pdatf27q"));
     auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf27q.data());
     ASSERT_NE(w, nullptr);
