@@ -20,6 +20,7 @@
 #include "shell/support.h"
 #include "shell/users.h"
 #include "statements/parameters_form.h"
+#include "statements/viewer_form.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ void registerOpeners() {
     tav::ledger::registerSalaryAdjustOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
+    // the statements' result viewer
+    tav::statements::registerViewerOpeners();
 }
 
 }  // namespace
