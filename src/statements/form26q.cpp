@@ -25,13 +25,10 @@
 
 namespace tav::statements {
 
-namespace {
-
 namespace kit = company::kit;
 using dbf::Date;
 using dbf::RecordView;
 
-// The values of a deductee record from a deduction row and its master.
 DeducteeValues deducteeValues(Sources& src, const std::string& section, const RecordView& d,
                               Statement26Q& s) {
     const shell::Globals& g = shell::globals();
@@ -61,8 +58,6 @@ DeducteeValues deducteeValues(Sources& src, const std::string& section, const Re
     }
     return v;
 }
-
-}  // namespace
 
 std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s) {
     const std::string year = kit::trim(shell::globals().xyear);

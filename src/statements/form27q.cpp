@@ -249,14 +249,7 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
     } else {
         // one nil challan and no deductee records
         s.nil = true;
-        NilChallanValues nv;
-        nv.assessmentYear = year;
-        nv.recordNo = 1;
-        nv.quarterEnd = q.last;
-        Record cd = nilChallanDetail(nv);
-        cd.fields.at(20) = currentLayout(year) ? "" : "195";
-        cd.fields.at(38) = "0.00";
-        body.push_back(std::move(cd));
+        body.push_back(nilChallanWithCode(year, 1, 0, q.last, currentLayout(year) ? "" : "195"));
         s.challanRecords = 1;
     }
 

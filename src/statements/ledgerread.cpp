@@ -130,6 +130,19 @@ void assemble(BuiltStatement& s, const CompanyRows& c, BatchHeaderValues header,
     for (Record& r : body) s.lines.add(std::move(r));
 }
 
+Record nilChallanWithCode(const std::string& year, int64_t recordNo, int64_t deducteeCount,
+                          const Date& quarterEnd, const std::string& code) {
+    NilChallanValues nv;
+    nv.assessmentYear = year;
+    nv.recordNo = recordNo;
+    nv.deducteeCount = deducteeCount;
+    nv.quarterEnd = quarterEnd;
+    Record cd = nilChallanDetail(nv);
+    cd.fields.at(20) = clean(code);
+    cd.fields.at(38) = "0.00";
+    return cd;
+}
+
 PersonCheck checkResponsiblePerson(const CompanyRows& rows) {
     if (rtrim(textOf(rows.company2Table, rows.company2, "c_r_tele")).size() < 10) {
         say("It is now mandatory to mention, Responsible person mobile no, Please correct it", ui::style::Stop);
@@ -318,9 +331,7 @@ bool refusedAsOverwide(const BuiltStatement& s) {
     return true;
 }
 
-void sayTotals(const BuiltStatement& s) {
-    const int info = ui::style::Information;
-    say(totalsText(s), info);
+void listLeftRows(const BuiltStatement& s) {
     const std::string noMaster = "These deductions have no deductee in the master of " +
                                  kit::trim(shell::globals().xyear) + " and were written with the payee's name and no PAN:";
     list(noMaster.c_str(), s.withoutMaster);
@@ -328,6 +339,12 @@ void sayTotals(const BuiltStatement& s) {
          "deductee's certificate number, which the master does not hold. Record the certificate and write "
          "the statement again:",
          s.withoutCertificate);
+}
+
+void sayTotals(const BuiltStatement& s) {
+    const int info = ui::style::Information;
+    say(totalsText(s), info);
+    listLeftRows(s);
     if (s.taxDeducted.isZero()) say("Please note you are preparing \"NIL\" Tax Deducted Return", info);
     if (s.deposited > s.taxDeducted)
         say("Please note Tax Deposited is more than Tax Deducted " +

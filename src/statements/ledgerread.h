@@ -61,6 +61,11 @@ dbf::Date returnDate(const CompanyRows& c);
 // from the company rows and `header`, then the body.
 void assemble(BuiltStatement& s, const CompanyRows& c, BatchHeaderValues header, std::vector<Record>& body);
 
+// A nil challan record with `code` in field 21 and "0.00" in field 39, whatever the
+// year.
+Record nilChallanWithCode(const std::string& year, int64_t recordNo, int64_t deducteeCount,
+                          const dbf::Date& quarterEnd, const std::string& code);
+
 // The responsible person's mobile and PIN, without which no statement is written;
 // each refusal is told to the user.
 enum class PersonCheck { Ok, NoMobile, NoPin };
@@ -136,6 +141,8 @@ bool refusedAsOverwide(const BuiltStatement& s);
 // After a statement was written: the totals, the rows left out or written without
 // their master, the NIL note and the note of a deposit above the tax deducted.
 void sayTotals(const BuiltStatement& s);
+// The rows left out or written without their master, one message each.
+void listLeftRows(const BuiltStatement& s);
 std::string rightAligned(const std::string& s, size_t width);
 std::string padded(std::string s, size_t width);
 std::string wholeRupees(Decimal d);
