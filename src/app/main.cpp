@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "shell/support.h"
 #include "shell/users.h"
+#include "statements/consolidated_form.h"
 #include "statements/parameters_form.h"
 #include "statements/viewer_form.h"
 
@@ -41,8 +42,9 @@ void registerOpeners() {
     tav::ledger::registerSalaryAdjustOpeners();
     // after every statement writer, so that each parameter window finds its writer
     tav::statements::registerStatementOpeners();
-    // the statements' result viewer
+    // the statements' result viewer and the consolidated Form 26Q
     tav::statements::registerViewerOpeners();
+    tav::statements::registerConsolidatedOpeners();
 }
 
 }  // namespace

@@ -4,6 +4,14 @@
 
 #include "fixtures/qtapp.h"
 #include "statements/consolidated.h"
+#include "statements/consolidated_form.h"
+#include "shell/openers.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include "statements/fvu.h"
 
 namespace tav::test {
@@ -187,6 +195,52 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     EXPECT_EQ(boxes.texts(), QStringList{"Not Able To Create Computer Media File"});
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_EQ(readFile(consolidatedPath(3)), before);
+}
+
+// The window: the companies of the year to tick (stored in the scratch list), quarter
+// 1 and the stored date, no receipt until the quarter list is used, no PAN checks;
+// its button runs the writer over the ticked companies and the window closes.
+TEST_F(ConsolidatedTest, WindowTicksCompaniesAndRunsTheWriter) {
+    companies();
+    setCompany({{"c_r_date", dbf::Date(2025, 10, 10)}, {"c_r_pan", "ABCDE"}});
+    shell::clearOpeners();
+    statements::registerConsolidatedOpeners();
+    ASSERT_TRUE(shell::runOpener("cpdatf26q"));
+    auto* w = qobject_cast<statements::ConsolidatedWindow*>(shell::globals().cpdatf26q.data());
+    ASSERT_NE(w, nullptr);
+    QPointer<QWidget> guard(w);
+    QTableWidget* grid = w->companies();
+    ASSERT_EQ(grid->rowCount(), 4);
+    QStringList names;
+    for (int r = 0; r < 4; ++r) names << grid->item(r, 2)->text();
+    EXPECT_EQ(names, (QStringList{"Alpha Co", "Mid Co", QString::fromUtf8("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale Traders"),
+                                  "Zeta Co"}));
+    EXPECT_EQ(w->quarter(), 1);
+    EXPECT_EQ(w->returnDate()->text(), "10/10/2025");
+    EXPECT_EQ(w->receipt(), "");
+    EXPECT_TRUE(w->output()->isEnabled());
+
+    grid->setCurrentCell(1, 2);
+    EXPECT_EQ(grid->currentColumn(), 0) << "the focus stays in the tick column";
+    emit grid->cellClicked(0, 0);
+    emit grid->cellClicked(3, 0);
+    emit grid->cellClicked(1, 0);
+    grid->setCurrentCell(1, 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(grid->item(1, 0)->text(), "");
+    EXPECT_EQ(statements::tickedCompanies(), (std::vector<std::string>{"AAA", "ZED"}));
+
+    w->period()->setCurrentIndex(1);
+    emit w->period()->activated(1);
+    w->receiptBox()->setText(QString::fromStdString(kNoReceipt));
+    ui::ScriptedMessageBoxes boxes;
+    w->button()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the window closes when the writer returns";
+    const auto lines = linesOf(readFile(consolidatedPath(2)));
+    ASSERT_EQ(lines.size(), 13u) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(lines[1][3], "5");
 }
 
 }  // namespace

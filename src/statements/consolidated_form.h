@@ -1,0 +1,55 @@
+#pragma once
+// `cpdatf26q`: the parameter window of the consolidated Form 26Q, with the companies
+// of the year to tick. It stays open while its writer runs and closes when it returns.
+#include <QWidget>
+
+#include <vector>
+
+#include "statements/parameters.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tav::statements {
+
+class ConsolidatedWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConsolidatedWindow(QWidget* parent = nullptr);
+
+    int quarter() const;
+    QString receipt() const;
+
+    QTableWidget* companies() const { return grid_; }
+    QComboBox* output() const { return output_; }
+    QComboBox* period() const { return period_; }
+    QLineEdit* returnDate() const { return date_; }
+    QLineEdit* receiptBox() const { return receipt_; }
+    QPushButton* button() const { return button_; }
+
+    // Turns the tick of a row from blank to "X" or back and stores it in `ccomp`.
+    void toggle(int row);
+    void refillReceipt();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ParameterValues values() const;
+    void run();
+
+    std::string code_, year_;
+    std::vector<uint32_t> recnos_;
+    QTableWidget* grid_ = nullptr;
+    QComboBox *output_ = nullptr, *period_ = nullptr;
+    QLineEdit *name_ = nullptr, *designation_ = nullptr, *date_ = nullptr, *pan_ = nullptr, *receipt_ = nullptr;
+    QPushButton* button_ = nullptr;
+};
+
+// Registers "cdatf26q" and "cpdatf26q".
+void registerConsolidatedOpeners();
+
+}  // namespace tav::statements
