@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "shell/openers.h"
 #include "platform/clock/clock.h"
 #include "statements/consolidated.h"
+#include "statements/parameters_form.h"
 
 namespace tav::statements {
 
@@ -55,41 +55,14 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->hide();
-    output_ = new QComboBox(this);
-    output_->setObjectName("cmbprn");
-    output_->addItems({"Screen", "Printer"});
-    period_ = new QComboBox(this);
-    period_->setObjectName("vperiod");
-    for (const char* p : kPeriods) period_->addItem(p);
-    auto line = [this](const char* name, int length) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        return e;
-    };
-    name_ = line("vc_r_per", 75);
-    designation_ = line("vc_r_des", 20);
-    date_ = line("vc_r_date", 10);
-    date_->setInputMask("99/99/9999");
-    pan_ = line("vc_r_pan", 75);
-    receipt_ = line("acknno", 15);
-    receipt_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), receipt_));
-    button_ = new QPushButton("View", this);
-    button_->setObjectName("cmdprint");
+    boxes_ = makeParameterBoxes(this);
+    boxes_.output->setEnabled(true);
 
-    auto* formLayout = new QFormLayout;
-    formLayout->addRow("Report on", output_);
-    formLayout->addRow("Period Ended", period_);
-    formLayout->addRow("Name of Person deducting tax", name_);
-    formLayout->addRow("Designation", designation_);
-    formLayout->addRow("Date of Return", date_);
-    formLayout->addRow("PAN of Person deducting tax", pan_);
-    formLayout->addRow("Previous Quarter\nAcknowledgement Number", receipt_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
-    layout->addLayout(formLayout);
+    layout->addLayout(boxes_.form);
     layout->addWidget(new QLabel("*Compulsory", this));
-    layout->addWidget(button_);
+    layout->addWidget(boxes_.button);
 
     ui::guarded([&] {
         makeCompanyList();
@@ -105,19 +78,20 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
         }
     });
     if (const auto person = storedPerson(code_, year_)) {
-        name_->setText(ui::fromCp1252(person->name));
-        designation_->setText(ui::fromCp1252(person->designation));
-        pan_->setText(ui::fromCp1252(person->pan));
+        boxes_.name->setText(ui::fromCp1252(person->name));
+        boxes_.designation->setText(ui::fromCp1252(person->designation));
+        boxes_.pan->setText(ui::fromCp1252(person->pan));
     }
-    date_->setText(ui::fromCp1252(storedReturnDate(code_, year_).dmy()));
-    period_->setCurrentIndex(0);
+    boxes_.date->setText(ui::fromCp1252(storedReturnDate(code_, year_).dmy()));
+    boxes_.period->setCurrentIndex(0);
 
-    period_->installEventFilter(this);
+    boxes_.period->installEventFilter(this);
     grid_->installEventFilter(this);
-    connect(period_, qOverload<int>(&QComboBox::activated), this, [this](int) { refillReceipt(); });
-    connect(output_, qOverload<int>(&QComboBox::activated), this,
-            [this](int i) { button_->setText(i == 0 ? "View" : "Print"); });
-    connect(pan_, &QLineEdit::editingFinished, this, [this] { pan_->setText(pan_->text().toUpper()); });
+    connect(boxes_.period, qOverload<int>(&QComboBox::activated), this, [this](int) { refillReceipt(); });
+    connect(boxes_.output, qOverload<int>(&QComboBox::activated), this,
+            [this](int i) { boxes_.button->setText(i == 0 ? "View" : "Print"); });
+    connect(boxes_.pan, &QLineEdit::editingFinished, this,
+            [this] { boxes_.pan->setText(boxes_.pan->text().toUpper()); });
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (column == 0) toggle(row);
     });
@@ -128,18 +102,18 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
     if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
     grid_->setFocus();
 
-    ui::onFocusCheck(button_, [this]() -> QWidget* {
-        switch (checkParameters(values(), clock::today(), year_, false)) {
-        case ParameterBox::Date: return date_;
-        case ParameterBox::Receipt: return receipt_;
+    ui::onFocusCheck(boxes_.button, [this]() -> QWidget* {
+        switch (checkParameters(boxes_.values(), clock::today(), year_, false)) {
+        case ParameterBox::Date: return boxes_.date;
+        case ParameterBox::Receipt: return boxes_.receipt;
         default: return nullptr;
         }
     });
-    ui::connectChecked(button_, [this] { run(); });
+    ui::connectChecked(boxes_.button, [this] { run(); });
 }
 
-int ConsolidatedWindow::quarter() const { return period_->currentIndex() + 1; }
-QString ConsolidatedWindow::receipt() const { return receipt_->text(); }
+int ConsolidatedWindow::quarter() const { return boxes_.period->currentIndex() + 1; }
+QString ConsolidatedWindow::receipt() const { return boxes_.receipt->text(); }
 
 void ConsolidatedWindow::toggle(int row) {
     if (row < 0 || row >= int(recnos_.size())) return;
@@ -157,31 +131,20 @@ void ConsolidatedWindow::toggle(int row) {
 void ConsolidatedWindow::refillReceipt() {
     ui::guarded([&] {
         if (auto stored = storedReceipt(code_, receiptField(ReturnForm::F26Q, quarter(), year_)))
-            receipt_->setText(ui::fromCp1252(*stored));
+            boxes_.receipt->setText(ui::fromCp1252(*stored));
     });
 }
 
-ParameterValues ConsolidatedWindow::values() const {
-    ParameterValues v;
-    v.quarter = quarter();
-    v.personName = ui::toCp1252(name_->text());
-    v.designation = ui::toCp1252(designation_->text());
-    v.pan = ui::toCp1252(pan_->text().toUpper());
-    v.receipt = ui::toCp1252(receipt_->text());
-    v.returnDate = dbf::Date::fromDmy(ui::toCp1252(date_->text())).value_or(dbf::Date());
-    return v;
-}
-
 void ConsolidatedWindow::run() {
-    if (!ui::guarded([&] { storeParameters(ReturnForm::F26Q, values(), code_, year_); })) return;
-    shell::globals().xprints = output_->currentIndex() != 0;
+    if (!ui::guarded([&] { storeParameters(ReturnForm::F26Q, boxes_.values(), code_, year_); })) return;
+    shell::globals().xprints = boxes_.output->currentIndex() != 0;
     shell::globals().cpdatf26q = this;
     shell::runOpener("cdatf26q");
     close();
 }
 
 bool ConsolidatedWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == period_ && event->type() == QEvent::FocusOut) refillReceipt();
+    if (watched == boxes_.period && event->type() == QEvent::FocusOut) refillReceipt();
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && grid_->currentColumn() == 0) {

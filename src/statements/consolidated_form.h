@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "statements/parameters.h"
+#include "statements/parameters_form.h"
 
 class QComboBox;
 class QLineEdit;
@@ -23,11 +23,11 @@ public:
     QString receipt() const;
 
     QTableWidget* companies() const { return grid_; }
-    QComboBox* output() const { return output_; }
-    QComboBox* period() const { return period_; }
-    QLineEdit* returnDate() const { return date_; }
-    QLineEdit* receiptBox() const { return receipt_; }
-    QPushButton* button() const { return button_; }
+    QComboBox* output() const { return boxes_.output; }
+    QComboBox* period() const { return boxes_.period; }
+    QLineEdit* returnDate() const { return boxes_.date; }
+    QLineEdit* receiptBox() const { return boxes_.receipt; }
+    QPushButton* button() const { return boxes_.button; }
 
     // Turns the tick of a row from blank to "X" or back and stores it in `ccomp`.
     void toggle(int row);
@@ -38,15 +38,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    ParameterValues values() const;
     void run();
 
     std::string code_, year_;
     std::vector<uint32_t> recnos_;
     QTableWidget* grid_ = nullptr;
-    QComboBox *output_ = nullptr, *period_ = nullptr;
-    QLineEdit *name_ = nullptr, *designation_ = nullptr, *date_ = nullptr, *pan_ = nullptr, *receipt_ = nullptr;
-    QPushButton* button_ = nullptr;
+    ParameterBoxes boxes_;
 };
 
 // Registers "cdatf26q" and "cpdatf26q".

@@ -7,11 +7,23 @@
 #include "statements/parameters.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace tav::statements {
+
+// The boxes every parameter window shows, made on `owner`, with their labels in `form`.
+struct ParameterBoxes {
+    QComboBox *output = nullptr, *period = nullptr;
+    QLineEdit *name = nullptr, *designation = nullptr, *date = nullptr, *pan = nullptr, *receipt = nullptr;
+    QPushButton* button = nullptr;
+    QFormLayout* form = nullptr;
+    // What the boxes hold (the PAN in upper case, an invalid date empty).
+    ParameterValues values() const;
+};
+ParameterBoxes makeParameterBoxes(QWidget* owner);
 
 class ParameterWindow : public QWidget {
     Q_OBJECT
