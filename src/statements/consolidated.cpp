@@ -198,7 +198,9 @@ ConsolidatedFiles consolidatedFiles(int quarter, const std::string& tanNo, const
 
 QStringList validationHelp(const std::string& statementPath) {
     const QString path = pathText(statementPath);
-    const QString folder = pathText(paths::join({std::filesystem::path(statementPath).parent_path().string(), ""}));
+    // the folder with its closing separator
+    const QString folder = pathText(std::filesystem::path(statementPath).parent_path().string() +
+                                    char(std::filesystem::path::preferred_separator));
     const QString fvu = pathText(withEnding(statementPath, ".fvu"));
     return {QString::fromUtf8("The input screen of FVU has two fields viz; 'Input File\u2019 and \u2018Error/Upload & "
                               "Statistics Report File\u2019. "),
@@ -362,7 +364,7 @@ ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt
         for (const std::string& line : report) shell::reportLine(line);
     }
     listLeftRows(s);
-    say("For validation run file " + pathText(kit::appFolder()) + "tds_fvu_standalone.jar", info);
+    say("For validation run file " + pathText(paths::join({kit::appFolder(), "tds_fvu_standalone.jar"})), info);
     say("If the validation file not run , Please download /install run time JAVA application or collect JAVA CD "
         "from our office",
         info);

@@ -146,6 +146,8 @@ TEST_F(ConsolidatedTest, OneStatementOverTheTickedCompaniesFieldByField) {
     const QStringList help = texts[2].split("\r\n");
     ASSERT_EQ(help.size(), 22);
     EXPECT_EQ(help[3], QString::fromStdString(consolidatedPath(2)));
+    EXPECT_EQ(help[6], QString::fromStdString(companyDir() + "RETURN/26/"));
+    EXPECT_TRUE(texts.contains(QString::fromStdString("For validation run file " + root + "tds_fvu_standalone.jar")));
     EXPECT_EQ(help[11], QString::fromStdString(companyDir() + "RETURN/26/C2A12345Berr.html"));
     EXPECT_EQ(texts.last(), "If the validation file not run , Please download /install run time JAVA application or "
                             "collect JAVA CD from our office");
