@@ -63,6 +63,8 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
     layout->addLayout(boxes_.form);
     layout->addWidget(new QLabel("*Compulsory", this));
     layout->addWidget(boxes_.button);
+    status_ = new QLabel(" ", this);
+    layout->addWidget(status_);
 
     ui::guarded([&] {
         makeCompanyList();
@@ -85,7 +87,9 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
     boxes_.date->setText(ui::fromCp1252(storedReturnDate(code_, year_).dmy()));
     boxes_.period->setCurrentIndex(0);
 
-    boxes_.period->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{boxes_.output, boxes_.period, boxes_.name, boxes_.designation,
+                                                      boxes_.date, boxes_.button})
+        w->installEventFilter(this);
     grid_->installEventFilter(this);
     connect(boxes_.period, qOverload<int>(&QComboBox::activated), this, [this](int) { refillReceipt(); });
     connect(boxes_.output, qOverload<int>(&QComboBox::activated), this,
@@ -144,6 +148,8 @@ void ConsolidatedWindow::run() {
 }
 
 bool ConsolidatedWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (const QString hint = boxes_.hintFor(watched); !hint.isNull()) status_->setText(hint);
     if (watched == boxes_.period && event->type() == QEvent::FocusOut) refillReceipt();
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

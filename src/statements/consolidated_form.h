@@ -8,6 +8,7 @@
 #include "statements/parameters_form.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -44,6 +45,7 @@ private:
     std::vector<uint32_t> recnos_;
     QTableWidget* grid_ = nullptr;
     ParameterBoxes boxes_;
+    QLabel* status_ = nullptr;
 };
 
 // Registers "cdatf26q" and "cpdatf26q".

@@ -84,6 +84,14 @@ ParameterValues ParameterBoxes::values() const {
     return v;
 }
 
+QString ParameterBoxes::hintFor(const QObject* box) const {
+    if (box == name) return " Enter Name of Person authorised to submit the return";
+    if (box == designation) return " Enter Designation of Person authorised to submit the return";
+    if (box == date) return " Enter date of prepration of the return";
+    if (box == output || box == period || box == button) return " ";
+    return {};
+}
+
 ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), form_(form) {
     const shell::Globals& g = shell::globals();
@@ -175,14 +183,8 @@ void ParameterWindow::run() {
 
 bool ParameterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == name_)
-            status_->setText(" Enter Name of Person authorised to submit the return");
-        else if (watched == designation_)
-            status_->setText(" Enter Designation of Person authorised to submit the return");
-        else if (watched == date_)
-            status_->setText(" Enter date of prepration of the return");
-        else if (watched == output_ || watched == period_ || watched == button_)
-            status_->setText(" ");
+        const ParameterBoxes b{output_, period_, name_, designation_, date_, pan_, receipt_, button_, nullptr};
+        if (const QString hint = b.hintFor(watched); !hint.isNull()) status_->setText(hint);
     }
     if (watched == period_ && event->type() == QEvent::FocusOut) refillReceipt();
     if (watched == pan_ && event->type() == QEvent::MouseButtonPress && traitsOf(form_).panUpperOnClick)

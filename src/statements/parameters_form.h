@@ -22,6 +22,8 @@ struct ParameterBoxes {
     QFormLayout* form = nullptr;
     // What the boxes hold (the PAN in upper case, an invalid date empty).
     ParameterValues values() const;
+    // The status-bar text for a box that receives the focus; null for the others.
+    QString hintFor(const QObject* box) const;
 };
 ParameterBoxes makeParameterBoxes(QWidget* owner);
 
