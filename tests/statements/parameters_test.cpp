@@ -225,3 +225,29 @@ TEST_F(ParameterWindowTest, WindowsExistOnlyWithTheirWriters) {
 
 }  // namespace
 }  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+// The status bar's texts of the boxes every parameter window shows.
+TEST(ParameterBoxes, StatusHintsOfTheBoxes) {
+    QWidget owner;
+    const statements::ParameterBoxes b = statements::makeParameterBoxes(&owner);
+    const std::pair<const QObject*, QString> cases[] = {
+        {b.name, " Enter Name of Person authorised to submit the return"},
+        {b.designation, " Enter Designation of Person authorised to submit the return"},
+        {b.date, " Enter date of prepration of the return"},
+        {b.period, " "},
+        {b.output, " "},
+        {b.button, " "},
+        {b.pan, QString()},
+        {b.receipt, QString()},
+    };
+    for (const auto& [box, hint] : cases) {
+        EXPECT_EQ(b.hintFor(box), hint) << box->objectName().toStdString();
+        EXPECT_EQ(b.hintFor(box).isNull(), hint.isNull());
+    }
+}
+
+}  // namespace
+}  // namespace tav::test
