@@ -87,7 +87,7 @@ std::string centred(const std::string& s, size_t width) {
     return s.size() >= width ? s : std::string((width - s.size()) / 2, ' ') + s;
 }
 std::string boxLine(const std::string& label, const std::string& value) {
-    return "      | " + padded(label, 34) + "| " + padded(value.substr(0, 46), 46) + "|";
+    return "      | " + padded(label, 33) + "| " + padded(value.substr(0, 46), 46) + "|";
 }
 std::string rule() { return "      " + std::string(84, '-'); }
 

@@ -166,6 +166,8 @@ TEST_F(ConsolidatedTest, OneStatementOverTheTickedCompaniesFieldByField) {
     const std::string form27a = readFile(root + "report.rpt");
     EXPECT_NE(form27a.find("FORM NO. 27A"), std::string::npos);
     EXPECT_NE(form27a.find("  1.           6 1000132999 1000003499 1000003499"), std::string::npos) << form27a;
+    for (size_t at = 0, end; (end = form27a.find("\r\n", at)) != std::string::npos; at = end + 2)
+        EXPECT_LE(end - at, 90u) << form27a.substr(at, end - at);
 }
 
 TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeepsTheOld) {
