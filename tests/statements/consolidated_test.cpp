@@ -201,6 +201,22 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     EXPECT_EQ(readFile(consolidatedPath(3)), before);
 }
 
+// A government deductor without PAN: PANNOTREQD in the header, challans of the
+// ordinary kind, and the open company's TAN although it is not ticked.
+TEST_F(ConsolidatedTest, DeductorWithoutPanKeepsOrdinaryChallans) {
+    companies();
+    setCompany({{"cpan_no", ""}});
+    const statements::BuiltStatement s = statements::buildConsolidated26Q(2, kNoReceipt, {"ZED"});
+    const auto lines = linesOf(s.lines.bytes());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0][7], "MUMA12345B");
+    EXPECT_EQ(lines[1][14], "PANNOTREQD");
+    EXPECT_EQ(lines[2][11], "33333");
+    EXPECT_EQ(lines[2][13], "");
+    EXPECT_EQ(lines[2][36], "N");
+    EXPECT_EQ(lines[2][39], "200");
+}
+
 // The window: the companies of the year to tick (stored in the scratch list), quarter
 // 1 and the stored date, no receipt until the quarter list is used, no PAN checks;
 // its button runs the writer over the ticked companies and the window closes.

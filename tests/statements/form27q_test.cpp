@@ -279,6 +279,20 @@ TEST_F(Form27QTest, ASecondRunReplacesTheFileAndAnUncreatableFileStartsNothing) 
     EXPECT_FALSE(first.empty());
 }
 
+TEST_F(Form27QTest, DeductorWithoutPanHasTheSingleChallanForm) {
+    quarterTwo();
+    setCompany({{"cpan_no", ""}});
+    const statements::Statement27Q s = statements::buildForm27Q(2, kNoReceipt, {12, 45});
+    EXPECT_TRUE(s.withoutCountry.empty());
+    const auto lines = linesOf(s.lines.bytes());
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1][14], "PANNOTREQD");
+    EXPECT_EQ(lines[2][11], "00555");
+    EXPECT_EQ(lines[2][13], "");
+    EXPECT_EQ(lines[2][36], "N");
+    EXPECT_EQ(lines[2][39], "200");
+}
+
 // The record's year rules and the master's choices, one case per row.
 TEST(Form27QRecord, FieldsFollowTheYearAndTheMaster) {
     struct Case {
