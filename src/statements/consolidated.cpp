@@ -56,6 +56,7 @@ Record zeroTaxDeductee(Sources& src, const std::string& section, const RecordVie
     DeducteeValues v = deducteeValues(src, section, d, s);
     v.challanRecordNo = cd;
     v.recordNo = no;
+    v.listedLayout = true;
     Record r = deducteeDetail(v);
     // the record of a link, with what the zero-tax rows of this statement carry instead
     for (int f : {24, 30, 33, 34}) r.fields.at(size_t(f - 1)).clear();
@@ -154,7 +155,9 @@ BuiltStatement buildConsolidated26Q(int quarter, const std::string& receipt,
             cv.assessmentYear = year;
             cv.deductorWithoutPan = s.deductorWithoutPan;
             cv.recordNo = ++cdNo;
-            std::vector<Record> dds = linkedDeducteeRecords(src, i, cv, s);
+            // the layout of the current years, whatever the open one
+            cv.listedLayout = true;
+            std::vector<Record> dds = linkedDeducteeRecords(src, i, cv, s, true);
             cv.deducteeCount = int64_t(dds.size());
             body.push_back(challanDetail(cv));
             for (Record& r : dds) body.push_back(std::move(r));

@@ -59,7 +59,8 @@ DeducteeValues deducteeValues(Sources& src, const std::string& section, const Re
     return v;
 }
 
-std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s) {
+std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s,
+                                          bool listedLayout) {
     const std::string year = kit::trim(shell::globals().xyear);
     std::vector<Record> dds;
     const dbf::Table& links = src.links();
@@ -73,6 +74,7 @@ std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanV
         v.challanRecordNo = cv.recordNo;
         v.recordNo = int64_t(dds.size()) + 1;
         v.deposited = link.number("adj_amt");
+        v.listedLayout = listedLayout;
         dds.push_back(deducteeDetail(v));
         ++s.deducteeRecords;
         s.amountPaid += v.amount;

@@ -21,13 +21,15 @@ using Statement26Q = BuiltStatement;
 Statement26Q buildForm26Q(int quarter, const std::string& receipt);
 
 // Shared with the consolidated statement: the Form 26Q deductee records of the links
-// of challan `challan` of `src` (its sums added to `cv`), and the records of the rows
+// of challan `challan` of `src` (its sums added to `cv`; `listedLayout` for the current
+// layout whatever the year), and the records of the rows
 // without tax of a section table for the quarter, numbered from `firstNo`.
 // The values of a Form 26Q deductee record from a deduction row of `section` and its
 // master (a row without master is named in `s.withoutMaster`).
 DeducteeValues deducteeValues(Sources& src, const std::string& section, const dbf::RecordView& d,
                               BuiltStatement& s);
-std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s);
+std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s,
+                                          bool listedLayout = false);
 std::vector<Record> zeroTaxRecords(Sources& src, const std::string& section, const QuarterRange& q,
                                    int64_t challanNo, int64_t firstNo, bool nil, BuiltStatement& s);
 

@@ -217,6 +217,31 @@ TEST_F(ConsolidatedTest, DeductorWithoutPanKeepsOrdinaryChallans) {
     EXPECT_EQ(lines[2][39], "200");
 }
 
+// The consolidated records keep the current layout in an earlier year; the section
+// codes still follow the year.
+TEST(ConsolidatedRecords, CurrentLayoutWhateverTheYear) {
+    statements::ChallanValues cv;
+    cv.form = statements::Form::Consolidated26Q;
+    cv.assessmentYear = "2013-14";
+    cv.listedLayout = true;
+    cv.cheque = 42;
+    cv.lastSectionCode = "94J";
+    const statements::Record cd = statements::challanDetail(cv);
+    EXPECT_EQ(cd.field(21), "");
+    EXPECT_EQ(cd.field(36), "");
+    EXPECT_EQ(cd.field(40), "200");
+    statements::DeducteeValues dv;
+    dv.assessmentYear = "2013-14";
+    dv.listedLayout = true;
+    dv.sectionTable = "194J";
+    dv.totalRate = Decimal(2);
+    const statements::Record dd = statements::deducteeDetail(dv);
+    EXPECT_EQ(dd.field(28), "");
+    EXPECT_EQ(dd.field(33), "94J");
+    cv.listedLayout = false;
+    EXPECT_EQ(statements::challanDetail(cv).field(36), "42") << "the other writers keep the year's layout";
+}
+
 // The window: the companies of the year to tick (stored in the scratch list), quarter
 // 1 and the stored date, no receipt until the quarter list is used, no PAN checks;
 // its button runs the writer over the ticked companies and the window closes.
