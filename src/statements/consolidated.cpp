@@ -33,6 +33,16 @@ using dbf::Table;
 
 std::string listPath() { return paths::join({kit::appFolder(), "ccomp"}); }
 
+PrinterChooser& printerChooser() {
+    static PrinterChooser chooser;
+    return chooser;
+}
+bool choosePrinter(QPrinter& printer) {
+    if (printerChooser()) return printerChooser()(printer);
+    QPrintDialog dialog(&printer);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 // `xccode` for the span of a company's reading, the open company's again after it.
 class CompanyScope {
 public:
@@ -93,6 +103,8 @@ std::string boxLine(const std::string& label, const std::string& value) {
 std::string rule() { return "      " + std::string(84, '-'); }
 
 }  // namespace
+
+void setPrinterChooser(PrinterChooser chooser) { printerChooser() = std::move(chooser); }
 
 void makeCompanyList() {
     const std::string year = kit::trim(shell::globals().xyear);
@@ -319,8 +331,7 @@ ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt
     }
     if (g.xprints) {
         printer.emplace(QPrinter::HighResolution);
-        QPrintDialog dialog(&*printer);
-        if (dialog.exec() != QDialog::Accepted) return ConsolidatedOutcome::NotWritten;
+        if (!choosePrinter(*printer)) return ConsolidatedOutcome::NoPrinter;
         if (printer->pageLayout().orientation() == QPageLayout::Landscape) {
             say("Set orientation as PORTRAIT", ui::style::Exclamation);
             return ConsolidatedOutcome::Landscape;

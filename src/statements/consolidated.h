@@ -3,10 +3,13 @@
 // header is the open company's, the body holds the quarter's challans and deductee
 // records of every ticked company, with running challan numbers. It has its own file
 // name, so the open company's own Form 26Q of the quarter stays as it is.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "statements/ledgerread.h"
+
+class QPrinter;
 
 namespace tav::statements {
 
@@ -34,7 +37,12 @@ QStringList validationHelp(const std::string& statementPath);
 // The Form 27A of the statement: its control totals with the open company's details.
 std::vector<std::string> form27A(const BuiltStatement& s, int quarter);
 
-enum class ConsolidatedOutcome { NoMobile, NoPin, Landscape, NotWritten, Written };
+// The printer dialog in printer mode: false when the user cancelled it. Tests put
+// their own in its place; an empty function restores the dialog.
+using PrinterChooser = std::function<bool(QPrinter&)>;
+void setPrinterChooser(PrinterChooser chooser);
+
+enum class ConsolidatedOutcome { NoMobile, NoPin, Landscape, NoPrinter, NotWritten, Written };
 
 // The whole run: the checks, the statement and its copy, the messages, Form 27A on
 // the screen (or the printer when `xprints`), TDS_FVU.bat and the utility's start.

@@ -8,6 +8,8 @@
 #include "shell/openers.h"
 
 #include <QComboBox>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +201,41 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     EXPECT_EQ(boxes.texts(), QStringList{"Not Able To Create Computer Media File"});
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_EQ(readFile(consolidatedPath(3)), before);
+}
+
+// Printer mode: a landscape printer stops the writer before anything is written;
+// a portrait one gets Form 27A and no report file.
+TEST_F(ConsolidatedTest, LandscapePrinterStopsAndPortraitPrints) {
+    companies();
+    tick({"AAA"});
+    std::ofstream(consolidatedPath(2), std::ios::binary) << "earlier";
+    shell::globals().xprints = true;
+    struct Case {
+        QPageLayout::Orientation orientation;
+        ConsolidatedOutcome outcome;
+    };
+    for (const Case c : {Case{QPageLayout::Landscape, ConsolidatedOutcome::Landscape},
+                         Case{QPageLayout::Portrait, ConsolidatedOutcome::Written}}) {
+        statements::setPrinterChooser([&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(root + "form27a.pdf"));
+            p.setPageOrientation(c.orientation);
+            return true;
+        });
+        launcher.calls.clear();
+        ui::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(writeConsolidated26Q(2, kNoReceipt), c.outcome);
+        if (c.outcome == ConsolidatedOutcome::Landscape) {
+            EXPECT_EQ(boxes.texts(), QStringList{"Set orientation as PORTRAIT"});
+            EXPECT_EQ(readFile(consolidatedPath(2)), "earlier");
+            EXPECT_TRUE(launcher.calls.empty());
+        } else {
+            EXPECT_EQ(linesOf(readFile(consolidatedPath(2))).size(), 11u);
+            EXPECT_TRUE(std::filesystem::exists(root + "form27a.pdf"));
+            EXPECT_FALSE(std::filesystem::exists(root + "report.rpt"));
+        }
+    }
+    statements::setPrinterChooser({});
 }
 
 // A government deductor without PAN: PANNOTREQD in the header, challans of the
