@@ -1,7 +1,9 @@
 // Speed of the Form 26Q writer on a generated company whose quarter holds 50,000
 // deductions over 500 challans, and on one whose quarter holds twice as many: the
 // statement built and written takes at most 3 times reading once the tables it
-// reads, and the doubled quarter at most doubles the time plus 20 %.
+// reads, and the doubled quarter at most doubles the time plus 20 %. The
+// consolidated Form 26Q over ten companies of a tenth of that size each takes at
+// most 1.2 times the ten companies' own Form 26Q runs together.
 //
 // Both the writer and the baseline start with nothing of the company cached, as
 // after a start of the program; the tags are those a working company has. The data
@@ -25,6 +27,7 @@
 #include "shell/appfolder.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
+#include "statements/consolidated.h"
 #include "statements/form26q.h"
 
 namespace fs = std::filesystem;
@@ -66,25 +69,28 @@ double median(std::vector<double> v) {
 // A company whose four quarters each hold `perQuarter` deductions, each linked to
 // one of the quarter's challans (one per hundred deductions); one in a hundred has
 // no tax and is written without a link.
-void generate(const std::string& root, int perQuarter) {
+// `code` is the company made; the application folder is prepared with the first.
+void generate(const std::string& root, int perQuarter, const char* code = kCode, bool first = true) {
     fs::create_directories(root);
-    shell::resetGlobals();
     shell::Globals& g = shell::globals();
-    g.xwdir = root + "/";
-    g.xyear = kYear;
-    g.xccode = kCode;
-    paths::setAppDir(root);
-    shell::prepareAppFolder();
-    masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
+    if (first) {
+        shell::resetGlobals();
+        g.xwdir = root + "/";
+        g.xyear = kYear;
+        paths::setAppDir(root);
+        shell::prepareAppFolder();
+        masters::makeShippedLists(root, std::string(TAV_SOURCE_DIR) + "/data/lists");
+    }
+    g.xccode = code;
     {
         Table c = Table::open(root + "/company", OpenMode::Exclusive);
-        c.append({{"ccode", kCode}, {"year", kYear}, {"cname", "BENCH COMPANY"}, {"tan_no", "MUMB12345C"},
+        c.append({{"ccode", code}, {"year", kYear}, {"cname", "BENCH COMPANY"}, {"tan_no", "MUMB12345C"},
                   {"cpan_no", "AAACB1234C"}, {"c_r_pin", "400001"}, {"c_r_person", "R KUMAR"},
                   {"c_r_pan", "ABCPK1234F"}, {"c_r_date", Date(2026, 4, 10)}});
         Table c2 = Table::open(root + "/company2", OpenMode::Exclusive);
-        c2.append({{"ccode", kCode}, {"year", kYear}, {"c_r_tele", "9820012345"}, {"c24", "K"}});
+        c2.append({{"ccode", code}, {"year", kYear}, {"c_r_tele", "9820012345"}, {"c24", "K"}});
     }
-    const std::string company = root + "/" + kCode;
+    const std::string company = root + "/" + code;
     fs::create_directories(company + "/RETURN/26");
     for (const schema::TableDef* def : schema::tablesIn(schema::Folder::Company))
         schema::createTable(*def, company + "/" + def->name, false);
@@ -95,7 +101,7 @@ void generate(const std::string& root, int perQuarter) {
     {
         Table ot = Table::open(company + "/ot_mast", OpenMode::Exclusive);
         for (int i = 0; i < deductees; ++i)
-            ot.append({{"ccode", kCode}, {"year", kYear}, {"ocode", numbered("D", i, 6)},
+            ot.append({{"ccode", code}, {"year", kYear}, {"ocode", numbered("D", i, 6)},
                        {"name", numbered("DEDUCTEE ", i, 6)}, {"panno", numbered("AAAPA", i % 10000, 4) + "A"},
                        {"status", 1 + i % 2}, {"tds_r_at", 1}});
     }
@@ -113,7 +119,7 @@ void generate(const std::string& root, int perQuarter) {
     for (int q = 0; q < 4; ++q) {
         const Date first = Date(2025, 4, 1).addDays(q * 91);
         for (int c = 0; c < challansPerQuarter; ++c)
-            dp.append({{"ccode", kCode}, {"year", kYear}, {"section", c % 10 ? kSections[c % 8] : "CONS"},
+            dp.append({{"ccode", code}, {"year", kYear}, {"section", c % 10 ? kSections[c % 8] : "CONS"},
                        {"dno", numbered("C", q * 100000 + c, 7)}, {"month", 3 * q + 1 + c % 3},
                        {"dp_date", first.addDays(int(rng() % 90))}, {"challan", numbered("", c % 99999, 5)},
                        {"bankcode", "0510001"}, {"tds", Decimal(100000)}, {"amount", Decimal(100000)}});
@@ -124,12 +130,12 @@ void generate(const std::string& root, int perQuarter) {
             const bool noTax = i % 100 == 7;
             const Decimal tax = noTax ? Decimal() : Decimal(int(100 + rng() % 9000));
             const std::string ddno = numbered("C", q * 100000 + int(rng() % uint32_t(challansPerQuarter)), 7);
-            t.append({{"ccode", kCode}, {"year", kYear}, {"dno", dno}, {"ocode", numbered("D", int(rng() % deductees), 6)},
+            t.append({{"ccode", code}, {"year", kYear}, {"dno", dno}, {"ocode", numbered("D", int(rng() % deductees), 6)},
                       {"oname", "DEDUCTEE"}, {"date", first.addDays(int(rng() % 90))},
                       {"amount", Decimal(int(rng() % 900000))}, {"tax", tax}, {"total_tds", tax},
                       {"total_rat", Decimal(2)}, {"ddno", noTax ? std::string() : ddno}, {"adj_amt", tax}});
             if (!noTax)
-                adj.append({{"ccode", kCode}, {"year", kYear}, {"section", section}, {"ddno", ddno}, {"pdno", dno},
+                adj.append({{"ccode", code}, {"year", kYear}, {"section", section}, {"ddno", ddno}, {"pdno", dno},
                             {"adj_amt", tax}});
         }
     }
@@ -140,11 +146,11 @@ void generate(const std::string& root, int perQuarter) {
         schema::buildTags(*def, company + "/" + def->name);
 }
 
-void select(const std::string& root) {
+void select(const std::string& root, const std::string& code = kCode) {
     shell::Globals& g = shell::globals();
     g.xwdir = root + "/";
     g.xyear = kYear;
-    g.xccode = kCode;
+    g.xccode = code;
     paths::setAppDir(root);
 }
 
@@ -205,6 +211,45 @@ Figures measure(const std::string& root, int perQuarter) {
     return f;
 }
 
+// Ten companies of a tenth of the quarter each: their own statements one after the
+// other, against the one consolidated statement over all of them.
+void measureConsolidated(const std::string& root) {
+    constexpr int kCompanies = 10;
+    std::vector<std::string> codes;
+    for (int i = 0; i < kCompanies; ++i) codes.push_back(numbered("BC", i, 3));
+    std::printf("  generating %d companies of %d deductions a quarter ...\n", kCompanies, kQuarterDeductions / 10);
+    for (int i = 0; i < kCompanies; ++i) generate(root, kQuarterDeductions / 10, codes[size_t(i)].c_str(), i == 0);
+    std::vector<double> singles, consolidated;
+    int64_t records = 0, consolidatedRecords = 0;
+    for (int r = 0; r < kRepeats; ++r) {
+        double sum = 0;
+        for (const std::string& code : codes) {
+            forget(root);
+            select(root, code);
+            sum += timed([&] {
+                const statements::Statement26Q s = statements::buildForm26Q(2, "000000000000000");
+                const statements::Form26QFiles files = statements::form26QFiles(2, s.tanNo, kYear);
+                (void)s.lines.writeTo(files.statement);
+                records = s.deducteeRecords;
+            });
+        }
+        singles.push_back(sum);
+        forget(root);
+        select(root, codes[0]);
+        consolidated.push_back(timed([&] {
+            const statements::BuiltStatement s = statements::buildConsolidated26Q(2, "000000000000000", codes);
+            const statements::ConsolidatedFiles files = statements::consolidatedFiles(2, s.tanNo, kYear);
+            (void)s.lines.writeTo(files.statement);
+            consolidatedRecords = s.deducteeRecords;
+        }));
+    }
+    const double one = median(singles), all = median(consolidated);
+    std::printf("  %d companies: their own statements %.3f s together (%lld records in the last), consolidated "
+                "%.3f s (%lld records)\n",
+                kCompanies, one, (long long)records, all, (long long)consolidatedRecords);
+    std::printf("Consolidated Form 26Q / the companies' own statements: %.2f (target 1.2)\n", all / one);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +258,7 @@ int main(int argc, char** argv) {
     const std::string dir = base + "/tav-bench-26q-" + std::to_string(::getpid());
     const Figures one = measure(dir + "/one", kQuarterDeductions);
     const Figures two = measure(dir + "/two", 2 * kQuarterDeductions);
+    measureConsolidated(dir + "/ten");
     fs::remove_all(dir);
     std::printf("Form 26Q, statement / read once: %.2f (target 3)\n", one.write / one.read);
     std::printf("Form 26Q, doubled quarter / quarter: %.2f (target 2.4)\n", two.write / one.write);

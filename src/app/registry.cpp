@@ -16,7 +16,9 @@
 #include "masters/otmast.h"
 #include "shell/support.h"
 #include "shell/users.h"
+#include "statements/consolidated_form.h"
 #include "statements/parameters_form.h"
+#include "statements/viewer_form.h"
 #include "taxengine/recompute.h"
 
 namespace tav {
@@ -44,6 +46,9 @@ void registerOpeners() {
     ledger::registerConsolidatedOpeners();
     // after every statement writer, so that each parameter window finds its writer
     statements::registerStatementOpeners();
+    // the statements' result viewer and the consolidated Form 26Q
+    statements::registerViewerOpeners();
+    statements::registerConsolidatedOpeners();
 }
 
 }  // namespace tav

@@ -8,36 +8,30 @@
 
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "statements/ledgerread.h"
 #include "statements/records.h"
 
 namespace tav::statements {
 
-struct QuarterRange {
-    int quarter = 1;
-    dbf::Date first, last;
-    int monthFrom = 0, monthTo = 0;   // challan months (1 = April), both included
-};
-QuarterRange quarterRange(int quarter, const std::string& year);
-
-// A statement built in memory.
-struct Statement26Q {
-    StatementLines lines;
-    bool nil = false;
-    int64_t deducteeRecords = 0;
-    int64_t challanRecords = 0;
-    Decimal amountPaid, taxDeducted, deposited;
-    std::string tanNo;
-    bool deductorWithoutPan = false;
-    // deductions whose deductee has no master row in the year: "<section> <dno> <code>"
-    std::vector<std::string> withoutMaster;
-    // rows without tax left out: remark "A" and no certificate number; "<section> <dno> <code>"
-    std::vector<std::string> withoutCertificate;
-};
+using Statement26Q = BuiltStatement;
 
 // The statement of the open company (`xccode`, `xyear`) for the quarter and the
 // previous receipt text; reads the company rows and the company folder's tables.
 // Throws dbf::DbfError when a table cannot be read.
 Statement26Q buildForm26Q(int quarter, const std::string& receipt);
+
+// Shared with the consolidated statement: the Form 26Q deductee records of the links
+// of challan `challan` of `src` (its sums added to `cv`; `listedLayout` for the current
+// layout whatever the year), and the records of the rows
+// without tax of a section table for the quarter, numbered from `firstNo`.
+// The values of a Form 26Q deductee record from a deduction row of `section` and its
+// master (a row without master is named in `s.withoutMaster`).
+DeducteeValues deducteeValues(Sources& src, const std::string& section, const dbf::RecordView& d,
+                              BuiltStatement& s);
+std::vector<Record> linkedDeducteeRecords(Sources& src, size_t challan, ChallanValues& cv, BuiltStatement& s,
+                                          bool listedLayout = false);
+std::vector<Record> zeroTaxRecords(Sources& src, const std::string& section, const QuarterRange& q,
+                                   int64_t challanNo, int64_t firstNo, bool nil, BuiltStatement& s);
 
 // <company folder>/RETURN/26/<q><TAN7>.txt and its copy <company folder>/RETURN/<yy>-26-Q<q>.txt.
 struct Form26QFiles {
@@ -51,8 +45,5 @@ enum class Form26QOutcome { NoMobile, NoPin, NotWritten, Written };
 // The whole run of the writer: the checks, the statement and its copy, the messages
 // with the totals and the validation launch.
 Form26QOutcome writeForm26Q(int quarter, const std::string& receipt);
-
-// The text of the totals message.
-std::string totalsText(const Statement26Q& s);
 
 }  // namespace tav::statements

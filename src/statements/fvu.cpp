@@ -66,6 +66,15 @@ std::optional<std::string> batchText(const ValidationFiles& f) {
 // in the spelling the folder and file have on disk, where they exist
 std::string dayChallanStatusPath(const std::string& tan) { return paths::resolve(company::csiFilePath(tan)); }
 
+std::string consolidatedBatchText() {
+    std::string out;
+    for (const char* line : {"set path=c:\\Program Files\\Java\\jre1.6.0_02\\bin",
+                             "set CLASSPATH=%CLASSPATH%;.;./TDS_FVU_STANDALONE.jar",
+                             "start javaw -jar TDS_FVU_STANDALONE.jar"})
+        out += std::string(line) + "\r\n\r\n";
+    return out;
+}
+
 std::string javaRuntimeSetting() {
 #ifdef _WIN32
     std::string value = "javaw";
@@ -93,11 +102,17 @@ LaunchOutcome launchValidation(const std::string& statementPath, const std::stri
         say("The validation utility cannot be started: a file path holds a double quote or a line break.");
         return LaunchOutcome::Refused;
     }
+    std::vector<std::string> args;
+    for (std::string& a : utilityArguments(files)) args.push_back(std::move(a));
+    return startUtility(*batch, args);
+}
+
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments) {
     const std::string folder = kit::appFolder();
     const std::string batchPath = paths::resolve(paths::join({folder, kFvuBatch}));
     {
         std::ofstream out(batchPath, std::ios::binary | std::ios::trunc);
-        out << *batch;
+        out << batch;
         out.close();
         if (!out) say(std::string(kFvuBatch) + " could not be written in " + folder + ".");
     }
@@ -115,7 +130,7 @@ LaunchOutcome launchValidation(const std::string& statementPath, const std::stri
         return LaunchOutcome::NoJava;
     }
     std::vector<std::string> args = {"-jar", *jar};
-    for (std::string& a : utilityArguments(files)) args.push_back(std::move(a));
+    args.insert(args.end(), arguments.begin(), arguments.end());
     if (!launch::launcher().start(java, args, folder)) {
         say("The validation utility could not be started with " + java + ".");
         return LaunchOutcome::NotStarted;

@@ -31,6 +31,11 @@ std::vector<std::string> utilityArguments(const ValidationFiles& f);
 // value holds a double quote, a CR or an LF, which no quoting could carry.
 std::optional<std::string> batchText(const ValidationFiles& f);
 
+// The TDS_FVU.bat of the consolidated statement: the search path and class path of
+// the utility and its start without arguments, each line followed by CR LF and an
+// empty line. It imports nothing into the registry and moves no user folder.
+std::string consolidatedBatchText();
+
 // The day's challan-status file of a TAN: <application folder>/CSI/<TAN><DDMMYY>.csi.
 std::string dayChallanStatusPath(const std::string& tan);
 
@@ -45,5 +50,7 @@ enum class LaunchOutcome { Started, Refused, NoUtility, NoJava, NotStarted };
 // Writes TDS_FVU.bat and starts the utility without waiting. Every refusal and every
 // missing piece is told to the user; nothing is started then.
 LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus);
+// Writes `batch` as TDS_FVU.bat and starts the utility with `arguments` after the jar.
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments);
 
 }  // namespace tav::statements

@@ -85,7 +85,8 @@ std::optional<std::string> storedReceipt(const std::string& code, const ReceiptF
     return kit::trim(t.record(*r).text(field.field));
 }
 
-ParameterBox checkParameters(const ParameterValues& v, const Date& today, const std::string& year) {
+ParameterBox checkParameters(const ParameterValues& v, const Date& today, const std::string& year,
+                             bool withPanChecks) {
     ParameterBox focus = ParameterBox::None;
     const Date d = v.returnDate;
     if (!d.isEmpty() && today < d) {
@@ -100,17 +101,19 @@ ParameterBox checkParameters(const ParameterValues& v, const Date& today, const 
         focus = ParameterBox::Date;
     }
     const std::string pan = kit::trim(v.pan);
-    if (pan.size() < 10) {
-        say("Please provide proper PAN Number", ui::style::Information);
-        focus = ParameterBox::Pan;
-    }
-    if (!shell::panchk(pan)) {
-        say("Please provide proper PAN Number", ui::style::Information);
-        focus = ParameterBox::Pan;
-    }
-    if (pan.size() < 4 || pan[3] != 'P') {
-        say("Please provide PAN Number of the responsible Person", ui::style::Information);
-        focus = ParameterBox::Pan;
+    if (withPanChecks) {
+        if (pan.size() < 10) {
+            say("Please provide proper PAN Number", ui::style::Information);
+            focus = ParameterBox::Pan;
+        }
+        if (!shell::panchk(pan)) {
+            say("Please provide proper PAN Number", ui::style::Information);
+            focus = ParameterBox::Pan;
+        }
+        if (pan.size() < 4 || pan[3] != 'P') {
+            say("Please provide PAN Number of the responsible Person", ui::style::Information);
+            focus = ParameterBox::Pan;
+        }
     }
     if (kit::trim(v.receipt).size() < 15) {
         say("Please provide proper Accepted Previous Quarter Acknowledgement Number", ui::style::Information);

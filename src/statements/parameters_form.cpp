@@ -18,6 +18,7 @@
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "statements/form26q.h"
+#include "statements/form27q.h"
 
 namespace tav::statements {
 
@@ -38,6 +39,59 @@ dbf::Date parseDate(const QString& text) { return dbf::Date::fromDmy(ui::toCp125
 
 }  // namespace
 
+ParameterBoxes makeParameterBoxes(QWidget* owner) {
+    ParameterBoxes b;
+    b.output = new QComboBox(owner);
+    b.output->setObjectName("cmbprn");
+    b.output->addItems({"Screen", "Printer"});
+    b.period = new QComboBox(owner);
+    b.period->setObjectName("vperiod");
+    for (const char* p : kPeriods) b.period->addItem(p);
+    auto line = [owner](const char* name, int length) {
+        auto* e = new QLineEdit(owner);
+        e->setObjectName(name);
+        e->setMaxLength(length);
+        return e;
+    };
+    b.name = line("vc_r_per", 75);
+    b.designation = line("vc_r_des", 20);
+    b.date = line("vc_r_date", 10);
+    b.date->setInputMask("99/99/9999");
+    b.pan = line("vc_r_pan", 75);
+    b.receipt = line("acknno", 15);
+    b.receipt->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), b.receipt));
+    b.button = new QPushButton("View", owner);
+    b.button->setObjectName("cmdprint");
+    b.form = new QFormLayout;
+    b.form->addRow("Report on", b.output);
+    b.form->addRow("Period Ended", b.period);
+    b.form->addRow("Name of Person deducting tax", b.name);
+    b.form->addRow("Designation", b.designation);
+    b.form->addRow("Date of Return", b.date);
+    b.form->addRow("PAN of Person deducting tax", b.pan);
+    b.form->addRow("Previous Quarter\nAcknowledgement Number", b.receipt);
+    return b;
+}
+
+ParameterValues ParameterBoxes::values() const {
+    ParameterValues v;
+    v.quarter = period->currentIndex() + 1;
+    v.personName = ui::toCp1252(name->text());
+    v.designation = ui::toCp1252(designation->text());
+    v.pan = ui::toCp1252(pan->text().toUpper());
+    v.receipt = ui::toCp1252(receipt->text());
+    v.returnDate = parseDate(date->text());
+    return v;
+}
+
+QString ParameterBoxes::hintFor(const QObject* box) const {
+    if (box == name) return " Enter Name of Person authorised to submit the return";
+    if (box == designation) return " Enter Designation of Person authorised to submit the return";
+    if (box == date) return " Enter date of prepration of the return";
+    if (box == output || box == period || box == button) return " ";
+    return {};
+}
+
 ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), form_(form) {
     const shell::Globals& g = shell::globals();
@@ -46,38 +100,18 @@ ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     const ParameterWindowTraits& traits = traitsOf(form);
     setObjectName(traits.window);
 
-    output_ = new QComboBox(this);
-    output_->setObjectName("cmbprn");
-    output_->addItems({"Screen", "Printer"});
+    const ParameterBoxes boxes = makeParameterBoxes(this);
+    output_ = boxes.output;
+    period_ = boxes.period;
+    name_ = boxes.name;
+    designation_ = boxes.designation;
+    date_ = boxes.date;
+    pan_ = boxes.pan;
+    receipt_ = boxes.receipt;
+    button_ = boxes.button;
     output_->setEnabled(traits.printerChoice);
-    period_ = new QComboBox(this);
-    period_->setObjectName("vperiod");
-    for (const char* p : kPeriods) period_->addItem(p);
-    auto line = [this](const char* name, int length) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        return e;
-    };
-    name_ = line("vc_r_per", 75);
-    designation_ = line("vc_r_des", 20);
-    date_ = line("vc_r_date", 10);
-    date_->setInputMask("99/99/9999");
-    pan_ = line("vc_r_pan", 75);
-    receipt_ = line("acknno", 15);
-    receipt_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), receipt_));
-    button_ = new QPushButton("View", this);
-    button_->setObjectName("cmdprint");
     status_ = new QLabel(" ", this);
-
-    auto* formLayout = new QFormLayout;
-    formLayout->addRow("Report on", output_);
-    formLayout->addRow("Period Ended", period_);
-    formLayout->addRow("Name of Person deducting tax", name_);
-    formLayout->addRow("Designation", designation_);
-    formLayout->addRow("Date of Return", date_);
-    formLayout->addRow("PAN of Person deducting tax", pan_);
-    formLayout->addRow("Previous Quarter\nAcknowledgement Number", receipt_);
+    QFormLayout* formLayout = boxes.form;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(formLayout);
     layout->addWidget(new QLabel("*Compulsory", this));
@@ -119,14 +153,14 @@ void ParameterWindow::refillReceipt() {
 }
 
 ParameterValues ParameterWindow::values() const {
-    ParameterValues v;
-    v.quarter = quarter();
-    v.personName = ui::toCp1252(name_->text());
-    v.designation = ui::toCp1252(designation_->text());
-    v.pan = ui::toCp1252(pan_->text().toUpper());
-    v.receipt = ui::toCp1252(receipt_->text());
-    v.returnDate = parseDate(date_->text());
-    return v;
+    ParameterBoxes b;
+    b.period = period_;
+    b.name = name_;
+    b.designation = designation_;
+    b.date = date_;
+    b.pan = pan_;
+    b.receipt = receipt_;
+    return b.values();
 }
 
 QWidget* ParameterWindow::check() {
@@ -149,14 +183,8 @@ void ParameterWindow::run() {
 
 bool ParameterWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == name_)
-            status_->setText(" Enter Name of Person authorised to submit the return");
-        else if (watched == designation_)
-            status_->setText(" Enter Designation of Person authorised to submit the return");
-        else if (watched == date_)
-            status_->setText(" Enter date of prepration of the return");
-        else if (watched == output_ || watched == period_ || watched == button_)
-            status_->setText(" ");
+        const ParameterBoxes b{output_, period_, name_, designation_, date_, pan_, receipt_, button_, nullptr};
+        if (const QString hint = b.hintFor(watched); !hint.isNull()) status_->setText(hint);
     }
     if (watched == period_ && event->type() == QEvent::FocusOut) refillReceipt();
     if (watched == pan_ && event->type() == QEvent::MouseButtonPress && traitsOf(form_).panUpperOnClick)
@@ -186,6 +214,11 @@ void registerStatementOpeners() {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf26q.data());
         if (!w) return;
         writeForm26Q(w->quarter(), ui::toCp1252(w->receipt()));
+    });
+    shell::registerOpener("ndatf27q", [] {
+        auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf27q.data());
+        if (!w) return;
+        writeForm27Q(w->quarter(), ui::toCp1252(w->receipt()));
     });
     for (ReturnForm form : {ReturnForm::F24Q, ReturnForm::F26Q, ReturnForm::F27Q}) {
         const ParameterWindowTraits& t = traitsOf(form);

@@ -7,11 +7,25 @@
 #include "statements/parameters.h"
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace tav::statements {
+
+// The boxes every parameter window shows, made on `owner`, with their labels in `form`.
+struct ParameterBoxes {
+    QComboBox *output = nullptr, *period = nullptr;
+    QLineEdit *name = nullptr, *designation = nullptr, *date = nullptr, *pan = nullptr, *receipt = nullptr;
+    QPushButton* button = nullptr;
+    QFormLayout* form = nullptr;
+    // What the boxes hold (the PAN in upper case, an invalid date empty).
+    ParameterValues values() const;
+    // The status-bar text for a box that receives the focus; null for the others.
+    QString hintFor(const QObject* box) const;
+};
+ParameterBoxes makeParameterBoxes(QWidget* owner);
 
 class ParameterWindow : public QWidget {
     Q_OBJECT
@@ -57,8 +71,9 @@ private:
 // The window of a form, made, centred and shown, held in its global.
 ParameterWindow* openParameterWindow(ReturnForm form);
 
-// Registers the Form 26Q writer "new26q" and the parameter windows whose writers are
-// registered ("pdatf26q"; "pdatf24q" and "pdatf27q" once "new24q" and "ndatf27q" are).
+// Registers the Form 26Q and 27Q writers "new26q" and "ndatf27q" and the parameter
+// windows whose writers are registered ("pdatf26q", "pdatf27q"; "pdatf24q" once
+// "new24q" is).
 void registerStatementOpeners();
 
 }  // namespace tav::statements

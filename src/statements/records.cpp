@@ -247,7 +247,7 @@ Record batchHeader(const BatchHeaderValues& v) {
 }
 
 Record challanDetail(const ChallanValues& v) {
-    const bool current = currentLayout(v.assessmentYear);
+    const bool current = v.listedLayout || currentLayout(v.assessmentYear);
     // Form 27Q and the consolidated statement keep the challan number whatever the PAN.
     const bool noPan = v.deductorWithoutPan && (v.form == Form::F24Q || v.form == Form::F26Q);
     const std::string serial = text(v.challan).substr(0, 5);
@@ -332,7 +332,7 @@ Builder deducteeCommon(const DeducteeValues& v) {
 }  // namespace
 
 Record deducteeDetail(const DeducteeValues& v) {
-    const bool current = currentLayout(v.assessmentYear);
+    const bool current = v.listedLayout || currentLayout(v.assessmentYear);
     const bool placeholder = isPanPlaceholder(v.pan);
     const bool lower = v.rateChoice == int(RateChoice::Lower);
     Builder b = deducteeCommon(v);

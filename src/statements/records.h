@@ -136,6 +136,7 @@ Record batchHeader(const BatchHeaderValues& v);
 struct ChallanValues {
     Form form = Form::F26Q;
     std::string assessmentYear;
+    bool listedLayout = false;         // the current layout whatever the year
     bool deductorWithoutPan = false;   // deductor PAN is PANNOTREQD
     int64_t recordNo = 0;              // 1, 2, ... in file order
     int64_t deducteeCount = 0;         // DD lines that follow
@@ -163,6 +164,7 @@ Record nilChallanDetail(const NilChallanValues& v);
 
 struct DeducteeValues {
     std::string assessmentYear;
+    bool listedLayout = false;         // the current layout whatever the year (the codes still by year)
     int64_t challanRecordNo = 0;
     int64_t recordNo = 0;              // within the CD
     // the deduction or zero-tax row

@@ -36,7 +36,6 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Transaction > Salaries > Import Excel Data TXT File", false},
         {"Transaction > Others > Import Excel Data TXT File", false},
         {"Report > E Return > Form 24Q", false},
-        {"Report > E Return > Form 27Q", false},
         {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
         // built windows, directly or through their procedures
         {"Company > New", true},
@@ -49,6 +48,7 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Transaction > Others > Deposits", true},
         {"Transaction > Others > Prepare Excel", true},
         {"Report > E Return > Form 26Q", true},
+        {"Report > E Return > Form 27Q", true},
         {"CPC - TRACES > Login", true},
         {"Housekeeping > Indexing", true},
     };

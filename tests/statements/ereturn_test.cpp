@@ -17,6 +17,7 @@
 #include "ledger/payment.h"
 #include "statements/fvu.h"
 #include "statements/parameters_form.h"
+#include "statements/viewer_form.h"
 
 namespace tav::test {
 namespace {
@@ -169,6 +170,70 @@ TEST_F(EReturnRoad, AccentedNamesAndATenDigitChallanThroughTheWindows) {
     EXPECT_EQ(lines[3][18], "3000000000.00");
     EXPECT_EQ(lines[3][21], "9999999999.00");
     EXPECT_EQ(bytes.find("\xC3"), std::string::npos) << "no UTF-8 in the file";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Form 27Q the same way, then its statement and the utility's report in the viewer.
+TEST_F(EReturnRoad, PaymentToANonResidentBecomesTheForm27QAndItsFilesShowInTheViewer) {
+    ASSERT_TRUE(paths::makeDirs(companyDir() + "RETURN/27"));
+    {
+        dbf::Table t = dbf::Table::open(root + "country");
+        t.append({{"code", "12"}, {"name", "Country Twelve"}});
+    }
+    {
+        dbf::Table t = dbf::Table::open(companyDir() + "ot_mast");
+        t.append({{"ccode", "LED"}, {"year", "2026-27"}, {"ocode", "N1"}, {"name", "Ana L\xF3pez"},
+                  {"panno", "ABCPL1234Q"}, {"section", "195"}, {"status", 2}, {"tds_r_at", 4},
+                  {"ussec", "195"}, {"nature", 6}, {"country", 12}});
+    }
+    ledger::Payment p;
+    p.dno = "R1";
+    p.ocode = "N1";
+    p.oname = "Ana L\xF3pez";
+    p.narr = "ACK-15CA-0001";
+    p.date = dbf::Date(2025, 7, 4);
+    p.dueDate = dbf::Date(2025, 8, 7);
+    p.amount = 100000;
+    p.amounts.tax = 10000;
+    p.rates.tax = 10;
+    ASSERT_TRUE(ledger::addPayment("2026-27", "195", p).ok());
+    deposit("195", "NR1", 4, dbf::Date(2025, 8, 6), 10000);
+    EXPECT_EQ(ledger::autoAdjust("2026-27", "195", "NR1"), 1);
+
+    ui::ScriptedMessageBoxes answers{ui::answer::Yes};
+    company::eReturn(company::EReturnForm::Form27Q, ui::boxes());
+    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf27q.data());
+    ASSERT_NE(w, nullptr) << answers.texts().join(" | ").toStdString();
+    emit w->period()->activated(1);
+    w->receiptBox()->setText("000000000000000");
+    w->returnDate()->setText("14/10/2025");
+    w->button()->click();
+
+    const std::string path = companyDir() + "RETURN/27/2A12345B.txt";
+    const auto lines = linesOf(readFile(path));
+    ASSERT_EQ(lines.size(), 4u) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(lines[1][4], "27Q");
+    EXPECT_EQ(lines[3][12], "ANA LPEZ");
+    EXPECT_EQ(lines[3][18], "10000.00");
+    EXPECT_EQ(lines[3][34], "B") << "the treaty rate";
+    EXPECT_EQ(lines[3][35], "49");
+    EXPECT_EQ(lines[3][36], "ACK-15CA-000");
+    EXPECT_EQ(lines[3][37], "12");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].args[2], path);
+
+    // the utility found it valid: its report beside the statement
+    std::ofstream(companyDir() + "RETURN/27/2A12345B.html") << "<html/>";
+    statements::ResultViewer viewer;
+    viewer.returns()->setCurrentIndex(2);
+    emit viewer.returns()->activated(2);
+    EXPECT_EQ(viewer.quarter(), 2);
+    EXPECT_TRUE(viewer.inputButton()->isEnabled());
+    EXPECT_FALSE(viewer.errorButton()->isEnabled());
+    EXPECT_TRUE(viewer.reportButton()->isEnabled());
+    viewer.reportButton()->click();
+    ASSERT_EQ(launcher.calls.size(), 2u);
+    EXPECT_EQ(launcher.calls[1].path, companyDir() + "RETURN/27/2A12345B.html");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -211,9 +211,7 @@ TEST_F(ParameterWindowTest, FailingCheckRunsNoWriterAndEscapeStoresNothing) {
 TEST_F(ParameterWindowTest, WindowsExistOnlyWithTheirWriters) {
     EXPECT_TRUE(shell::hasOpener("pdatf26q"));
     EXPECT_FALSE(shell::hasOpener("pdatf24q"));
-    EXPECT_FALSE(shell::hasOpener("pdatf27q"));
-    shell::registerOpener("ndatf27q", [] {});
-    statements::registerStatementOpeners();
+    EXPECT_TRUE(shell::hasOpener("ndatf27q"));
     ASSERT_TRUE(shell::runOpener("pdatf27q"));
     auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf27q.data());
     ASSERT_NE(w, nullptr);
@@ -223,6 +221,32 @@ TEST_F(ParameterWindowTest, WindowsExistOnlyWithTheirWriters) {
     emit w->output()->activated(1);
     EXPECT_EQ(w->button()->text(), "Print");
     w->close();
+}
+
+}  // namespace
+}  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+// The status bar's texts of the boxes every parameter window shows.
+TEST(ParameterBoxes, StatusHintsOfTheBoxes) {
+    QWidget owner;
+    const statements::ParameterBoxes b = statements::makeParameterBoxes(&owner);
+    const std::pair<const QObject*, QString> cases[] = {
+        {b.name, " Enter Name of Person authorised to submit the return"},
+        {b.designation, " Enter Designation of Person authorised to submit the return"},
+        {b.date, " Enter date of prepration of the return"},
+        {b.period, " "},
+        {b.output, " "},
+        {b.button, " "},
+        {b.pan, QString()},
+        {b.receipt, QString()},
+    };
+    for (const auto& [box, hint] : cases) {
+        EXPECT_EQ(b.hintFor(box), hint) << box->objectName().toStdString();
+        EXPECT_EQ(b.hintFor(box).isNull(), hint.isNull());
+    }
 }
 
 }  // namespace
