@@ -27,6 +27,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "schema/company_lists.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -456,7 +457,7 @@ CompanyForm* showCompanyFormWindow() {
     QPointer<CompanyForm>& form = openForm();
     if (!form) {
         form = new CompanyForm;
-        form->adjustSize();
+        ui::centreInWorkArea(form);
     }
     form->show();
     form->raise();

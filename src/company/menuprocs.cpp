@@ -26,6 +26,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -105,9 +106,8 @@ private:
 };
 
 void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
 }
 
 QString readFile(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 
 namespace tav::ledger {
@@ -140,8 +141,8 @@ void openAdjustWindow() {
         w->close();
         return;
     }
-    w->show();
-    w->activateWindow();
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
 }
 
 }  // namespace tav::ledger

@@ -26,6 +26,8 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/boxes.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_format.h"
@@ -90,7 +92,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     month_ = new QComboBox(this);
     for (const char* m : kMonths) month_->addItem(m);
     date_ = line("dp_date", {});
-    date_->setInputMask("99/99/9999");
+    ui::makeDateBox(date_);
     bank_ = new QComboBox(this);
     add1_ = line("vbadd1", {});
     add1_->setReadOnly(true);
@@ -108,6 +110,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     amount_->setEnabled(false);
     last_ = line("ldno", {});
     last_->setReadOnly(true);
+    for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_}) ui::makeAmountBox(e, 10);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_})
         connect(e, &QLineEdit::editingFinished, this, &DepositWindow::total);
     connect(dno_, &QLineEdit::editingFinished, this, [this] { dno_->setText(q(documentNumber(s(dno_->text())))); });
@@ -388,18 +391,20 @@ void registerDepositOpeners() {
     shell::registerOpener("secselcdep", [] {
         auto* w = new LedgerSectionPicker("Select Section for Deposit entry", "deposit");
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("deposit", [] {
         auto* w = new DepositWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("secselcadj", [] {
         auto* w = new LedgerSectionPicker("Select Section for Adjustment entry", "oadjust");
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("oadjust", [] { openAdjustWindow(); });
 }

@@ -24,6 +24,8 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/boxes.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_dates.h"
@@ -45,6 +47,11 @@ QString rate(const Decimal& d) { return q(d.toString(3)); }
 dbf::Date parseDmy(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
 
 void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
+
+void showCentred(QWidget* w) {
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
+}
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -145,6 +152,9 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     cess_ = box(10);
     total_ = box(0, false);
     last_ = box(0, false);
+    ui::makeDateBox(date_);
+    for (QLineEdit* e : {amount_, tax_, sur_, cess_}) ui::makeAmountBox(e, 10);
+    for (QLineEdit* e : {trate_, srate_, crate_}) ui::makeAmountBox(e, 7, 3);
     for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(is195);
     filter_ = box();
     sort_ = new QComboBox(this);
@@ -622,8 +632,8 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void registerPaymentOpeners() {
-    shell::registerOpener("secselcpay", [] { (new PaymentSectionPicker)->show(); });
-    shell::registerOpener("npayment", [] { (new PaymentWindow)->show(); });
+    shell::registerOpener("secselcpay", [] { showCentred(new PaymentSectionPicker); });
+    shell::registerOpener("npayment", [] { showCentred(new PaymentWindow); });
 }
 
 }  // namespace tav::ledger

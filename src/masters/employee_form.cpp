@@ -462,6 +462,7 @@ void registerEmployeeOpeners() {
             if (!guarded([&] { hra = openNewEmployee(); })) return;
             window = new EmployeeForm(hra);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            ui::centreInWorkArea(window);
         }
         bringUp(window.data());
     });
@@ -476,6 +477,7 @@ void registerEmployeeOpeners() {
                 return;
             }
             window = w;
+            ui::centreInWorkArea(window);
         }
         bringUp(window.data());
     });

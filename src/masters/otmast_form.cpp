@@ -315,8 +315,7 @@ void openOnce(QPointer<W>& slot) {
             return;
         }
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->adjustSize();
-        ui::centreOnScreen(w);
+        ui::centreInWorkArea(w);
         slot = w;
     }
     ui::bringToFront(slot);
@@ -328,8 +327,8 @@ void registerMasterOpeners() {
     shell::registerOpener("secselcm", [] {
         auto* w = new SectionPickerWindow;   // a new picker each time
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("otmast", [] {
         static QPointer<ResidentMasterWindow> window;

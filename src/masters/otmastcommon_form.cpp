@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -39,10 +40,8 @@ void setNumber(QLineEdit* box, Decimal value, int decimals) {
 
 QLineEdit* rateBox(QWidget* parent, int decimals) {
     auto* box = new QLineEdit(parent);
-    box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,2}(\\.\\d{0,%1})?").arg(decimals)), box));
-    box->setAlignment(Qt::AlignRight);
-    box->setMaximumWidth(90);
+    // two whole digits
+    ui::makeAmountBox(box, decimals + 3, decimals);
     return box;
 }
 

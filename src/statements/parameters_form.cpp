@@ -13,6 +13,7 @@
 #include "company/tablekit.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -63,7 +64,7 @@ ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     name_ = line("vc_r_per", 75);
     designation_ = line("vc_r_des", 20);
     date_ = line("vc_r_date", 10);
-    date_->setInputMask("99/99/9999");
+    ui::makeDateBox(date_);
     pan_ = line("vc_r_pan", 75);
     receipt_ = line("acknno", 15);
     receipt_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), receipt_));
@@ -176,7 +177,7 @@ ParameterWindow* openParameterWindow(ReturnForm form) {
     auto* w = new ParameterWindow(form);
     w->setAttribute(Qt::WA_DeleteOnClose);
     globalOf(form) = w;
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

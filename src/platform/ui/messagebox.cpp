@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -73,6 +74,17 @@ int showReal(const MessageRecord& r) {
     return clicked ? answerOf(box.standardButton(clicked)) : 0;
 }
 
+// The window the box stood over gets the keyboard back, at the box that had the
+// focus; a caller that wants it elsewhere moves it on after the box. The reason
+// tells focus checks that this is no new arrival.
+void giveFocusBack(QWidget* window, QWidget* focus) {
+    if (!window || !window->isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window)) return;
+    if (QApplication::activeWindow() != window) window->activateWindow();
+    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled() &&
+        QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 }  // namespace
 
 QString productName() { return QStringLiteral("Tavrolenix"); }
@@ -97,8 +109,11 @@ int defaultAnswer(int flags) {
 
 int messagebox(const QString& text, int flags, int timeoutMs, const QString& title) {
     const MessageRecord record{text, flags, timeoutMs, title.isEmpty() ? productName() : title};
-    if (g_handler) return g_handler->show(record);
-    return showReal(record);
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = window ? window->focusWidget() : nullptr;
+    const int a = g_handler ? g_handler->show(record) : showReal(record);
+    giveFocusBack(window, focus);
+    return a;
 }
 
 QString faultLines(const QStringList& faults) {

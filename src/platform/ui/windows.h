@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers every window uses.
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <exception>
@@ -21,8 +22,15 @@ bool guarded(F&& step) {
     }
 }
 
-// Puts a window in the middle of the screen.
+// Where the forms live: the main window's client area below its menu bar (screen
+// coordinates), or the screen's free area while no main window is shown.
+QRect workArea();
+// Puts a window (at its size hint when it has no size yet) in the middle of the
+// screen's free area.
 void centreOnScreen(QWidget* window);
+// Puts a window (at its size hint when it has no size yet) in the middle of the
+// work area; a window larger than the area keeps its title bar inside it.
+void centreInWorkArea(QWidget* window);
 // Shows a window and brings it in front of the others.
 void bringToFront(QWidget* window);
 
