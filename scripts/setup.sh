@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
   xvfb xauth poppler-utils
+  openbox imagemagick xdotool
   libsodium-dev libzip-dev libxlsxwriter-dev
 )
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -139,10 +141,19 @@ TEST(AmountBox, TypingKeepsOnlyDigitsAndOnePoint) {
 }
 
 TEST(FitToField, WideEnoughForAFullValue) {
+    // a deductee's name at the field's full width shows whole
+    const QString full = QStringLiteral("MÜLLER TRADERS AND ENGINEERING WORKS PRIVATE LIMITED, OLD MARKET ROAD, PUNE");
+    ASSERT_EQ(full.size(), 75);
     QLineEdit name;
     name.setMaxLength(75);
     fitToField(&name);
-    EXPECT_GE(name.minimumWidth(), name.fontMetrics().horizontalAdvance(QString(75, 'N')));
+    name.resize(name.minimumWidth(), name.sizeHint().height());
+    name.setText(full);
+    name.setCursorPosition(0);
+    QStyleOptionFrame option;
+    option.initFrom(&name);
+    const QRect inside = name.style()->subElementRect(QStyle::SE_LineEditContents, &option, &name);
+    EXPECT_GE(inside.width(), name.fontMetrics().horizontalAdvance(full));
     QLineEdit unlimited;
     fitToField(&unlimited);
     EXPECT_EQ(unlimited.minimumWidth(), 0);

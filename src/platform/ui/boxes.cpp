@@ -86,8 +86,9 @@ void makeAmountBox(QLineEdit* box, int width, int decimals) {
 }
 
 int widthForChars(const QWidget* box, int chars) {
-    // capitals are the widest letters a stored value usually holds
-    const int text = box->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('N')));
+    // stored names and codes are mostly capitals: their mean width, rounded up
+    static const QString capitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int text = (box->fontMetrics().horizontalAdvance(capitals) * chars + 25) / 26;
     QStyleOptionFrame option;
     option.initFrom(box);
     const QSize size = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, 1), box);

@@ -35,7 +35,7 @@ public:
 // whole digits than the field holds, right-aligned.
 void makeAmountBox(QLineEdit* box, int width, int decimals = 0);
 
-// The width in pixels that shows `chars` characters of capitals in the box's font.
+// The width in pixels that shows `chars` capitals of mean width in the box's font.
 int widthForChars(const QWidget* box, int chars);
 // Makes a box at least as wide as `chars` characters of its text (its length limit
 // when `chars` is 0).
