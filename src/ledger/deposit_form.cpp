@@ -60,6 +60,7 @@ LedgerSectionPicker::LedgerSectionPicker(const QString& caption, std::string nex
     list_ = new QListWidget(this);
     for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder()))
         list_->addItem(q(e.code + "  " + e.desc));
+    ui::widenToContents(list_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { pick(list_->row(item)); });

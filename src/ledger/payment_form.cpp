@@ -86,6 +86,7 @@ PaymentSectionPicker::PaymentSectionPicker(QWidget* parent) : QWidget(parent, Qt
         grid_->setItem(r, 0, new QTableWidgetItem(q(rows_[size_t(r)].first)));
         grid_->setItem(r, 1, new QTableWidgetItem(q(rows_[size_t(r)].second)));
     }
+    ui::widenToContents(grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
     connect(grid_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* i) { pick(i->row()); });
     auto* layout = new QVBoxLayout(this);

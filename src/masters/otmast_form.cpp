@@ -71,6 +71,8 @@ void ResidentMasterWindow::build() {
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->hide();
     statusLine_ = new QLabel(this);
+    // a long status text must not widen the window under the user
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     selectSection_->setStatusTip("Select SECTION under which you want to create the master");
     code_->setStatusTip("Enter code(Any Identification Code)of the Payee upto five characters long & Press F2 for "

@@ -1,6 +1,11 @@
 #include "platform/ui/windows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
+#include <QLayout>
+#include <QStyle>
+#include <QTableView>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -23,7 +28,10 @@ QRect screenArea() {
 }
 
 void centreIn(QWidget* window, const QRect& area) {
-    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    // the size the window will have when shown: its layout's, at the least
+    if (QLayout* layout = window->layout()) layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    else window->resize(window->size().expandedTo(window->minimumSizeHint()));
     if (area.isEmpty()) return;
     // move() places the frame; before the first show the frame is the client area
     QRect placed = window->frameGeometry();
@@ -48,6 +56,23 @@ QRect workArea() {
 void centreOnScreen(QWidget* window) { centreIn(window, screenArea()); }
 
 void centreInWorkArea(QWidget* window) { centreIn(window, workArea()); }
+
+void widenToContents(QAbstractItemView* view) {
+    int width = 0;
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c)) continue;
+            width += std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+        }
+        if (table->verticalHeader()->isVisible()) width += table->verticalHeader()->sizeHint().width();
+        table->resizeColumnsToContents();
+    } else {
+        width = view->sizeHintForColumn(0);
+    }
+    width += 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) + 4;
+    view->setMinimumWidth(std::max(view->minimumWidth(), width));
+}
 
 void bringToFront(QWidget* window) {
     window->show();

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <exception>
 
+class QAbstractItemView;
+
 #include "platform/ui/messagebox.h"
 
 namespace tav::ui {
@@ -31,6 +33,9 @@ void centreOnScreen(QWidget* window);
 // Puts a window (at its size hint when it has no size yet) in the middle of the
 // work area; a window larger than the area keeps its title bar inside it.
 void centreInWorkArea(QWidget* window);
+// Makes a list at least as wide as its rows' texts (every column whole, with
+// room for the vertical scroll bar), so that no description is cut.
+void widenToContents(QAbstractItemView* view);
 // Shows a window and brings it in front of the others.
 void bringToFront(QWidget* window);
 
