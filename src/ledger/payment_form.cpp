@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -155,7 +156,7 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     last_ = box(0, false);
     ui::makeDateBox(date_);
     for (QLineEdit* e : {amount_, tax_, sur_, cess_}) ui::makeAmountBox(e, 10);
-    for (QLineEdit* e : {trate_, srate_, crate_}) ui::makeAmountBox(e, 7, 3);
+    for (QLineEdit* e : {trate_, srate_, crate_}) ui::makeAmountBox(e, 6, 3);
     for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(is195);
     filter_ = box();
     sort_ = new QComboBox(this);
@@ -175,6 +176,8 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     cancelBtn_ = new QPushButton("Cancel", this);
     clearBtn_ = new QPushButton("Clear Search", this);
 
+    // the payee and the amount on the left, rates and tax on the right, so that the
+    // list below keeps most of the window
     auto* form = new QFormLayout;
     form->addRow("Document No", dno_);
     form->addRow("Date", date_);
@@ -187,16 +190,21 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     form->addRow(is195 ? "Acknowledgement No of form 15CA " : "Narration", narr_);
     form->addRow("Amount", amount_);
     form->addRow("Previous Payments", prev_);
-    form->addRow("Tax Rate", trate_);
-    form->addRow("Surcharge Rate", srate_);
-    form->addRow("Cess Rate", crate_);
-    form->addRow("Total Rate", totalRate_);
-    form->addRow("Tax", tax_);
-    form->addRow("Surcharge", sur_);
-    form->addRow("Cess", cess_);
-    form->addRow("Total TDS", total_);
-    form->addRow("Last DNO Added", last_);
-    form->addRow("Sort  By", sort_);
+    auto* figures = new QFormLayout;
+    figures->addRow("Tax Rate", trate_);
+    figures->addRow("Surcharge Rate", srate_);
+    figures->addRow("Cess Rate", crate_);
+    figures->addRow("Total Rate", totalRate_);
+    figures->addRow("Tax", tax_);
+    figures->addRow("Surcharge", sur_);
+    figures->addRow("Cess", cess_);
+    figures->addRow("Total TDS", total_);
+    figures->addRow("Last DNO Added", last_);
+    figures->addRow("Sort  By", sort_);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form, 3);
+    columns->addSpacing(16);
+    columns->addLayout(figures, 2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {addBtn_, modifyBtn_, deleteBtn_, cancelBtn_}) buttons->addWidget(b);
     auto* filterRow = new QHBoxLayout;
@@ -204,12 +212,16 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     filterRow->addWidget(filter_);
     filterRow->addWidget(clearBtn_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(columns);
     layout->addLayout(filterRow);
     layout->addWidget(filterList_);
     layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
-    layout->addWidget(list_);
+    layout->addWidget(list_, 1);
     layout->addLayout(buttons);
+    // names, codes and the narration whole; the read-only boxes as wide as their fields
+    for (QLineEdit* e : {dno_, search_, ocode_, pan_, narr_}) ui::fitToField(e);
+    ui::fitToField(oname_, 50);
+    for (QLineEdit* e : {due_, prev_, totalRate_, total_, last_}) ui::fitToField(e, 10);
 
     const dbf::Date today = clock::today(), last = shell::fcdate(year_);
     date_->setText(q((today > last ? last : today).dmy()));
@@ -256,7 +268,8 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     });
     toAddState(true);
     refreshList();
-    resize(820, 760);
+    // as tall as the work area allows, for the list's sake
+    resize(sizeHint().width(), std::max(sizeHint().height(), ui::workArea().height() - 60));
 }
 
 QWidget* PaymentWindow::boxOf(PaymentBox b) const {

@@ -5,14 +5,18 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
@@ -93,6 +97,16 @@ MasterWindowBase::MasterWindowBase(const Look& look, QWidget* parent) : QWidget(
 
 void MasterWindowBase::start() {
     build();
+    // every box and the list's name column as wide as the stored name; longer
+    // fields (e-mail, the one-line address) scroll beyond that, or the window
+    // would not fit the screen
+    const int nameLength = name_->maxLength();
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), nameLength));
+    const int nameWidth = ui::widthForChars(list_, nameLength);
+    list_->header()->resizeSection(0, nameWidth);
+    list_->setMinimumWidth(nameWidth + ui::widthForChars(list_, look_.codeLength) +
+                           list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_));
     opened_ = guarded([&] { master().open(); });
     push();
     wire();

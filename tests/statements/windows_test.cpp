@@ -113,6 +113,7 @@ TEST_P(EveryWindow, OpensInTheMiddleOfTheWorkAreaAndGetsTheKeyboardBackAfterAMes
         EXPECT_EQ(frame.top(), area.top());
     }
     EXPECT_TRUE(area.contains(frame.topLeft())) << "over the menu bar";
+    EXPECT_LE(frame.width(), area.width()) << "wider than the screen of 1366";
 
     QWidget* focus = w->focusWidget();
     if (!focus) {

@@ -2,10 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -41,6 +44,36 @@ void centreIn(QWidget* window, const QRect& area) {
     window->move(placed.topLeft());
 }
 
+const char kKeepAboveName[] = "tav_keep_above";
+
+// A form stands above the main window, so that a click on the menu bar does not
+// bury it: the window manager is told so each time the form is shown (the toolkit
+// settles a window's owner as it shows it).
+class KeepAbove : public QObject {
+public:
+    KeepAbove(QWidget* window, QWidget* main) : QObject(window), window_(window), main_(main) {
+        setObjectName(kKeepAboveName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* ev) override {
+        if (watched == window_ && ev->type() == QEvent::Show && main_) {
+            QWindow* handle = window_->windowHandle();
+            if (handle && !handle->transientParent()) handle->setTransientParent(main_->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> main_;
+};
+
+void keepAbove(QWidget* window, QWidget* main) {
+    if (!window->findChild<QObject*>(kKeepAboveName, Qt::FindDirectChildrenOnly)) new KeepAbove(window, main);
+}
+
 }  // namespace
 
 QRect workArea() {
@@ -55,7 +88,11 @@ QRect workArea() {
 
 void centreOnScreen(QWidget* window) { centreIn(window, screenArea()); }
 
-void centreInWorkArea(QWidget* window) { centreIn(window, workArea()); }
+void centreInWorkArea(QWidget* window) {
+    if (QMainWindow* main = shownMainWindow(); main && main != window && !window->parentWidget())
+        keepAbove(window, main);
+    centreIn(window, workArea());
+}
 
 void widenToContents(QAbstractItemView* view) {
     int width = 0;

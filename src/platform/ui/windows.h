@@ -31,7 +31,8 @@ QRect workArea();
 // screen's free area.
 void centreOnScreen(QWidget* window);
 // Puts a window (at its size hint when it has no size yet) in the middle of the
-// work area; a window larger than the area keeps its title bar inside it.
+// work area; a window larger than the area keeps its title bar inside it. A
+// window without a parent is kept above the main window.
 void centreInWorkArea(QWidget* window);
 // Makes a list at least as wide as its rows' texts (every column whole, with
 // room for the vertical scroll bar), so that no description is cut.
