@@ -97,6 +97,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     bank_ = new QComboBox(this);
     add1_ = line("vbadd1", {});
     add1_->setReadOnly(true);
+    add1_->setFocusPolicy(Qt::ClickFocus);
     bsr_ = line("bsr", "[0-9]{0,7}");
     serial_ = line("challan", "[0-9]{0,5}");
     cheque_ = line("cheque", "[0-9]{0,6}");
@@ -111,6 +112,7 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     amount_->setEnabled(false);
     last_ = line("ldno", {});
     last_->setReadOnly(true);
+    last_->setFocusPolicy(Qt::ClickFocus);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_}) ui::makeAmountBox(e, 10);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_})
         connect(e, &QLineEdit::editingFinished, this, &DepositWindow::total);

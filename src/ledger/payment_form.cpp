@@ -133,6 +133,8 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         auto* e = new QLineEdit(this);
         if (maxLen) e->setMaxLength(maxLen);
         e->setReadOnly(!typed);
+        // Tab passes over what the user does not type
+        if (!typed) e->setFocusPolicy(Qt::ClickFocus);
         return e;
     };
     dno_ = box(10);
@@ -605,6 +607,10 @@ void PaymentWindow::refreshList() {
     list_->setHorizontalHeaderLabels(heads);
     list_->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) showRow(i);
+    // the figures as wide as they are, the name column takes the rest
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->resizeColumnsToContents();
+    list_->horizontalHeader()->setSectionResizeMode(int(heads.indexOf("Name")), QHeaderView::Stretch);
 }
 
 bool PaymentWindow::closable() const {
