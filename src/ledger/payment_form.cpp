@@ -168,6 +168,9 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     candidatesList_->hide();
     filterList_ = new QListWidget(this);
     filterList_->hide();
+    // a few candidates at a time, so that the document list keeps its rows
+    for (QListWidget* l : {candidatesList_, filterList_})
+        l->setMaximumHeight(6 * l->fontMetrics().height() + 2 * l->frameWidth() + 8);
     list_ = new QTableWidget(this);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
