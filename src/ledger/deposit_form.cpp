@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "company/tablekit.h"
 #include "ledger/adjust_form.h"
 #include "ledger/ledger.h"
@@ -160,7 +162,12 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
-    layout->addWidget(list_);
+    layout->addWidget(list_, 1);
+    // the bank's name and address whole; the list's columns as wide as their texts
+    ui::fitToField(add1_, 30);
+    bank_->setMinimumContentsLength(30);
+    bank_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     try {
         banks_ = company::banks();
@@ -203,6 +210,8 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
         say(e.what(), ui::style::Exclamation);
     }
     addMode();
+    // as tall as the work area allows, for the list's sake
+    resize(sizeHint().width(), std::max(sizeHint().height(), ui::workArea().height() - 60));
 }
 
 QLineEdit* DepositWindow::box(const char* name) const { return findChild<QLineEdit*>(name); }
