@@ -12,10 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <exception>
 
 #include "masters/employeemodify_form.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
 #include "platform/ui/text.h"
@@ -161,7 +164,10 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
         grid->addWidget(l, row++, 0, 1, 4);
     };
     auto pair = [&](const char* label, QWidget* box, int column) {
-        grid->addWidget(new QLabel(label, this), row, column);
+        // long captions break, so that the boxes keep the width
+        auto* caption = new QLabel(label, this);
+        caption->setWordWrap(true);
+        grid->addWidget(caption, row, column);
         grid->addWidget(box, row, column + 1);
     };
     heading("Personal Details");
@@ -204,6 +210,11 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
     ++row;
     pair("Is Differently Abled Person", disabled_, 0);
 
+    // boxes as wide as their fields, up to the address's width: the window must fit
+    // the screen; the name box as wide as the whole stored name
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), int(limits::Address)));
+    ui::fitToField(name_);
     QWidget* previous = code_;
     for (QWidget* w : entryWidgets()) {
         setTabOrder(previous, w);

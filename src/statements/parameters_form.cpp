@@ -68,6 +68,8 @@ ParameterWindow::ParameterWindow(ReturnForm form, QWidget* parent)
     pan_ = line("vc_r_pan", 75);
     receipt_ = line("acknno", 15);
     receipt_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), receipt_));
+    // the responsible person's name and the other values whole
+    for (QLineEdit* e : findChildren<QLineEdit*>()) ui::fitToField(e);
     button_ = new QPushButton("View", this);
     button_->setObjectName("cmdprint");
     status_ = new QLabel(" ", this);
