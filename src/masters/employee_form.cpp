@@ -164,10 +164,7 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
         grid->addWidget(l, row++, 0, 1, 4);
     };
     auto pair = [&](const char* label, QWidget* box, int column) {
-        // long captions break, so that the boxes keep the width
-        auto* caption = new QLabel(label, this);
-        caption->setWordWrap(true);
-        grid->addWidget(caption, row, column);
+        grid->addWidget(new QLabel(label, this), row, column);
         grid->addWidget(box, row, column + 1);
     };
     heading("Personal Details");
@@ -210,10 +207,12 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
     ++row;
     pair("Is Differently Abled Person", disabled_, 0);
 
-    // boxes as wide as their fields, up to the address's width: the window must fit
-    // the screen; the name box as wide as the whole stored name
+    // boxes as wide as their fields up to 30 characters (20 beside the modify
+    // window's list), so that the window with its long captions fits the screen;
+    // the name box as wide as the whole stored name
+    const int widest = mode == Mode::Modify ? 20 : 30;
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), int(limits::Address)));
+        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), widest));
     ui::fitToField(name_);
     QWidget* previous = code_;
     for (QWidget* w : entryWidgets()) {

@@ -1,9 +1,12 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -57,6 +60,15 @@ int showReal(const MessageRecord& r) {
     const std::vector<int> answers = buttonAnswers(r.flags);
     for (int a : answers) box.addButton(buttonOf(a));
     box.setDefaultButton(buttonOf(defaultAnswer(r.flags)));
+    // wide enough for its title beside the window manager's buttons (a short text
+    // would leave the title cut)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(r.title) + 160;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 
     bool timedOut = false;
     QTimer timer;
