@@ -209,11 +209,12 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
 
     // boxes as wide as their fields up to 30 characters (20 beside the modify
     // window's list), so that the window with its long captions fits the screen;
-    // the name box as wide as the whole stored name
+    // the name box as wide as the whole stored name (40 characters there)
     const int widest = mode == Mode::Modify ? 20 : 30;
     for (QLineEdit* e : findChildren<QLineEdit*>())
         if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), widest));
-    ui::fitToField(name_);
+    if (mode == Mode::Modify) ui::fitToField(name_, 40);
+    else ui::fitToField(name_);
     QWidget* previous = code_;
     for (QWidget* w : entryWidgets()) {
         setTabOrder(previous, w);
