@@ -227,6 +227,9 @@ PaymentWindow::PaymentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (QLineEdit* e : {dno_, search_, ocode_, pan_, narr_}) ui::fitToField(e);
     ui::fitToField(oname_, 50);
     for (QLineEdit* e : {due_, prev_, totalRate_, total_, last_}) ui::fitToField(e, 10);
+    // the order of the window's boxes: ... "Sort  By", the document list, then its search
+    setTabOrder(sort_, list_);
+    setTabOrder(list_, filter_);
 
     const dbf::Date today = clock::today(), last = shell::fcdate(year_);
     date_->setText(q((today > last ? last : today).dmy()));
