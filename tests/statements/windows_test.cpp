@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTableView>
 
 #include <functional>
 
@@ -150,3 +152,22 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"deposit", "194C"}, WindowCase{"secselcadj", nullptr},
                       WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
+
+TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
+    for (const char* opener : {"secselcm", "secselcpay", "secselcdep", "secselcadj"}) {
+        SCOPED_TRACE(opener);
+        QWidget* w = open({opener, nullptr});
+        ASSERT_NE(w, nullptr);
+        auto* view = w->findChild<QAbstractItemView*>();
+        ASSERT_NE(view, nullptr);
+        const int last = view->model()->columnCount() - 1;
+        int needed = view->sizeHintForColumn(last), shown = view->viewport()->width();
+        if (auto* table = qobject_cast<QTableView*>(view)) {
+            shown = table->columnWidth(last);
+            EXPECT_GE(table->columnWidth(0), view->sizeHintForColumn(0));
+        }
+        EXPECT_GE(shown, needed);
+        w->close();
+        settle();
+    }
+}
