@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <exception>
 
 #include "platform/dbf/table.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
@@ -65,7 +67,12 @@ BankMasterWindow::BankMasterWindow(QWidget* parent) : QWidget(parent, Qt::Window
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setWordWrap(false);
+    // about eight banks at a time, each name and address whole
+    grid_->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height() +
+                            8 * grid_->verticalHeader()->defaultSectionSize() + 2 * grid_->frameWidth());
     grid_->hide();
+    for (QLineEdit* e : {code_, name_, address_}) ui::fitToField(e);
 
     auto* boxes = new QGridLayout;
     boxes->addWidget(new QLabel("Bank Code   ( BSR )", this), 0, 0);
@@ -134,6 +141,13 @@ bool BankMasterWindow::load() {
         model->refresh();
         grid_->setModel(model.get());
         model_ = std::move(model);
+        const int widths[] = {kBankCodeLength + 2, kBankTextLength, kBankTextLength};
+        int total = 2 * grid_->frameWidth() + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+        for (int c = 0; c < 3; ++c) {
+            grid_->horizontalHeader()->resizeSection(c, ui::widthForChars(grid_, widths[c]));
+            total += grid_->horizontalHeader()->sectionSize(c);
+        }
+        grid_->setMinimumWidth(total);
     });
 }
 

@@ -23,10 +23,12 @@
 #include "company/companysave.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "schema/company_lists.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -124,51 +126,56 @@ void CompanyForm::build() {
         widgets_[b] = c;
         return c;
     };
-    auto row = [this](QGridLayout* grid, int r, int col, const char* caption, QWidget* w) {
+    // three label-and-box pairs a row; `span` pairs wide. The boxes are made in the
+    // order the focus goes through them: the PIN comes before the state list, whose
+    // check asks for a PIN already typed.
+    auto row = [this](QGridLayout* grid, int r, int col, const char* caption, QWidget* w, int span = 1) {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), this), r, col * 2);
-        grid->addWidget(w, r, col * 2 + 1);
+        grid->addWidget(w, r, col * 2 + 1, 1, span * 2 - 1);
+    };
+    auto digits = [](QLineEdit* e, int n) {
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(n)), e));
     };
 
     auto* deductor = new QGroupBox(this);
     auto* d = new QGridLayout(deductor);
-    int r = 0;
     QLineEdit* code = line(Box::vccode);
     code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,5}")), code));
-    row(d, r++, 0, "Code", code);
-    row(d, r++, 0, "Company Name", line(Box::vcname));
-    row(d, r, 0, "Address", line(Box::vcadd1));
-    row(d, r++, 1, "", line(Box::vcadd2));
-    row(d, r, 0, "", line(Box::vcadd3));
-    row(d, r++, 1, "", line(Box::vcadd4));
-    row(d, r, 0, "City", line(Box::vccity));
-    row(d, r++, 1, "State", combo(Box::vcstate));
+    row(d, 0, 0, "Code", code);
+    row(d, 0, 1, "Company Name", line(Box::vcname), 2);
+    row(d, 1, 0, "Address", line(Box::vcadd1));
+    row(d, 1, 1, "", line(Box::vcadd2));
+    row(d, 1, 2, "", line(Box::vcadd3));
+    row(d, 2, 0, "", line(Box::vcadd4));
+    row(d, 2, 1, "City", line(Box::vccity));
     QLineEdit* pin = line(Box::vcpin);
-    pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin));
-    row(d, r, 0, "Pin Code", pin);
-    row(d, r++, 1, "STD Code", line(Box::vcfax));
-    row(d, r, 0, "Telephone  No.", line(Box::vcctele));
-    row(d, r++, 1, "E-mail", line(Box::Text5));
-    row(d, r, 0, "Address change", combo(Box::vcaddchange));
-    row(d, r++, 1, "T A N", line(Box::vtan_no));
-    row(d, r, 0, "TAN Ward/Circle", line(Box::vtds_circle));
-    row(d, r++, 1, "P A N", line(Box::vcpan_no));
-    row(d, r, 0, "Ward/Circle", line(Box::vccircle));
-    row(d, r++, 1, "A O code", line(Box::vaocode));
-    row(d, r++, 0, "Category", combo(Box::vcat));
-    row(d, r, 0, "PAO Code", line(Box::paocode));
-    row(d, r++, 1, "DDO Code", line(Box::ddocode));
-    row(d, r, 0, "Ministry Name", combo(Box::min));
-    row(d, r++, 1, "Ministry Name Other", line(Box::min_oth));
-    row(d, r, 0, "PAO Reg No", line(Box::paoreg));
-    row(d, r++, 1, "DDO Registration No", line(Box::ddoreg));
-    row(d, r, 0, "AIN Reg No", line(Box::ainreg));
-    row(d, r++, 1, "G S T Applicable", combo(Box::gst));
-    row(d, r++, 0, "G S T N No", line(Box::gstn));
-    row(d, r, 0, "CPC UserID", line(Box::userid));
+    digits(pin, 6);
+    row(d, 2, 2, "Pin Code", pin);
+    row(d, 3, 0, "State", combo(Box::vcstate));
+    row(d, 3, 1, "STD Code", line(Box::vcfax));
+    row(d, 3, 2, "Telephone  No.", line(Box::vcctele));
+    row(d, 4, 0, "E-mail", line(Box::Text5), 2);
+    row(d, 4, 2, "Address change", combo(Box::vcaddchange));
+    row(d, 5, 0, "T A N", line(Box::vtan_no));
+    row(d, 5, 1, "TAN Ward/Circle", line(Box::vtds_circle));
+    row(d, 5, 2, "P A N", line(Box::vcpan_no));
+    row(d, 6, 0, "Ward/Circle", line(Box::vccircle));
+    row(d, 6, 1, "A O code", line(Box::vaocode));
+    row(d, 6, 2, "Category", combo(Box::vcat));
+    row(d, 7, 0, "PAO Code", line(Box::paocode));
+    row(d, 7, 1, "DDO Code", line(Box::ddocode));
+    row(d, 7, 2, "Ministry Name", combo(Box::min));
+    row(d, 8, 0, "Ministry Name Other", line(Box::min_oth));
+    row(d, 8, 1, "PAO Reg No", line(Box::paoreg));
+    row(d, 8, 2, "DDO Registration No", line(Box::ddoreg));
+    row(d, 9, 0, "AIN Reg No", line(Box::ainreg));
+    row(d, 9, 1, "G S T Applicable", combo(Box::gst));
+    row(d, 9, 2, "G S T N No", line(Box::gstn));
+    row(d, 10, 0, "CPC UserID", line(Box::userid));
     QLineEdit* pw = line(Box::password);
-    row(d, r++, 1, "CPC Password", pw);
+    row(d, 10, 1, "CPC Password", pw);
     QLineEdit* itpw = line(Box::itpassword);
-    row(d, r++, 0, "IT Password", itpw);
+    row(d, 10, 2, "IT Password", itpw);
     for (QLineEdit* e : {pw, itpw}) {
         e->setEchoMode(QLineEdit::Password);
         e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
@@ -176,22 +183,22 @@ void CompanyForm::build() {
 
     auto* person = new QGroupBox(QStringLiteral("Person responsible for deducting tax"), this);
     auto* p = new QGridLayout(person);
-    r = 0;
-    row(p, r++, 0, "Person responsible for deducting tax Name", line(Box::vc_r_person));
-    row(p, r, 0, "Father's name", line(Box::vc_r_son));
-    row(p, r++, 1, "Designation", line(Box::vc_r_design));
-    row(p, r, 0, "Address", line(Box::vc_r_ad11));
-    row(p, r++, 1, "", line(Box::vc_r_ad12));
-    row(p, r, 0, "", line(Box::vc_r_ad13));
-    row(p, r++, 1, "", line(Box::vc_r_ad14));
-    row(p, r, 0, "State", combo(Box::vc_r_state));
+    row(p, 0, 0, "Person responsible for deducting tax Name", line(Box::vc_r_person), 2);
+    row(p, 0, 2, "Father's name", line(Box::vc_r_son));
+    row(p, 1, 0, "Designation", line(Box::vc_r_design));
+    row(p, 1, 1, "Address", line(Box::vc_r_ad11));
+    row(p, 1, 2, "", line(Box::vc_r_ad12));
+    row(p, 2, 0, "", line(Box::vc_r_ad13));
+    row(p, 2, 1, "", line(Box::vc_r_ad14));
     QLineEdit* rpin = line(Box::vc_r_pin);
-    rpin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), rpin));
-    row(p, r++, 1, "Pin Code", rpin);
-    row(p, r, 0, "STD Code", line(Box::vc_r_fax));
-    row(p, r++, 1, "Mobile No.", line(Box::vc_r_tele));
-    row(p, r, 0, "PAN", line(Box::vc_r_pan));
-    row(p, r++, 1, "Address change", combo(Box::vc_r_adchan));
+    digits(rpin, 6);
+    row(p, 2, 2, "Pin Code", rpin);
+    row(p, 3, 0, "State", combo(Box::vc_r_state));
+    row(p, 3, 1, "STD Code", line(Box::vc_r_fax));
+    row(p, 3, 2, "Mobile No.", line(Box::vc_r_tele));
+    row(p, 4, 0, "PAN", line(Box::vc_r_pan));
+    row(p, 4, 1, "Address change", combo(Box::vc_r_adchan));
+    for (QLineEdit* e : findChildren<QLineEdit*>()) ui::fitToField(e);
 
     save_ = new QPushButton(QStringLiteral("Save"), this);
     save_->setObjectName(QStringLiteral("Command1"));
@@ -456,7 +463,7 @@ CompanyForm* showCompanyFormWindow() {
     QPointer<CompanyForm>& form = openForm();
     if (!form) {
         form = new CompanyForm;
-        form->adjustSize();
+        ui::centreInWorkArea(form);
     }
     form->show();
     form->raise();

@@ -237,7 +237,7 @@ void openPick(QPointer<W>& slot, PickList (*build)()) {
         }
         slot = new W(std::move(list));
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        ui::centreOnScreen(slot);
+        ui::centreInWorkArea(slot);
     }
     ui::bringToFront(slot);
 }

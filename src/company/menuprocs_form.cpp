@@ -12,6 +12,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/ui/tablemodel.h"
+#include "platform/ui/windows.h"
 
 namespace tav::company {
 
@@ -99,9 +100,8 @@ private:
 };
 
 void showWindow(QWidget* w) {
-    w->show();
-    w->raise();
-    w->activateWindow();
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
 }
 
 }  // namespace

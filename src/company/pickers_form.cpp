@@ -2,16 +2,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -21,6 +18,7 @@
 #include "company/reindex_form.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
 
@@ -33,16 +31,6 @@ Qt::WindowFlags flagsOf(PickerKind kind) {
     return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
-void centreOnMainWindow(QWidget* w) {
-    w->adjustSize();
-    QRect area;
-    if (QMainWindow* main = shell::mainWindow(); main && main->isVisible()) area = main->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-    if (area.isEmpty()) return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(area.center());
-    w->move(frame.topLeft());
-}
 
 }  // namespace
 
@@ -233,7 +221,7 @@ CompanyPicker* showPicker(PickerKind kind) {
     if (!slot) {
         slot = new CompanyPicker(kind);
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        centreOnMainWindow(slot);
+        ui::centreInWorkArea(slot);
     }
     slot->show();
     slot->raise();

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -43,29 +42,9 @@ QPushButton* saveButtonOf(QWidget* w) { return new QPushButton(QStringLiteral("S
 
 // ---------------------------------------------------------------- boxes
 
-DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
-    setInputMask(QStringLiteral("99/99/9999"));
-    setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
-}
-
-bool DateBox::isBlank() const {
-    QString t = text();
-    t.remove('/');
-    return t.trimmed().isEmpty();
-}
-
-std::optional<dbf::Date> DateBox::date() const { return dbf::Date::fromDmy(text().toStdString()); }
-
-void DateBox::setDate(const dbf::Date& d) {
-    if (d.isEmpty()) clear();
-    else setText(QString::fromStdString(d.dmy()));
-}
-
 QLineEdit* rateBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}(\\.[0-9]{0,2})?")), box));
-    box->setAlignment(Qt::AlignRight);
-    box->setMaxLength(5);
+    ui::makeAmountBox(box, 5, 2);
     return box;
 }
 
@@ -260,10 +239,9 @@ void openWindow(QPointer<W>& slot, bool needsCompany) {
             return;
         }
         slot = w;
+        ui::centreInWorkArea(slot);
     }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    ui::bringToFront(slot);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "company/prefs.h"
+#include "platform/ui/boxes.h"
 
 class QComboBox;
 class QPushButton;
@@ -16,16 +17,7 @@ class QPushButton;
 namespace tav::company {
 
 // A day/month/year box that may stay empty.
-class DateBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit DateBox(QWidget* parent = nullptr);
-    // The date typed; an empty date when nothing is typed; nothing when the text is
-    // no date.
-    std::optional<dbf::Date> date() const;
-    void setDate(const dbf::Date& d);
-    bool isBlank() const;
-};
+using ui::DateBox;
 
 // A box for a rate of two digits and two decimals.
 QLineEdit* rateBox(QWidget* parent);

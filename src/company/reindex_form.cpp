@@ -4,18 +4,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include <memory>
 
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 
@@ -27,16 +25,6 @@ constexpr Qt::WindowFlags kNoMinMax = Qt::Window | Qt::CustomizeWindowHint | Qt:
                                       Qt::WindowCloseButtonHint;
 constexpr Qt::WindowFlags kNoButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
-void centre(QWidget* w) {
-    w->adjustSize();
-    QRect area;
-    if (QMainWindow* main = shell::mainWindow(); main && main->isVisible()) area = main->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-    if (area.isEmpty()) return;
-    QRect frame = w->frameGeometry();
-    frame.moveCenter(area.center());
-    w->move(frame.topLeft());
-}
 
 // Painting while the pass runs: at most every 50 ms, user input left for later.
 constexpr qint64 kRepaintMs = 50;
@@ -127,7 +115,7 @@ void ReindexWindow::closeEvent(QCloseEvent* event) {
 PassResult runFirstOpenWindow() {
     auto* window = new ReindexWindow(true);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    centre(window);
+    ui::centreInWorkArea(window);
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const ProgressSink progress = window->sink();
@@ -145,7 +133,7 @@ void openReindexWindow() {
     if (!window) {
         window = new ReindexWindow(false);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        centre(window);
+        ui::centreInWorkArea(window);
     }
     window->show();
     window->raise();

@@ -34,8 +34,7 @@ UpgradeWindow::UpgradeWindow(QWidget* parent)
     auto* wait = new QLabel(QStringLiteral("Upgradation in progrss , Please wait"), this);
     wait->setAlignment(Qt::AlignCenter);
     grid->addWidget(wait, 1, 0, 1, 2);
-    adjustSize();
-    ui::centreOnScreen(this);
+    ui::centreInWorkArea(this);
 }
 
 void UpgradeWindow::showCompany(const std::string& code) {

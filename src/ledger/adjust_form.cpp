@@ -11,6 +11,7 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 
 namespace tav::ledger {
@@ -175,8 +176,8 @@ void showUnlessNoDeposits(QWidget* w, bool hasDeposits) {
         w->close();
         return;
     }
-    w->show();
-    w->activateWindow();
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
 }
 
 void openAdjustWindow() { openIfDeposits<AdjustWindow>(); }

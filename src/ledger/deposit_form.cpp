@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "company/tablekit.h"
 #include "ledger/adjust_form.h"
 #include "ledger/ledger.h"
@@ -23,7 +25,9 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_format.h"
@@ -60,6 +64,7 @@ QTableWidget* sectionGrid(const std::vector<masters::SectionEntry>& rows, QWidge
         grid->setItem(r, 0, new QTableWidgetItem(ui::fromCp1252(rows[size_t(r)].code)));
         grid->setItem(r, 1, new QTableWidgetItem(ui::fromCp1252(rows[size_t(r)].desc)));
     }
+    ui::widenToContents(grid);
     return grid;
 }
 
@@ -106,10 +111,11 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     month_ = new QComboBox(this);
     for (const char* m : kMonths) month_->addItem(m);
     date_ = line("dp_date", {});
-    date_->setInputMask("99/99/9999");
+    ui::makeDateBox(date_);
     bank_ = new QComboBox(this);
     add1_ = line("vbadd1", {});
     add1_->setReadOnly(true);
+    add1_->setFocusPolicy(Qt::ClickFocus);
     bsr_ = line("bsr", "[0-9]{0,7}");
     serial_ = line("challan", "[0-9]{0,5}");
     cheque_ = line("cheque", "[0-9]{0,6}");
@@ -124,6 +130,8 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     amount_->setEnabled(false);
     last_ = line("ldno", {});
     last_->setReadOnly(true);
+    last_->setFocusPolicy(Qt::ClickFocus);
+    for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_}) ui::makeAmountBox(e, 10);
     for (QLineEdit* e : {tds_, sur_, cess_, interest_, fee_, others_})
         connect(e, &QLineEdit::editingFinished, this, &DepositWindow::total);
     connect(dno_, &QLineEdit::editingFinished, this,
@@ -171,7 +179,12 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
-    layout->addWidget(list_);
+    layout->addWidget(list_, 1);
+    // the bank's name and address whole; the list's columns as wide as their texts
+    ui::fitToField(add1_, 30);
+    bank_->setMinimumContentsLength(30);
+    bank_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     try {
         banks_ = company::banks();
@@ -216,6 +229,8 @@ DepositWindow::DepositWindow(QWidget* parent) : QWidget(parent) {
         failed(e);
     }
     addMode();
+    // as tall as the work area allows, for the list's sake
+    resize(sizeHint().width(), std::max(sizeHint().height(), ui::workArea().height() - 60));
 }
 
 QLineEdit* DepositWindow::box(const char* name) const { return findChild<QLineEdit*>(name); }
@@ -437,18 +452,20 @@ void registerDepositOpeners() {
     shell::registerOpener("secselcdep", [] {
         auto* w = new LedgerSectionPicker("Select Section for Deposit entry", "deposit");
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("deposit", [] {
         auto* w = new DepositWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("secselcadj", [] {
         auto* w = new LedgerSectionPicker("Select Section for Adjustment entry", "oadjust");
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("oadjust", [] { openAdjustWindow(); });
 }

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -24,7 +25,9 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_dates.h"
@@ -51,6 +54,11 @@ QString rate(const Decimal& d) { return q(d.toString(3)); }
 dbf::Date parseDmy(const QString& text) { return dbf::Date::fromDmy(text.toStdString()).value_or(dbf::Date()); }
 
 void fail(const std::exception& e) { ui::messagebox(QString::fromUtf8(e.what()), st::Stop); }
+
+void showCentred(QWidget* w) {
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
+}
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -88,6 +96,7 @@ PaymentSectionPicker::PaymentSectionPicker(QWidget* parent) : QWidget(parent, Qt
         grid_->setItem(r, 0, new QTableWidgetItem(q(rows_[size_t(r)].first)));
         grid_->setItem(r, 1, new QTableWidgetItem(q(rows_[size_t(r)].second)));
     }
+    ui::widenToContents(grid_);
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
     connect(grid_, &QTableWidget::itemActivated, this, [this](QTableWidgetItem* i) { pick(i->row()); });
     auto* layout = new QVBoxLayout(this);
@@ -136,6 +145,8 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
         auto* e = new QLineEdit(this);
         if (maxLen) e->setMaxLength(maxLen);
         e->setReadOnly(!typed);
+        // Tab passes over what the user does not type
+        if (!typed) e->setFocusPolicy(Qt::ClickFocus);
         return e;
     };
     dno_ = box(10);
@@ -157,6 +168,9 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     cess_ = box(10);
     total_ = box(0, false);
     last_ = box(0, false);
+    ui::makeDateBox(date_);
+    for (QLineEdit* e : {amount_, tax_, sur_, cess_}) ui::makeAmountBox(e, 10);
+    for (QLineEdit* e : {trate_, srate_, crate_}) ui::makeAmountBox(e, 6, 3);
     for (QLineEdit* e : {srate_, crate_, sur_, cess_}) e->setEnabled(surchargeOpen);
     filter_ = box();
     sort_ = new QComboBox(this);
@@ -166,6 +180,9 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     candidatesList_->hide();
     filterList_ = new QListWidget(this);
     filterList_->hide();
+    // a few candidates at a time, so that the document list keeps its rows
+    for (QListWidget* l : {candidatesList_, filterList_})
+        l->setMaximumHeight(6 * l->fontMetrics().height() + 2 * l->frameWidth() + 8);
     list_ = new QTableWidget(this);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -176,6 +193,8 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     cancelBtn_ = new QPushButton("Cancel", this);
     clearBtn_ = new QPushButton("Clear Search", this);
 
+    // the payee and the amount on the left, rates and tax on the right, so that the
+    // list below keeps most of the window
     auto* form = new QFormLayout;
     form->addRow("Document No", dno_);
     form->addRow("Date", date_);
@@ -188,16 +207,21 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     form->addRow(is195 ? "Acknowledgement No of form 15CA " : "Narration", narr_);
     form->addRow("Amount", amount_);
     form->addRow("Previous Payments", prev_);
-    form->addRow("Tax Rate", trate_);
-    form->addRow("Surcharge Rate", srate_);
-    form->addRow("Cess Rate", crate_);
-    form->addRow("Total Rate", totalRate_);
-    form->addRow("Tax", tax_);
-    form->addRow("Surcharge", sur_);
-    form->addRow("Cess", cess_);
-    form->addRow("Total TDS", total_);
-    form->addRow("Last DNO Added", last_);
-    form->addRow("Sort  By", sort_);
+    auto* figures = new QFormLayout;
+    figures->addRow("Tax Rate", trate_);
+    figures->addRow("Surcharge Rate", srate_);
+    figures->addRow("Cess Rate", crate_);
+    figures->addRow("Total Rate", totalRate_);
+    figures->addRow("Tax", tax_);
+    figures->addRow("Surcharge", sur_);
+    figures->addRow("Cess", cess_);
+    figures->addRow("Total TDS", total_);
+    figures->addRow("Last DNO Added", last_);
+    figures->addRow("Sort  By", sort_);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form, 3);
+    columns->addSpacing(16);
+    columns->addLayout(figures, 2);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {addBtn_, modifyBtn_, deleteBtn_, cancelBtn_}) buttons->addWidget(b);
     auto* filterRow = new QHBoxLayout;
@@ -205,12 +229,19 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     filterRow->addWidget(filter_);
     filterRow->addWidget(clearBtn_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
+    layout->addLayout(columns);
     layout->addLayout(filterRow);
     layout->addWidget(filterList_);
     layout->addWidget(new QLabel("Double Click to Modify / Delete", this));
-    layout->addWidget(list_);
+    layout->addWidget(list_, 1);
     layout->addLayout(buttons);
+    // names, codes and the narration whole; the read-only boxes as wide as their fields
+    for (QLineEdit* e : {dno_, search_, ocode_, pan_, narr_}) ui::fitToField(e);
+    ui::fitToField(oname_, 50);
+    for (QLineEdit* e : {due_, prev_, totalRate_, total_, last_}) ui::fitToField(e, 10);
+    // the order of the window's boxes: ... "Sort  By", the document list, then its search
+    setTabOrder(sort_, list_);
+    setTabOrder(list_, filter_);
 
     const dbf::Date today = clock::today(), last = shell::fcdate(year_);
     date_->setText(q((today > last ? last : today).dmy()));
@@ -258,7 +289,8 @@ PaymentWindow::PaymentWindow(const PaymentRules& rules, QWidget* parent) : QWidg
     });
     toAddState(true);
     refreshList();
-    resize(820, 760);
+    // as tall as the work area allows, for the list's sake
+    resize(sizeHint().width(), std::max(sizeHint().height(), ui::workArea().height() - 60));
 }
 
 PaymentWindow::~PaymentWindow() {
@@ -680,6 +712,10 @@ void PaymentWindow::refreshList() {
     list_->setHorizontalHeaderLabels(heads);
     list_->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) showRow(i);
+    // the figures as wide as they are, the name column takes the rest
+    list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    list_->resizeColumnsToContents();
+    list_->horizontalHeader()->setSectionResizeMode(int(heads.indexOf("Name")), QHeaderView::Stretch);
 }
 
 bool PaymentWindow::closable() const {
@@ -726,8 +762,8 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void registerPaymentOpeners() {
-    shell::registerOpener("secselcpay", [] { (new PaymentSectionPicker)->show(); });
-    shell::registerOpener("npayment", [] { (new PaymentWindow)->show(); });
+    shell::registerOpener("secselcpay", [] { showCentred(new PaymentSectionPicker); });
+    shell::registerOpener("npayment", [] { showCentred(new PaymentWindow); });
 }
 
 }  // namespace tav::ledger

@@ -12,10 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <exception>
 
 #include "masters/employeemodify_form.h"
 #include "platform/ui/focuscheck.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
 #include "platform/ui/text.h"
@@ -204,6 +207,14 @@ EmployeeBoxes::EmployeeBoxes(Mode mode, QWidget* parent) : QWidget(parent), mode
     ++row;
     pair("Is Differently Abled Person", disabled_, 0);
 
+    // boxes as wide as their fields up to 30 characters (20 beside the modify
+    // window's list), so that the window with its long captions fits the screen;
+    // the name box as wide as the whole stored name (40 characters there)
+    const int widest = mode == Mode::Modify ? 20 : 30;
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), widest));
+    if (mode == Mode::Modify) ui::fitToField(name_, 40);
+    else ui::fitToField(name_);
     QWidget* previous = code_;
     for (QWidget* w : entryWidgets()) {
         setTabOrder(previous, w);
@@ -462,6 +473,7 @@ void registerEmployeeOpeners() {
             if (!guarded([&] { hra = openNewEmployee(); })) return;
             window = new EmployeeForm(hra);
             window->setAttribute(Qt::WA_DeleteOnClose);
+            ui::centreInWorkArea(window);
         }
         bringUp(window.data());
     });
@@ -476,6 +488,7 @@ void registerEmployeeOpeners() {
                 return;
             }
             window = w;
+            ui::centreInWorkArea(window);
         }
         bringUp(window.data());
     });

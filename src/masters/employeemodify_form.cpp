@@ -14,6 +14,7 @@
 
 #include "masters/employee_form.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
@@ -32,6 +33,8 @@ QTableView* listView(QWidget* parent) {
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
+    // each column as wide as its longest entry (the names whole), the last one to the edge
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
@@ -62,6 +65,8 @@ EmployeeModifyForm::EmployeeModifyForm(QWidget* parent) : QWidget(parent, Qt::Wi
     setWindowTitle("EMPLOYEE");
 
     list_ = listView(this);
+    // room for a name of 30 characters and its code
+    list_->setMinimumWidth(ui::widthForChars(list_, 36));
     searchBy_ = searchList(this);
     boxes_ = new EmployeeBoxes(EmployeeBoxes::Mode::Modify, this);
     modify_ = new QPushButton("Modify", this);

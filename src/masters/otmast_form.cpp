@@ -71,6 +71,8 @@ void ResidentMasterWindow::build() {
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->hide();
     statusLine_ = new QLabel(this);
+    // a long status text must not widen the window under the user
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     selectSection_->setStatusTip("Select SECTION under which you want to create the master");
     code_->setStatusTip("Enter code(Any Identification Code)of the Payee upto five characters long & Press F2 for "
@@ -315,8 +317,7 @@ void openOnce(QPointer<W>& slot) {
             return;
         }
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->adjustSize();
-        ui::centreOnScreen(w);
+        ui::centreInWorkArea(w);
         slot = w;
     }
     ui::bringToFront(slot);
@@ -328,8 +329,8 @@ void registerMasterOpeners() {
     shell::registerOpener("secselcm", [] {
         auto* w = new SectionPickerWindow;   // a new picker each time
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("otmast", [] {
         static QPointer<ResidentMasterWindow> window;

@@ -5,15 +5,20 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -39,10 +44,8 @@ void setNumber(QLineEdit* box, Decimal value, int decimals) {
 
 QLineEdit* rateBox(QWidget* parent, int decimals) {
     auto* box = new QLineEdit(parent);
-    box->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,2}(\\.\\d{0,%1})?").arg(decimals)), box));
-    box->setAlignment(Qt::AlignRight);
-    box->setMaximumWidth(90);
+    // two whole digits
+    ui::makeAmountBox(box, decimals + 3, decimals);
     return box;
 }
 
@@ -96,6 +99,16 @@ MasterWindowBase::MasterWindowBase(const Look& look, QWidget* parent) : QWidget(
 
 void MasterWindowBase::start() {
     build();
+    // every box and the list's name column as wide as the stored name; longer
+    // fields (e-mail, the one-line address) scroll beyond that, or the window
+    // would not fit the screen
+    const int nameLength = name_->maxLength();
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e->maxLength() < 32767) ui::fitToField(e, std::min(e->maxLength(), nameLength));
+    const int nameWidth = ui::widthForChars(list_, nameLength);
+    list_->header()->resizeSection(0, nameWidth);
+    list_->setMinimumWidth(nameWidth + ui::widthForChars(list_, look_.codeLength) +
+                           list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_));
     opened_ = guarded([&] { master().open(); });
     push();
     wire();

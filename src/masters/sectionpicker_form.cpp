@@ -12,6 +12,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tablemodel.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 
@@ -46,7 +47,7 @@ SectionPickerWindow::SectionPickerWindow(QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->resizeColumnToContents(0);
+    ui::widenToContents(grid_);
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) { pick(index.row()); });
 

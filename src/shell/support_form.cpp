@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "platform/paths/paths.h"
+#include "platform/ui/windows.h"
 #include "platform/web/web.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -41,11 +42,6 @@ QRect screenRect() {
     return {0, 0, 1280, 1024};
 }
 
-void centre(QWidget* w) {
-    QRect r = w->frameGeometry();
-    r.moveCenter(screenRect().center());
-    w->move(r.topLeft());
-}
 
 // The support windows stand above the main window, when there is one.
 QWidget* owner() { return mainWindow(); }
@@ -166,7 +162,7 @@ QWidget* openWebWindow(const char* name, const std::string& caption, const std::
     const QPointer<QWidget> before = slot;
     slot = w;
     if (before) before->close();
-    centre(w);
+    ui::centreInWorkArea(w);
     w->show();
     return w;
 }
@@ -217,8 +213,7 @@ AboutEnd showAbout(int waitMs) {
     if (current) return AboutEnd::AlreadyOpen;
     QWidget* box = makeAboutBox(aboutInfo(appFolder()), supportSettings());
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->adjustSize();
-    centre(box);
+    ui::centreOnScreen(box);
     current = box;
     box->show();
     box->raise();

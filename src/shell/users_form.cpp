@@ -80,8 +80,7 @@ void openOnce(QPointer<W>& slot) {
     if (!slot) {
         slot = new W;
         slot->setAttribute(Qt::WA_DeleteOnClose);
-        slot->adjustSize();
-        ui::centreOnScreen(slot);
+        ui::centreInWorkArea(slot);
     }
     ui::bringToFront(slot);
 }

@@ -12,6 +12,7 @@
 
 #include "company/tablekit.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
@@ -56,10 +57,12 @@ ParameterBoxes makeParameterBoxes(QWidget* owner) {
     b.name = line("vc_r_per", 75);
     b.designation = line("vc_r_des", 20);
     b.date = line("vc_r_date", 10);
-    b.date->setInputMask("99/99/9999");
+    ui::makeDateBox(b.date);
     b.pan = line("vc_r_pan", 75);
     b.receipt = line("acknno", 15);
     b.receipt->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,15}"), b.receipt));
+    // the responsible person's name and the other values whole
+    for (QLineEdit* e : {b.name, b.designation, b.date, b.pan, b.receipt}) ui::fitToField(e);
     b.button = new QPushButton("View", owner);
     b.button->setObjectName("cmdprint");
     b.form = new QFormLayout;
@@ -204,7 +207,7 @@ ParameterWindow* openParameterWindow(ReturnForm form) {
     auto* w = new ParameterWindow(form);
     w->setAttribute(Qt::WA_DeleteOnClose);
     globalOf(form) = w;
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

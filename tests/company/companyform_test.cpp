@@ -518,3 +518,53 @@ TEST_F(CompanyFormTest, DeleteAsksAndAModeWithoutARowSaysSo) {
     form->close();
     settle();
 }
+
+TEST_F(CompanyFormTest, TabGoesThroughTheBoxesSoThatAnOrdinaryPassRaisesNoCheck) {
+    QMainWindow main;
+    shell::setMainWindow(&main);
+    shell::globals().xchoice = kModeNew;
+    auto* form = new CompanyForm;
+    QPointer<CompanyForm> alive(form);
+    form->show();
+    QApplication::setActiveWindow(form);
+    settle();
+
+    // the PIN stands before each state list, whose check asks for it
+    const std::vector<Box> order = {
+        Box::vccode,    Box::vcname,    Box::vcadd1,      Box::vcadd2,     Box::vcadd3,      Box::vcadd4,
+        Box::vccity,    Box::vcpin,     Box::vcstate,     Box::vcfax,      Box::vcctele,     Box::Text5,
+        Box::vcaddchange, Box::vtan_no, Box::vtds_circle, Box::vcpan_no,   Box::vccircle,    Box::vaocode,
+        Box::vcat,      Box::paocode,   Box::ddocode,     Box::min,        Box::min_oth,     Box::paoreg,
+        Box::ddoreg,    Box::ainreg,    Box::gst,         Box::gstn,       Box::userid,      Box::password,
+        Box::itpassword, Box::vc_r_person, Box::vc_r_son, Box::vc_r_design, Box::vc_r_ad11,  Box::vc_r_ad12,
+        Box::vc_r_ad13, Box::vc_r_ad14, Box::vc_r_pin,    Box::vc_r_state, Box::vc_r_fax,    Box::vc_r_tele,
+        Box::vc_r_pan,  Box::vc_r_adchan};
+    std::vector<QWidget*> expected;
+    for (Box b : order) expected.push_back(form->widget(b));
+    std::vector<QWidget*> chain;
+    for (QWidget* w = form->widget(Box::vccode); chain.size() < 200; w = w->nextInFocusChain()) {
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+        if (chain.size() == expected.size() || w->nextInFocusChain() == form->widget(Box::vccode)) break;
+    }
+    EXPECT_EQ(chain, expected);
+
+    // typing the address block and its PIN, then Tab on to the state list: no message
+    ScriptedMessageBoxes boxes;
+    const CompanyFields f = test::validCompany("NEW01");
+    form->lineEdit(Box::vccode)->setFocus(Qt::OtherFocusReason);
+    form->lineEdit(Box::vccode)->setText(QString::fromStdString(f.code));
+    form->lineEdit(Box::vcname)->setText("MÜLLER TRADERS");
+    form->lineEdit(Box::vcadd1)->setText("Fort");
+    form->lineEdit(Box::vccity)->setText("Mumbai");
+    form->lineEdit(Box::vcpin)->setText("400001");
+    for (Box b : {Box::vcname, Box::vcadd1, Box::vcadd2, Box::vcadd3, Box::vcadd4, Box::vccity, Box::vcpin,
+                  Box::vcstate}) {
+        form->widget(b)->setFocus(Qt::TabFocusReason);
+        settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->widget(Box::vcstate));
+    EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join(" | ").toStdString();
+    if (alive) alive->close();
+    settle();
+    shell::setMainWindow(nullptr);
+}

@@ -144,6 +144,11 @@ TEST_F(LedgerFormsTest, MoneyBoxBeyondItsFieldIsRefusedByName) {
         w.box("challan")->setText("77");
         w.box("tds")->setText("1");
         w.box(c.box)->setText(c.text);
+        if (w.box(c.box)->text() != c.text) {
+            // the box itself takes no more digits than its field holds
+            EXPECT_EQ(w.box(c.box)->text().size(), 10);
+            continue;
+        }
         const size_t before = boxes.records().size();
         w.addButton()->click();
         ASSERT_EQ(boxes.records().size(), before + 1);

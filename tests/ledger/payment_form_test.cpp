@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QValidator>
 
 #include "fixtures/qtapp.h"
 #include "ledger/payment.h"
@@ -118,6 +119,33 @@ TEST_F(PaymentForm, EntersAPaymentThroughTheBoxes) {
     w.numberBox()->setText("P1");
     EXPECT_FALSE(w.checkNumber());
     EXPECT_EQ(answers.texts().back().toStdString(), "This document already exists in section 194C");
+}
+
+TEST_F(PaymentForm, TabGoesThroughTheTypedBoxesInTheirOrderAndAmountsTakeOnlyDigits) {
+    ledger::PaymentWindow w;
+    w.show();
+    // the boxes the user types in, in the window's order; read-only boxes are passed over
+    std::vector<QWidget*> chain;
+    QWidget* at = w.numberBox();
+    for (int i = 0; i < 40 && chain.size() < 8; ++i, at = at->nextInFocusChain()) {
+        if (at->isVisible() && at->isEnabled() && (at->focusPolicy() & Qt::TabFocus) &&
+            (qobject_cast<QLineEdit*>(at) || qobject_cast<QTableWidget*>(at)))
+            chain.push_back(at);
+    }
+    const std::vector<QWidget*> expected = {w.numberBox(), w.dateBox(),  w.searchBox(), w.narrationBox(),
+                                            w.amountBox(), w.rateBox(), w.taxBox(),    w.list()};
+    EXPECT_EQ(chain, expected);
+    QWidget* after = w.list()->nextInFocusChain();
+    while (after && w.list()->isAncestorOf(after)) after = after->nextInFocusChain();
+    EXPECT_EQ(after, w.filterBox()) << "the list's search comes after the list";
+
+    int pos = 0;
+    QString text = "12.5";
+    EXPECT_EQ(w.taxBox()->validator()->validate(text, pos), QValidator::Invalid) << "tax is whole rupees";
+    text = "10.125";
+    EXPECT_NE(w.rateBox()->validator()->validate(text, pos), QValidator::Invalid);
+    text = "100.5";
+    EXPECT_EQ(w.rateBox()->validator()->validate(text, pos), QValidator::Invalid) << "rates are 99.999";
 }
 
 // The list takes an added payment in its place without being read again: what it

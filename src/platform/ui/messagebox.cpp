@@ -1,8 +1,12 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -58,6 +62,15 @@ int showReal(const MessageRecord& r) {
     const std::vector<int> answers = buttonAnswers(r.flags);
     for (int a : answers) box.addButton(buttonOf(a));
     box.setDefaultButton(buttonOf(defaultAnswer(r.flags)));
+    // wide enough for its title beside the window manager's buttons (a short text
+    // would leave the title cut)
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(r.title) + 160;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 
     bool timedOut = false;
     QTimer timer;
@@ -73,6 +86,17 @@ int showReal(const MessageRecord& r) {
     if (timedOut) return answer::TimedOut;
     QAbstractButton* clicked = box.clickedButton();
     return clicked ? answerOf(box.standardButton(clicked)) : 0;
+}
+
+// The window the box stood over gets the keyboard back, at the box that had the
+// focus; a caller that wants it elsewhere moves it on after the box. The reason
+// tells focus checks that this is no new arrival.
+void giveFocusBack(QWidget* window, QWidget* focus) {
+    if (!window || !window->isVisible() || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window)) return;
+    if (QApplication::activeWindow() != window) window->activateWindow();
+    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled() &&
+        QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace
@@ -99,8 +123,11 @@ int defaultAnswer(int flags) {
 
 int messagebox(const QString& text, int flags, int timeoutMs, const QString& title) {
     const MessageRecord record{text, flags, timeoutMs, title.isEmpty() ? productName() : title};
-    if (g_handler) return g_handler->show(record);
-    return showReal(record);
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = window ? window->focusWidget() : nullptr;
+    const int a = g_handler ? g_handler->show(record) : showReal(record);
+    giveFocusBack(window, focus);
+    return a;
 }
 
 QString faultLines(const QStringList& faults) {

@@ -40,7 +40,9 @@ constexpr int TimedOut = -1, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 
 // The title of every box that is not given another one.
 QString productName();
 
-// Shows a modal box over the active window and returns the answer. timeoutMs > 0
+// Shows a modal box over the active window and returns the answer; when it has
+// gone, that window has the keyboard again at the box that had the focus (a
+// caller that wants the focus elsewhere moves it after the call). timeoutMs > 0
 // closes the box by itself after that long (answer -1). An empty title gives
 // productName(). 0 when the box went away without an answer (the program ending).
 int messagebox(const QString& text, int flags = 0, int timeoutMs = 0, const QString& title = {});
