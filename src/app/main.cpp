@@ -10,6 +10,7 @@
 #include "company/prefs.h"
 #include "ledger/deposit.h"
 #include "ledger/empayment.h"
+#include "ledger/nxl.h"
 #include "ledger/payment.h"
 #include "ledger/sadjust.h"
 #include "masters/employee.h"
@@ -39,6 +40,8 @@ void registerOpeners() {
     tav::ledger::registerDepositOpeners();
     tav::ledger::registerSummaryOpeners();
     tav::ledger::registerSalaryAdjustOpeners();
+    // imports, quarterly summaries and the challan 281
+    tav::ledger::registerOtherImportOpeners();
     // the salary side: the ledger's salary windows recompute an employee through it
     tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer
