@@ -11,6 +11,7 @@
 #include "ledger/deposit.h"
 #include "ledger/empayment.h"
 #include "ledger/nxl.h"
+#include "ledger/pnbsal.h"
 #include "ledger/payment.h"
 #include "ledger/sadjust.h"
 #include "masters/employee.h"
@@ -42,6 +43,7 @@ void registerOpeners() {
     tav::ledger::registerSalaryAdjustOpeners();
     // imports, quarterly summaries and the challan 281
     tav::ledger::registerOtherImportOpeners();
+    tav::ledger::registerSalaryImportOpeners();
     // the salary side: the ledger's salary windows recompute an employee through it
     tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer

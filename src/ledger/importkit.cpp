@@ -102,6 +102,13 @@ bool fits(const Decimal& amount, int width, int decimals) {
     return amount.toString(decimals).size() <= size_t(width);
 }
 
+std::string fitText(const dbf::Table& t, std::string_view field, std::string_view v) {
+    const int i = t.fieldIndex(field);
+    if (i < 0) return std::string(v);
+    const dbf::FieldDef& f = t.fields()[size_t(i)];
+    return f.type == 'C' && v.size() > size_t(f.width) ? std::string(v.substr(0, size_t(f.width))) : std::string(v);
+}
+
 namespace {
 unsigned char upperOf(unsigned char c) {
     if (c >= 'a' && c <= 'z') return c - 32;

@@ -12,6 +12,10 @@
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 
+namespace tav::dbf {
+class Table;
+}
+
 namespace tav::ledger::importkit {
 
 // A row of an import file that was not written, with its line in the file (1 = first).
@@ -40,6 +44,9 @@ dbf::Date dmyDate(std::string_view value);
 
 // Whether a whole-rupee amount fits a numeric field of that width and decimals.
 bool fits(const Decimal& amount, int width, int decimals);
+
+// A text cut to the width of a text field of the table (other values unchanged).
+std::string fitText(const dbf::Table& t, std::string_view field, std::string_view value);
 
 // Upper and lower case of Windows-1252 letters, accented ones included.
 std::string upper1252(std::string_view text);

@@ -25,6 +25,7 @@ namespace tav::ledger {
 using dbf::Table;
 using importkit::Refusal;
 using importkit::StagedRow;
+using importkit::fitText;
 using importkit::trim;
 namespace kit = company::kit;
 
@@ -313,13 +314,6 @@ int64_t nextImportNumber(const Table& t, std::string_view year, std::string_view
         return importkit::leadingNumber(trim(padded.substr(2))).value_or(Decimal()).toInt() + 1;
     }
     return 1;
-}
-
-std::string fitText(const Table& t, std::string_view field, std::string_view v) {
-    const int i = t.fieldIndex(field);
-    if (i < 0) return std::string(v);
-    const dbf::FieldDef& f = t.fields()[size_t(i)];
-    return f.type == 'C' && v.size() > size_t(f.width) ? std::string(v.substr(0, size_t(f.width))) : std::string(v);
 }
 
 bool fitsField(const Table& t, std::string_view field, const Decimal& v) {
