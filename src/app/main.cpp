@@ -12,6 +12,7 @@
 #include "ledger/empayment.h"
 #include "ledger/nxl.h"
 #include "ledger/pnbsal.h"
+#include "ledger/summary.h"
 #include "ledger/payment.h"
 #include "ledger/sadjust.h"
 #include "masters/employee.h"
@@ -44,6 +45,7 @@ void registerOpeners() {
     // imports, quarterly summaries and the challan 281
     tav::ledger::registerOtherImportOpeners();
     tav::ledger::registerSalaryImportOpeners();
+    tav::ledger::registerQuarterSummaryOpeners();
     // the salary side: the ledger's salary windows recompute an employee through it
     tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer
