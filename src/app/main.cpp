@@ -8,6 +8,7 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "ledger/challan281.h"
 #include "ledger/deposit.h"
 #include "ledger/empayment.h"
 #include "ledger/nxl.h"
@@ -46,6 +47,7 @@ void registerOpeners() {
     tav::ledger::registerOtherImportOpeners();
     tav::ledger::registerSalaryImportOpeners();
     tav::ledger::registerQuarterSummaryOpeners();
+    tav::ledger::registerChallan281Openers();
     // the salary side: the ledger's salary windows recompute an employee through it
     tav::taxengine::registerTaxEngine();
     // after every statement writer, so that each parameter window finds its writer

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QWidget>
 
+#include "ledger/reportpreview.h"
 #include "ledger/summary.h"
 #include "platform/clock/clock.h"
 #include "platform/report/layout.h"
@@ -26,19 +26,6 @@ namespace {
 void showError(const std::exception& e) {
     ui::messagebox(QString::fromStdString(std::string("The summary could not be shown: ") + e.what()),
                    ui::style::Exclamation);
-}
-
-void preview(SummaryKind kind, const std::string& year, int quarter) {
-    auto* dialog = new QPrintPreviewDialog(shell::mainWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(ui::productName());
-    try {
-        renderSummary(kind, year, quarter, dialog);
-    } catch (...) {
-        delete dialog;
-        throw;
-    }
-    dialog->show();
 }
 
 void print(SummaryKind kind, const std::string& year, int quarter) {
@@ -89,7 +76,10 @@ public:
             close();
             if (summaryOutput()) summaryOutput()(kind_, quarter, printer);
             else if (printer) print(kind_, year_, quarter);
-            else preview(kind_, year_, quarter);
+            else
+                previewReport([kind = kind_, year = year_, quarter](const report::Target& t) {
+                    renderSummary(kind, year, quarter, t);
+                });
         } catch (const std::exception& e) {
             showError(e);
         }
