@@ -201,6 +201,24 @@ TEST_F(PnbsalTest, LauncherAsksInOrderAndStaysOpen) {
     w->close();
 }
 
+TEST_F(PnbsalTest, OlderStagingTableGetsItsColumnsAndRowsOfOtherYearsAreNotDoubled) {
+    // the staging table as the template ships it: columns a to w
+    dbf::FieldList old;
+    for (char c = 'a'; c <= 'w'; ++c) old.push_back({std::string(1, c), 'C', 25, 0, false});
+    dbf::Table::create(zarel() + "EXSTRF", old);
+    // an employee known only in the next year
+    {
+        dbf::Table t = dbf::Table::open(zarel() + "assessee");
+        t.append({{"year", "2027-28"}, {"code", "00009"}, {"name", "NEXT YEAR"}});
+    }
+    writeFile({"1^192^9^^Nine^1000^^^^^^1000^^^^^^^^^^^^^^^^^^^^777"});
+    const SalaryStage st = ledger::stageSalaryImport();
+    EXPECT_EQ(dbf::Table::open(zarel() + "EXSTRF").fieldCount(), 32);
+    ledger::writeSalaryImport(st, 1, false);
+    EXPECT_EQ(assesseeRows("00009"), (std::vector<std::string>{"2027-28", "2025-26", "2026-27"}));
+    EXPECT_EQ(month("00009", 1, "leav_encas"), Decimal(777));   // column af
+}
+
 TEST_F(PnbsalTest, CodesAndZNumbers) {
     EXPECT_EQ(ledger::retsnum(" 7 ", 5), "00007");
     EXPECT_EQ(ledger::retsnum("AB12", 5), "0AB12");
