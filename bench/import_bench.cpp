@@ -117,13 +117,16 @@ struct Run {
         restore();
         writeQuarterFile(quarterFile(), n);
         int written = 0;
+        double staging = 0;
         const double t = timed([&] {
-            const ledger::OtherStage st = ledger::stageOtherImport(1);
+            ledger::OtherStage st;
+            staging = timed([&] { st = ledger::stageOtherImport(1); });
             if (st.stop) std::printf("    fault: the import stopped: %s\n", st.stop->c_str());
             const ledger::OtherResult r = ledger::writeOtherImport(st);
             written = r.payments;
             if (!r.refused.empty()) std::printf("    fault: %s\n", r.refused.front().text().c_str());
         });
+        std::printf("    import of %d rows: %.3f s, of which staging and checks %.3f s\n", n, t, staging);
         if (written != n) std::printf("    fault: %d of %d payments written\n", written, n);
         return t;
     }

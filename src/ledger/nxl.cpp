@@ -133,20 +133,23 @@ OtherStage stageOtherImport(int quarter) {
     const dbf::Date fyStart = shell::fydate(year), fyEnd = shell::fcdate(year);
     std::map<std::string, Decimal> totals;
 
-    schema::createTable(schema::table("EX94", schema::Folder::Company), companyTable("EX94"), false);
-    schema::createTable(schema::table("EXmast", schema::Folder::Company), companyTable("EXmast"), false);
-    Table ex94 = Table::open(companyTable("EX94"), dbf::OpenMode::Exclusive);
-    Table exmast = Table::open(companyTable("EXmast"), dbf::OpenMode::Exclusive);
-    auto copyInto = [](Table& t, const StagedRow& s, int dateColumn) {
-        dbf::Assignments a;
-        for (int c = 0; c < t.fieldCount() && c < int(s.values.size()); ++c)
-            a.push_back({t.fields()[size_t(c)].name,
-                         c == dateColumn ? dbf::Value(importkit::dmyDate(s.values[size_t(c)]))
-                                         : dbf::Value(s.values[size_t(c)])});
-        t.append(a);
-    };
+    // the splits: masters, and the dated section rows with their date column
+    {
+        const Table x = Table::open(extrf);
+        const int b = x.fieldIndex("b"), f = x.fieldIndex("f");
+        x.copyTo(companyTable("EXmast"), {}, [b](const dbf::RecordView& r) { return startsWith(r.text(b), "MAST"); });
+        x.copyTo(companyTable("EX94"), {}, [b, f](const dbf::RecordView& r) {
+            const std::string_view k = r.text(b);
+            return !startsWith(k, "MAST") && !startsWith(k, "TRAN") && !startsWith(k, "DEPS") &&
+                   !importkit::dmyDate(r.text(f)).isEmpty();
+        });
+    }
+    {
+        Table ex94 = Table::open(companyTable("EX94"), dbf::OpenMode::Exclusive);
+        ex94.changeColumn("f", {"f", 'D', 8, 0, false});
+        ex94.createTag({"date", "f", ""});
+    }
 
-    std::vector<const OtherImportRow*> sectionRows;
     for (const StagedRow& s : staged) {
         const std::string& b = s.at(B);
         auto refuse = [&](const std::string& why) { st.refused.push_back({s.line, why}); };
@@ -159,7 +162,6 @@ OtherStage stageOtherImport(int quarter) {
             return false;
         };
         if (startsWith(b, "MAST")) {
-            copyInto(exmast, s, -1);
             row.kind = OtherImportRow::Kind::Master;
             row.code = trim(s.at(C));
             if (row.code.empty()) {
@@ -177,7 +179,6 @@ OtherStage stageOtherImport(int quarter) {
             row.kind = transport ? OtherImportRow::Kind::Transport : OtherImportRow::Kind::Section;
             row.date = importkit::dmyDate(s.at(F));
             if (!transport) {
-                copyInto(ex94, s, F);
                 const std::string ts = totalSection(b);
                 bool ignored = false;
                 if (!ts.empty()) totals[ts] = totals[ts] + rupees(s.at(I), ignored);
@@ -247,9 +248,6 @@ OtherStage stageOtherImport(int quarter) {
             st.rows.push_back(std::move(row));
         }
     }
-    if (ex94.recCount()) ex94.createTag({"date", "f", ""});
-    ex94.close();
-    exmast.close();
 
     // the period of the section payments
     for (const OtherImportRow& r : st.rows) {

@@ -98,6 +98,14 @@ TEST_F(NxlTest, FirstImportWritesGroupsInOrderAndRefusesBadRowsByLine) {
               "Data to Import from EXCEL\r\nSection     Tax\r\n\r\n"
               "194          200\r\n194A        6120\r\n194J         500\r\n");
 
+    // the splits: the masters, and the dated section rows with a date column
+    dbf::Table ex94 = dbf::Table::open(companyDir() + "EX94");
+    EXPECT_EQ(ex94.liveCount(), 8u);
+    EXPECT_EQ(ex94.fields()[size_t(ex94.fieldIndex("f"))].type, 'D');
+    EXPECT_EQ(ex94.record(1).date("f"), dbf::Date(2025, 6, 15));
+    ex94.close();
+    EXPECT_EQ(dbf::Table::open(companyDir() + "EXmast").liveCount(), 3u);
+
     const OtherResult r = ledger::writeOtherImport(st);
     EXPECT_EQ(texts(r.refused), (std::vector<std::string>{
                                     "Line 4: the deductee code \"ABCDEFGHIJKLMNOPQRST\" is longer than 16 characters",
