@@ -5,12 +5,16 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "ledger/challan281.h"
 #include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
 #include "ledger/earlierpayment_form.h"
 #include "ledger/empayment.h"
+#include "ledger/nxl.h"
 #include "ledger/payment.h"
+#include "ledger/pnbsal.h"
 #include "ledger/sadjust.h"
+#include "ledger/summary.h"
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
@@ -37,6 +41,11 @@ void registerOpeners() {
     ledger::registerDepositOpeners();
     ledger::registerSummaryOpeners();
     ledger::registerSalaryAdjustOpeners();
+    // imports, the quarterly summaries and challan 281
+    ledger::registerOtherImportOpeners();
+    ledger::registerSalaryImportOpeners();
+    ledger::registerQuarterSummaryOpeners();
+    ledger::registerChallan281Openers();
     // the salary side: the ledger's salary windows recompute an employee through it
     taxengine::registerTaxEngine();
     // payment entry of the years before 2021-22

@@ -33,8 +33,6 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
     } cases[] = {
         // procedures in front of windows not built yet
         {"Transaction > Salaries > Payment - Detailed", false},
-        {"Transaction > Salaries > Import Excel Data TXT File", false},
-        {"Transaction > Others > Import Excel Data TXT File", false},
         {"Report > E Return > Form 24Q", false},
         {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
         // built windows, directly or through their procedures
@@ -45,6 +43,8 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Transaction > Salaries > Payment - Summary", true},
         {"Transaction > Salaries > Deposits", true},
         {"Transaction > Others > Payment", true},
+        {"Transaction > Salaries > Import Excel Data TXT File", true},
+        {"Transaction > Others > Import Excel Data TXT File", true},
         {"Transaction > Others > Deposits", true},
         {"Transaction > Others > Prepare Excel", true},
         {"Report > E Return > Form 26Q", true},
