@@ -10,8 +10,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QMouseEvent>
 
 #include "fixtures/qtapp.h"
+#include "ledger/empayment_form.h"
 #include "platform/ui/messagebox.h"
 #include "shell/openers.h"
 #include "taxengine/ded1_form.h"
@@ -187,6 +189,34 @@ TEST_F(DeductionForms, TheSalaryFormIsHandedBackOnlyWhenItGaveItselfUp) {
     EXPECT_EQ(boxes.texts(), QStringList{"No tax rules for assessment year 2027-28"});
     EXPECT_TRUE(other.isEnabled());
     for (const char* name : {"ded1", "nrebate", "nsc", "80ccc", "80eeb", "80ccd1b"}) EXPECT_TRUE(shell::hasOpener(name)) << name;
+}
+
+TEST_F(DeductionForms, TheSalarySummaryOpensTheFormFromItsChapterVIABox) {
+    schema::createTable(schema::table("otass", schema::Folder::Zarel), c.zarelPath("otass"), true);
+    c.table("otass").append({{"code", "E1"}, {"year", "2026-27"}, {"name", "Zo\xEB"}});
+    c.appendTo("E1", "ded_us80", {{"year", "2026-27"}, {"a80gga", 4000}});
+    ledger::SummaryWindow w;
+    w.show();
+    w.choose(0);
+    QLineEdit* box = w.panelBox("Deduction u/s 80C to 80U");
+    ASSERT_NE(box, nullptr);
+    QApplication::setActiveWindow(&w);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), box->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+    Ded1Form* f = topLevel<Ded1Form>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(w.isEnabled());
+    EXPECT_FALSE(shell::globals().msalshow);
+    EXPECT_EQ(f->box("a80gga")->text(), "4000");
+    QApplication::setActiveWindow(f);
+    f->close();
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(shell::globals().msalshow);
+    EXPECT_EQ(stored("t_ded_us80"), Decimal(4000));
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    EXPECT_EQ(box->text(), "4000");
 }
 
 }  // namespace
