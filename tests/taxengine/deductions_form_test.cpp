@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(DeductionForms, AnEmployeesDeductionsEnteredAndTheTaxFollows) {
-    ui::ScriptedMessageBoxes boxes{ui::answer::Ok, ui::answer::Ok, ui::answer::Ok};
+    ui::ScriptedMessageBoxes boxes{ui::answer::Ok, ui::answer::Ok, ui::answer::Ok, ui::answer::Ok, ui::answer::Ok, ui::answer::Yes};
     QWidget opener;   // a window that disables itself before opening the form
     opener.setEnabled(false);
     Ded1Form* f = openDed1(&opener);
@@ -99,6 +99,9 @@ TEST_F(DeductionForms, AnEmployeesDeductionsEnteredAndTheTaxFollows) {
     EXPECT_FALSE(n->enterAmount(0, "250"));
     EXPECT_EQ(boxes.records().back().text, kNotHundreds);
     EXPECT_EQ(boxes.records().back().title, kNscMessageTitle);
+    EXPECT_FALSE(n->enterAmount(0, "1x0"));
+    EXPECT_EQ(boxes.records().back().text, kAmountRefused);
+    EXPECT_EQ(n->grid()->item(0, 2)->text(), "0");
     EXPECT_TRUE(n->enterAmount(n->grid()->rowCount() - 1, "10000"));
     EXPECT_EQ(n->totalAmount()->text(), "10000");
     const QString interest = n->totalInterest()->text();
@@ -145,16 +148,25 @@ TEST_F(DeductionForms, AnEmployeesDeductionsEnteredAndTheTaxFollows) {
     f->recompute();
     EXPECT_EQ(f->box("a80gg")->text(), "60000");
 
+    // 80U: the severity is asked on "OK"
+    f->choose(13);
+    d = topLevel<SectionDialogForm>();
+    ASSERT_NE(d, nullptr);
+    static_cast<QComboBox*>(d->control("if80u"))->setCurrentText("Yes");
+    d->ok();
+    EXPECT_EQ(boxes.texts().back(), kSevereQuestion);
+    f->recompute();
+    EXPECT_EQ(f->box("a80u")->text(), "125000");
+
     // an inline box: 80G
     f->choose(9);
     EXPECT_TRUE(f->box("a80g")->isEnabled());
-    f->box("a80g")->setText("5000");
-    f->list()->setFocus();
+    QApplication::setActiveWindow(f);
     f->box("a80g")->setFocus();
-    f->list()->setFocus();
-    QApplication::processEvents();
-    f->recompute();
+    f->box("a80g")->setText("5000");
+    f->list()->setFocus();   // leaving the box stores it; the list's focus recomputes
     EXPECT_FALSE(f->box("a80g")->isEnabled());
+    EXPECT_EQ(f->box("a80g")->text(), "5000");
 
     const QString total = f->box("total")->text();
     f->close();
