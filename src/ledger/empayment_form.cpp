@@ -45,6 +45,8 @@ constexpr const char* kPanelLabels[] = {"Total Salary Income",
                                         "Total Tax Deducted on Salary",
                                         "Balance"};
 
+constexpr const char* kDeductionsLabel = "Deduction u/s 80C to 80U";
+
 QString rupees(Decimal d) { return QString::number(qlonglong(d.toInt())); }
 
 // A box's amount; an empty box is 0, a text that is no number is nothing.
@@ -104,7 +106,13 @@ SummaryWindow::SummaryWindow(QWidget* parent) : QWidget(parent) {
     for (const char* label : kPanelLabels) {
         auto* e = new QLineEdit(this);
         e->setObjectName(label);
-        e->setEnabled(false);   // results only: nothing here is typed or opens anything
+        if (std::string_view(label) == kDeductionsLabel) {
+            // results only, but a click opens the deduction form
+            e->setReadOnly(true);
+            e->installEventFilter(this);
+        } else {
+            e->setEnabled(false);   // results only: nothing here is typed or opens anything
+        }
         e->setAlignment(Qt::AlignRight);
         panel->addWidget(new QLabel(label, this), row, 0);
         panel->addWidget(e, row++, 1);
@@ -229,6 +237,32 @@ void SummaryWindow::save() {
     if (ui::guarded([&] { p = summaryPanel(year_, code, amountOf(tdsTotal_).value_or(taxDeducted)); })) showPanel(p);
     searchBy_->setCurrentIndex(0);
     fillList(SummaryOrder::Name, code);
+}
+
+void SummaryWindow::openDeductions() {
+    if (!code_ || !shell::hasOpener("ded1")) return;
+    // the deduction form enables this window again when it closes
+    setEnabled(false);
+    shell::globals().msalshow = false;
+    shell::runOpener("ded1");
+}
+
+bool SummaryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == panelBox(kDeductionsLabel)) {
+        openDeductions();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SummaryWindow::event(QEvent* event) {
+    // back from the deduction form: show what it changed
+    if (event->type() == QEvent::WindowActivate && code_ && isEnabled()) {
+        const std::string code = *code_;
+        SummaryPanel p;
+        if (ui::guarded([&] { p = summaryPanel(year_, code, amountOf(tdsTotal_).value_or(Decimal(0))); })) showPanel(p);
+    }
+    return QWidget::event(event);
 }
 
 void SummaryWindow::closeEvent(QCloseEvent* event) {

@@ -35,8 +35,12 @@ public:
     void choose(int row);
     // SAVE.
     void save();
+    // A click on the chapter VI-A box: the deduction form, this window disabled until it closes.
+    void openDeductions();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -14,6 +14,7 @@
 namespace tav::taxengine {
 
 void registerIncomeWindowOpener();   // incomewindow_form.cpp
+void registerDeductionOpeners();     // ded1_form.cpp
 
 namespace {
 
@@ -88,6 +89,7 @@ void registerTaxEngine() {
         return recomputeEmployee(company::kit::appFolder(), q.ccode, q.year, q.ecode, g.xcat);
     });
     registerIncomeWindowOpener();
+    registerDeductionOpeners();
 }
 
 }  // namespace tav::taxengine

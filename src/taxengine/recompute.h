@@ -27,7 +27,8 @@ std::vector<std::string> recomputeAll(const std::string& appFolder, const std::s
 std::optional<std::string> recomputeEmployee(const std::string& appFolder, const std::string& ccode,
                                              const std::string& year, const std::string& code, int xcat);
 
-// Registers the engine with the ledger and the window `115bac` with the menu's openers.
+// Registers the engine with the ledger, and the window `115bac` and the deduction
+// forms (`ded1`, `nrebate`, `nsc`, the section dialogs) with the menu's openers.
 void registerTaxEngine();
 
 }  // namespace tav::taxengine
