@@ -45,23 +45,23 @@ void addTags(const std::string& root) {
 }
 
 // The baseline of the generation: every table of the company written once, row by
-// row through the engine, into a fresh table of the same fields.
+// row through the engine, into a fresh table of the same fields in a folder tree
+// like the company's.
 double writeOnce(const std::string& root) {
-    std::vector<std::string> paths;
-    for (const auto& e : fs::recursive_directory_iterator(root + "/" + kCode))
-        if (e.path().extension() == ".dbf") paths.push_back(e.path().string());
-    const fs::path copies = root + "_copy";
+    const fs::path from = fs::path(root) / kCode, to = root + "_copy";
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::recursive_directory_iterator(from))
+        if (e.path().extension() == ".dbf") paths.push_back(fs::relative(e.path(), from));
     uint64_t rows = 0;
     const double t = timed([&] {
-        for (size_t k = 0; k < paths.size(); ++k) {
-            const Table from = Table::open(paths[k]);
-            const std::string to = (copies / std::to_string(k)).string();
-            fs::create_directories(copies);
-            from.copyStructure(to);
-            Table out = Table::open(to, OpenMode::Exclusive);
-            const auto& fields = from.fields();
-            for (uint32_t r : from.rows()) {
-                const dbf::RecordView v = from.record(r);
+        for (const fs::path& rel : paths) {
+            const Table in = Table::open((from / rel).string());
+            fs::create_directories((to / rel).parent_path());
+            in.copyStructure((to / rel).string());
+            Table out = Table::open((to / rel).string(), OpenMode::Exclusive);
+            const auto& fields = in.fields();
+            for (uint32_t r : in.rows()) {
+                const dbf::RecordView v = in.record(r);
                 dbf::Assignments a;
                 a.reserve(fields.size());
                 for (size_t f = 0; f < fields.size(); ++f) a.emplace_back(fields[f].name, v.field(int(f)));
@@ -71,8 +71,11 @@ double writeOnce(const std::string& root) {
         }
     });
     std::printf("    written once: %.2f s (%zu tables, %llu rows)\n", t, paths.size(), (unsigned long long)rows);
-    for (const std::string& p : paths) Table::invalidate(p);
-    fs::remove_all(copies);
+    for (const fs::path& rel : paths) {
+        Table::invalidate((from / rel).string());
+        Table::invalidate((to / rel).string());
+    }
+    fs::remove_all(to);
     return t;
 }
 
@@ -86,6 +89,7 @@ double recomputeOne(Company& c, const std::string& app, const std::string& code)
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("tav_taxengine_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
