@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
-#include "salary_gen.h"
 #include "platform/paths/paths.h"
 #include "schema/schema.h"
 #include "shell/appfolder.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
+#include "salary_gen.h"
 
 namespace tav::benchgen {
 
