@@ -2,6 +2,7 @@
 // The generated company the benchmarks run on: masters, challans, payments of the
 // sections with their adjustment links, and employees, in an application folder of
 // its own. Tables are made without tags; a benchmark that needs them builds them.
+// With `salaries` the employees come from salary_gen.h, their salary side whole.
 // Payments carry their tax in `total_tds`; a linked one has `adj_amt` = `total_tds`,
 // the challan's number in `ddno` and its `dep_adj` row.
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "shell/appfolder.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
+#include "salary_gen.h"
 
 namespace tav::benchgen {
 
@@ -53,6 +55,10 @@ struct Sizes {
     int payments;
     // of the payments, how many still wait for a challan (taxed or not)
     int pending = 12000;
+    // employees with the whole salary side (month rows, heads, 192 challans and links)
+    bool salaries = false;
+    uint32_t seed = 26;
+    bool linkEach = false;   // see SalarySide
 };
 
 // The company of one size in its own application folder.
@@ -152,6 +158,10 @@ public:
         for (Table& t : tables) t.close();
         adj.close();
 
+        if (sizes_.salaries) {
+            salaries_ = writeSalarySide(root_, kCode, {kPrevYear, kYear}, {sizes_.employees, sizes_.seed, sizes_.linkEach});
+            return;
+        }
         // employees of two years, their monthly tax rows and their folders
         const std::string zarel = company + "/zarel";
         Table a = Table::open(zarel + "/assessee", OpenMode::Exclusive);
@@ -163,7 +173,7 @@ public:
             const std::string code = numbered("E", e, 4);
             for (const char* y : {kPrevYear, kYear}) {
                 a.append({{"code", code}, {"year", y}, {"name", numbered("Employee ", int(rng() % 100000), 6)},
-                          {"panno", "ABCPE1234F"}, {"i_salary", Decimal(600000)}});
+                          {"panno", panOf(e, 'E', 0)}, {"i_salary", Decimal(600000)}});
                 m.append({{"code", code}, {"year", y}, {"name", "Employee"}, {"date_join", Date(2020, 4, 1)},
                           {"t_ded4", Decimal(2500)}, {"tax4", Decimal(2500)}});
             }
@@ -209,6 +219,7 @@ public:
     }
 
     const Sizes& sizes() const { return sizes_; }
+    const SalaryTotals& salaries() const { return salaries_; }
 
 private:
     static const char* section(int i) {
@@ -218,6 +229,7 @@ private:
 
     std::string root_;
     Sizes sizes_;
+    SalaryTotals salaries_;
 };
 
 }  // namespace tav::benchgen

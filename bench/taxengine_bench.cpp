@@ -1,5 +1,6 @@
 // Speed of the tax engine on a generated company of 5,000 employees and on one twice
-// as large, in the same run: one employee's full recompute (the roll-up with the
+// as large, in the same run (each generated with its whole salary side, the time of
+// that set against writing the company's tables once): one employee's full recompute (the roll-up with the
 // set-off and the engine, the engine once more, as a month save runs it), and the
 // recompute of every employee of the year as a batch runs it. The company's monthly
 // totals follow each employee's change, so one employee costs the same in both
@@ -34,34 +35,48 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
 
-// The salary side of every employee: twelve month rows, the regime, a chapter VI-A
-// row and an 80C item, and the tags a working company has.
-void addSalaries(const std::string& root, int employees) {
+// The tags a working company has.
+void addTags(const std::string& root) {
     const std::string zarel = root + "/" + kCode + "/zarel";
     for (const char* t : {"assessee", "empmast"})
         schema::buildTags(schema::table(t, schema::Folder::Zarel), zarel + "/" + t);
-    schema::buildTags(schema::table("192", schema::Folder::Company), root + "/" + kCode + "/192");
-    std::mt19937 rng(5);
-    {
-        Table a = Table::open(zarel + "/assessee", OpenMode::Exclusive);
-        for (uint32_t r : a.rows())
-            a.replace(r, {{"taxon", int(1 + rng() % 2)}, {"dob", Date(1960 + int(rng() % 40), 6, 1)},
-                          {"autosetoff", true}, {"bf5", 2}});
+    for (const char* t : {"192", "dep_adj", "sdep_adj", "dp_trans"})
+        schema::buildTags(schema::table(t, schema::Folder::Company), root + "/" + kCode + "/" + t);
+}
+
+// The baseline of the generation: every table of the company written once, row by
+// row through the engine, into a fresh table of the same fields in a folder tree
+// like the company's.
+double writeOnce(const std::string& root) {
+    const fs::path from = fs::path(root) / kCode, to = root + "_copy";
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::recursive_directory_iterator(from))
+        if (e.path().extension() == ".dbf") paths.push_back(fs::relative(e.path(), from));
+    uint64_t rows = 0;
+    const double t = timed([&] {
+        for (const fs::path& rel : paths) {
+            const Table in = Table::open((from / rel).string());
+            fs::create_directories((to / rel).parent_path());
+            in.copyStructure((to / rel).string());
+            Table out = Table::open((to / rel).string(), OpenMode::Exclusive);
+            const auto& fields = in.fields();
+            for (uint32_t r : in.rows()) {
+                const dbf::RecordView v = in.record(r);
+                dbf::Assignments a;
+                a.reserve(fields.size());
+                for (size_t f = 0; f < fields.size(); ++f) a.emplace_back(fields[f].name, v.field(int(f)));
+                out.append(a);
+                ++rows;
+            }
+        }
+    });
+    std::printf("    written once: %.2f s (%zu tables, %llu rows)\n", t, paths.size(), (unsigned long long)rows);
+    for (const fs::path& rel : paths) {
+        Table::invalidate((from / rel).string());
+        Table::invalidate((to / rel).string());
     }
-    for (int e = 0; e < employees; ++e) {
-        const std::string folder = zarel + "/form2d/" + numbered("E", e, 4);
-        Table m = Table::open(folder + "/msalary", OpenMode::Exclusive);
-        const int basic = 20000 + int(rng() % 200000);
-        for (int eno = 1; eno <= 12; ++eno)
-            m.append({{"code", numbered("E", e, 4)}, {"year", kYear}, {"eno", eno}, {"salary", basic},
-                      {"allow_amt", basic / 5}, {"a42", basic / 5}, {"a43", basic / 4}, {"a19", 1600},
-                      {"tds12", basic + basic / 5}, {"pf_type", 2}, {"pf_empe", basic / 8},
-                      {"allow1_tax", basic / 20}});
-        Table d = Table::open(folder + "/ded_us80", OpenMode::Exclusive);
-        d.append({{"year", kYear}, {"a80d", 25000}});
-        Table rb = Table::open(folder + "/rebate", OpenMode::Exclusive);
-        rb.append({{"year", kYear}, {"no", 1}, {"type", 1}, {"nature", "Life Insurance"}, {"amt_inv", 40000}});
-    }
+    fs::remove_all(to);
+    return t;
 }
 
 double recomputeOne(Company& c, const std::string& app, const std::string& code) {
@@ -74,19 +89,21 @@ double recomputeOne(Company& c, const std::string& app, const std::string& code)
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("tav_taxengine_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
     const std::string apps[] = {(root / "small").string(), (root / "large").string()};
-    Company small(apps[0], {kEmployees, 4000, 500});
-    Company large(apps[1], {2 * kEmployees, 4000, 500});
+    Company small(apps[0], {kEmployees, 0, 0, true});
+    Company large(apps[1], {2 * kEmployees, 0, 0, true});
     Company* const companies[] = {&small, &large};
     for (int k = 0; k < 2; ++k) {
-        const double g = timed([&] {
-            companies[k]->generate();
-            addSalaries(apps[k], companies[k]->sizes().employees);
-        });
-        std::printf("  generated %d employees with their month rows in %.1f s\n", companies[k]->sizes().employees, g);
+        const double g = timed([&] { companies[k]->generate(); });
+        const benchgen::SalaryTotals& made = companies[k]->salaries();
+        std::printf("  generated %d employees of two years (%d challans, %d links) in %.2f s\n", made.employees,
+                    made.challans, made.links, g);
+        std::printf("    generation / writing once: %.2f\n", g / writeOnce(apps[k]));
+        addTags(apps[k]);
     }
 
     // the batch first: it also fills the table cache, as a working session would have it
@@ -101,7 +118,7 @@ int main() {
     std::vector<double> one[2];
     std::mt19937 pick(3);
     for (int s = 0; s < kSamples; ++s) {
-        const std::string code = numbered("E", int(pick() % kEmployees), 4);
+        const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
         for (int k = 0; k < 2; ++k) one[k].push_back(recomputeOne(*companies[k], apps[k], code));
     }
     for (auto& v : one) std::sort(v.begin(), v.end());
