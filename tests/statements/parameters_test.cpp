@@ -233,6 +233,7 @@ namespace {
 TEST(ParameterBoxes, StatusHintsOfTheBoxes) {
     QWidget owner;
     const statements::ParameterBoxes b = statements::makeParameterBoxes(&owner);
+    owner.setLayout(b.form);   // a window takes the boxes' layout over, as the windows do
     const std::pair<const QObject*, QString> cases[] = {
         {b.name, " Enter Name of Person authorised to submit the return"},
         {b.designation, " Enter Designation of Person authorised to submit the return"},
