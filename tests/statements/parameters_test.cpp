@@ -1,6 +1,7 @@
 #include "company/company_fixture.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
