@@ -18,6 +18,8 @@ shift || true
 mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
 "$build/fuzz/dbf_seeds" "$build/seeds"
 export UBSAN_OPTIONS="print_stacktrace=1"
+# parallel jobs (-jobs=N) write their logs into the current folder: the build folder
+cd "$build"
 # the limits: a damaged header must not make the reader take the machine's memory
 "$build/fuzz/dbf_fuzz" "$build/corpus" "$build/seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
