@@ -208,7 +208,7 @@ inline uint64_t lowBytes(int bytes) { return bytes >= 8 ? ~0ULL : bytes <= 0 ? 0
 // most four). The whole part is read sixteen bytes at a time, as two words; `before`
 // is how many bytes of the record precede the field. Anything else, or a number too
 // large to hold, gives nothing and is left to the general reading.
-inline std::optional<int64_t> plainNumber(const char* s, int width, int decimals, size_t before) {
+[[gnu::always_inline]] inline std::optional<int64_t> plainNumber(const char* s, int width, int decimals, size_t before) {
     if (decimals > Decimal::kScale) return std::nullopt;
     const int wholeWidth = decimals ? width - decimals - 1 : width;
     if (wholeWidth < 1 || wholeWidth > 16) return std::nullopt;
