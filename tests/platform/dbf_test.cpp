@@ -448,6 +448,48 @@ TEST(DbfOps, DelimitedTextWithBadLinesIsRefusedWhole) {
     EXPECT_EQ(t.record(2).number("rate"), *Decimal::parse("99.999"));
 }
 
+// Numbers and texts read alike whether their field opens the record or lies deep in it.
+TEST(DbfTable, StoredFormsReadAlikeWhereverTheFieldLies) {
+    Dir d;
+    std::string p = d.at("forms");
+    Table::create(p, {{"c1", 'C', 3}, {"a", 'N', 8, 2}, {"name", 'C', 20}, {"b", 'N', 8, 2}, {"c2", 'C', 3}});
+    {
+        Table t = Table::open(p);
+        t.append({{"name", "Zo\xeb D'Souza"}});
+    }
+    std::string base = readBytes(p + ".dbf");
+    const size_t rec = (uint8_t(base[8]) | uint8_t(base[9]) << 8) + 1;
+    struct Number { std::string stored; int64_t raw; };
+    const Number numbers[] = {
+        {"  123.45", 1234500},  {" -123.45", -1234500}, {"-0000.01", -100},    {"    0.00", 0},
+        {"        ", 0},        {"99999.99", 999999900}, {"-9999.99", -99999900}, {"  123.4 ", 1234000},
+        {"  +12.50", 125000},   {" 12.5   ", 125000},   {"   12345", 123450000}, {"    .50 ", 5000},
+        {"   -    ", 0},
+    };
+    struct Text { std::string stored, read; };
+    const Text texts[] = {{"AB ", "AB"}, {"   ", ""}, {"A B", "A B"}, {"\xe9  ", "\xe9"}, {"xyz", "xyz"}};
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        const Number& n = numbers[i];
+        const Text& x = texts[i % std::size(texts)];
+        std::string bytes = base;
+        bytes.replace(rec, 3, x.stored);
+        bytes.replace(rec + 3, 8, n.stored);
+        bytes.replace(rec + 31, 8, n.stored);
+        bytes.replace(rec + 39, 3, x.stored);
+        writeBytes(p + ".dbf", bytes);
+        Table::invalidate(p);
+        Table t = Table::open(p);
+        RecordView r = t.record(1);
+        for (const char* f : {"a", "b"}) {
+            EXPECT_EQ(r.number(f), Decimal::fromRaw(n.raw)) << f << " '" << n.stored << "'";
+            EXPECT_EQ(r.get(f), Value(Decimal::fromRaw(n.raw))) << f << " '" << n.stored << "'";
+        }
+        EXPECT_EQ(r.text("c1"), x.read);
+        EXPECT_EQ(r.text("c2"), x.read);
+        EXPECT_EQ(r.text("name"), "Zo\xeb D'Souza");
+    }
+}
+
 TEST(DbfTable, NumbersTooLargeToHoldAreRefusedNotMisread) {
     Dir d;
     std::string p = d.at("salary");

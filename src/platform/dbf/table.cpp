@@ -158,12 +158,24 @@ namespace {
 // The length of a field's text without its trailing blanks. Words of eight bytes
 // in a fixed order per width, without a branch on the text: the lengths of a
 // column's values vary from row to row, and guessing them costs more than reading.
-inline size_t trimmedWidth(const char* p, size_t width) {
-    if (width < 8) {
-        while (width > 0 && p[width - 1] == ' ') --width;
-        return width;
-    }
+// `before` is how many bytes of the record precede the field: a narrow field is read
+// as the word that ends with it, its bytes before the field taken as blanks.
+inline size_t trimmedWidth(const char* p, size_t width, size_t before) {
     constexpr uint64_t kBlanks = 0x2020202020202020ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    if (width < 8) {
+        const size_t pad = 8 - width;
+        if (before < pad) {
+            while (width > 0 && p[width - 1] == ' ') --width;
+            return width;
+        }
+        uint64_t w;
+        std::memcpy(&w, p - pad, 8);
+        const uint64_t padMask = (1ULL << (8 * pad)) - 1;
+        w = (w & ~padMask) | (kBlanks & padMask);
+        uint64_t t = w ^ kBlanks;
+        uint64_t other = (((t & kLow7) + kLow7) | t) & kHigh;
+        return other ? 8 - size_t(__builtin_clzll(other) >> 3) - pad : 0;
+    }
     size_t n = 0;
     auto word = [&](size_t start) {
         uint64_t w;
@@ -204,7 +216,7 @@ std::string_view RecordView::text(int index) const {
     }
     if (f.def.type != 'C') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not text");
     const char* p = reinterpret_cast<const char*>(d_->rec(recno_) + f.offset);
-    return std::string_view(p, trimmedWidth(p, size_t(f.def.width)));
+    return std::string_view(p, trimmedWidth(p, size_t(f.def.width), f.offset));
 }
 
 Decimal RecordView::number(int index) const {
@@ -214,6 +226,8 @@ Decimal RecordView::number(int index) const {
                                                           (uint32_t(rec[f.offset + 2]) << 16) | (uint32_t(rec[f.offset + 3]) << 24))));
     if (f.def.type != 'N' && f.def.type != 'F') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a number");
     if (nullIn(*d_, rec, f)) return Decimal();
+    if (auto plain = plainNumber(reinterpret_cast<const char*>(rec + f.offset), f.def.width, f.def.decimals, f.offset))
+        return Decimal::fromRaw(*plain);
     return numberIn(*d_, rec, f);
 }
 

@@ -587,6 +587,7 @@ std::string_view withoutBlanks(std::string_view s) {
 Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
     // hand-rolled: this runs for every number of every row in a scan
     const char* const begin = reinterpret_cast<const char*>(rec + f.offset);
+    if (auto plain = plainNumber(begin, f.def.width, f.def.decimals, f.offset)) return Decimal::fromRaw(*plain);
     const char* p = begin;
     const char* e = p + f.def.width;
     while (p < e && *p == ' ') ++p;
