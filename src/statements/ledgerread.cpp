@@ -10,7 +10,6 @@
 #include "ledger/ledger.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 #include "statements/parameters.h"

@@ -132,8 +132,9 @@ void writeScratch(const dbf::Table& t, const std::vector<uint32_t>& rows);
 std::string rowName(const std::string& section, const dbf::RecordView& d);
 
 // ---- messages ----
-// Every message goes to `ask`, as OK boxes.
+// A path as the user reads it.
 QString pathText(const std::string& path);
+// The messages below go to `ask` as OK boxes.
 // One message listing rows of the ledger, each "=> <row>"; nothing when empty.
 void list(const char* heading, const std::vector<std::string>& rows, const ui::Ask& ask);
 // An amount too wide for its field stops the writer: told, and true.
