@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
         // together with the other application tables
         hooks.prepareAppFolder = [made = hooks.prepareAppFolder] {
             made();
-            tav::masters::makeShippedLists();
+            tav::masters::makeShippedLists(tav::ui::boxes());
         };
         tav::shell::runStartup(&window, hooks);
     });

@@ -329,15 +329,15 @@ ShippedListsReport makeShippedLists(const std::string& appFolder, const std::str
     return report;
 }
 
-void makeShippedLists() {
+void makeShippedLists(const ui::Ask& ask) {
     const shell::Globals& g = shell::globals();
     const std::string root = g.xwdir.empty() ? paths::appDir() : g.xwdir;
     const ShippedListsReport report = makeShippedLists(root, paths::join({root, "lists"}));
     if (report.faults.empty()) return;
     QStringList lines;
     for (const std::string& f : report.faults) lines << QString::fromStdString(f);
-    ui::messagebox("Some shipped lists of the application folder could not be made:\n" + ui::faultLines(lines),
-                   ui::style::Exclamation);
+    ask(ui::toCp1252("Some shipped lists of the application folder could not be made:\n" + ui::faultLines(lines)),
+        ui::style::Exclamation);
 }
 
 // ---------------------------------------------------------------- reading

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "platform/money/decimal.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::masters {
 
 // Makes every shipped list of the application folder that is missing or has no rows,
 // from <xwdir>/lists/; lists that hold rows are left as they are (the index tags they
-// lack are built). Faults are shown in one message.
-void makeShippedLists();
+// lack are built). Faults go to `ask` in one message.
+void makeShippedLists(const ui::Ask& ask);
 
 struct ShippedListsReport {
     std::vector<std::string> made;     // tables made now

@@ -315,25 +315,25 @@ std::vector<std::string> form27A(const BuiltStatement& s, int quarter) {
     return out;
 }
 
-ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt) {
+ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
-    const int info = ui::style::Information;
+    const int info = ui::style::Ok + ui::style::Information;
     std::optional<QPrinter> printer;
     try {
-        switch (checkResponsiblePerson(openCompanyRows())) {
+        switch (checkResponsiblePerson(openCompanyRows(), ask)) {
         case PersonCheck::NoMobile: return ConsolidatedOutcome::NoMobile;
         case PersonCheck::NoPin: return ConsolidatedOutcome::NoPin;
         case PersonCheck::Ok: break;
         }
     } catch (const dbf::DbfError& e) {
-        say(QString::fromUtf8(e.what()), ui::style::Stop);
+        ask(ui::toCp1252(QString::fromUtf8(e.what())), ui::style::Ok + ui::style::Stop);
         return ConsolidatedOutcome::NotWritten;
     }
     if (g.xprints) {
         printer.emplace(QPrinter::HighResolution);
         if (!choosePrinter(*printer)) return ConsolidatedOutcome::NoPrinter;
         if (printer->pageLayout().orientation() == QPageLayout::Landscape) {
-            say("Set orientation as PORTRAIT", ui::style::Exclamation);
+            ask("Set orientation as PORTRAIT", ui::style::Ok + ui::style::Exclamation);
             return ConsolidatedOutcome::Landscape;
         }
     }
@@ -344,20 +344,20 @@ ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt
         s = buildConsolidated26Q(quarter, receipt, tickedCompanies());
         files = consolidatedFiles(quarter, s.tanNo, g.xyear);
     } catch (const dbf::DbfError& e) {
-        say(QString::fromUtf8(e.what()), ui::style::Stop);
+        ask(ui::toCp1252(QString::fromUtf8(e.what())), ui::style::Ok + ui::style::Stop);
         return ConsolidatedOutcome::NotWritten;
     }
-    if (refusedAsOverwide(s)) return ConsolidatedOutcome::NotWritten;
+    if (refusedAsOverwide(s, ask)) return ConsolidatedOutcome::NotWritten;
     if (!s.lines.writeTo(files.statement).empty()) {
         // the earlier statement stays whole and the utility is not started on it
-        say("Not Able To Create Computer Media File", ui::style::Stop);
+        ask("Not Able To Create Computer Media File", ui::style::Ok + ui::style::Stop);
         return ConsolidatedOutcome::NotWritten;
     }
     (void)s.lines.writeTo(files.copy);
 
-    say("Computer Media Return Created in Folder " + pathText(files.statement), info);
-    say("Please validate the  file with the NSDL file utility provided ", info);
-    say(validationHelp(files.statement).join("\r\n"), info, "How to validate the File");
+    ask("Computer Media Return Created in Folder " + ui::toCp1252(pathText(files.statement)), info);
+    ask("Please validate the  file with the NSDL file utility provided ", info);
+    ui::askTitled(ask, ui::toCp1252(validationHelp(files.statement).join("\r\n")), info, "How to validate the File");
     const std::vector<std::string> report = form27A(s, quarter);
     if (printer) {
         QPainter painter(&*printer);
@@ -377,12 +377,13 @@ ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt
     } else if (shell::proff(nullptr, kit::appFolder())) {
         for (const std::string& line : report) shell::reportLine(line);
     }
-    listLeftRows(s);
-    say("For validation run file " + pathText(paths::join({kit::appFolder(), "tds_fvu_standalone.jar"})), info);
-    say("If the validation file not run , Please download /install run time JAVA application or collect JAVA CD "
+    listLeftRows(s, ask);
+    ask("For validation run file " + ui::toCp1252(pathText(paths::join({kit::appFolder(), "tds_fvu_standalone.jar"}))),
+        info);
+    ask("If the validation file not run , Please download /install run time JAVA application or collect JAVA CD "
         "from our office",
         info);
-    startUtility(consolidatedBatchText(), {});
+    startUtility(consolidatedBatchText(), {}, ask);
     if (!printer) shell::prshow();
     return ConsolidatedOutcome::Written;
 }

@@ -46,6 +46,7 @@ enum class ConsolidatedOutcome { NoMobile, NoPin, Landscape, NoPrinter, NotWritt
 
 // The whole run: the checks, the statement and its copy, the messages, Form 27A on
 // the screen (or the printer when `xprints`), TDS_FVU.bat and the utility's start.
-ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt);
+// The messages go to `ask`.
+ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt, const ui::Ask& ask);
 
 }  // namespace tav::statements

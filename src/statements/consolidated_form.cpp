@@ -107,7 +107,7 @@ ConsolidatedWindow::ConsolidatedWindow(QWidget* parent)
     grid_->setFocus();
 
     ui::onFocusCheck(boxes_.button, [this]() -> QWidget* {
-        switch (checkParameters(boxes_.values(), clock::today(), year_, false)) {
+        switch (checkParameters(boxes_.values(), clock::today(), year_, ui::boxes(), false)) {
         case ParameterBox::Date: return boxes_.date;
         case ParameterBox::Receipt: return boxes_.receipt;
         default: return nullptr;
@@ -173,7 +173,7 @@ void registerConsolidatedOpeners() {
     shell::registerOpener("cdatf26q", [] {
         auto* w = qobject_cast<ConsolidatedWindow*>(shell::globals().cpdatf26q.data());
         if (!w) return;
-        writeConsolidated26Q(w->quarter(), ui::toCp1252(w->receipt()));
+        writeConsolidated26Q(w->quarter(), ui::toCp1252(w->receipt()), ui::boxes());
     });
     shell::registerOpener("cpdatf26q", [] {
         auto* w = new ConsolidatedWindow;

@@ -116,7 +116,9 @@ std::vector<Record> zeroTaxRecords(Sources& src, const std::string& section, con
 }
 
 namespace {
-void failed(const std::exception& e) { say(QString::fromUtf8(e.what()), ui::style::Stop); }
+void failed(const std::exception& e, const ui::Ask& ask) {
+    ask(ui::toCp1252(QString::fromUtf8(e.what())), ui::style::Ok + ui::style::Stop);
+}
 }  // namespace
 
 Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
@@ -197,17 +199,17 @@ Form26QFiles form26QFiles(int quarter, const std::string& tanNo, const std::stri
             paths::join({kit::below({code, "RETURN"}), yy + "-26-Q" + q + ".txt"})};
 }
 
-Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
+Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::Ask& ask) {
     const shell::Globals& g = shell::globals();
-    const int info = ui::style::Information;
+    const int info = ui::style::Ok + ui::style::Information;
     try {
-        switch (checkResponsiblePerson(openCompanyRows())) {
+        switch (checkResponsiblePerson(openCompanyRows(), ask)) {
         case PersonCheck::NoMobile: return Form26QOutcome::NoMobile;
         case PersonCheck::NoPin: return Form26QOutcome::NoPin;
         case PersonCheck::Ok: break;
         }
     } catch (const dbf::DbfError& e) {
-        failed(e);
+        failed(e, ask);
         return Form26QOutcome::NotWritten;
     }
 
@@ -217,10 +219,10 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
         s = buildForm26Q(quarter, receipt);
         files = form26QFiles(quarter, s.tanNo, g.xyear);
     } catch (const dbf::DbfError& e) {
-        failed(e);
+        failed(e, ask);
         return Form26QOutcome::NotWritten;
     }
-    if (refusedAsOverwide(s)) return Form26QOutcome::NotWritten;
+    if (refusedAsOverwide(s, ask)) return Form26QOutcome::NotWritten;
     if (!s.lines.writeTo(files.statement).empty()) {
         // an old statement of the quarter must never reach the utility in its place
         shell::messes("Not Able To Create Computer Media File");
@@ -228,20 +230,20 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt) {
     }
     (void)s.lines.writeTo(files.copy);
 
-    const QString path = pathText(files.statement);
+    const std::string path = ui::toCp1252(pathText(files.statement));
     if (!s.nil)
-        say("E Return Created Created in Folder " + path, info);
+        ask("E Return Created Created in Folder " + path, info);
     else
-        say("E Return Created in Folder \r" + path, info, "Tavrolenix  - Return file path  " + path);
-    say("File validation with FVU version 9.2 in progress", info);
-    sayTotals(s);
+        ui::askTitled(ask, "E Return Created in Folder \r" + path, info, "Tavrolenix  - Return file path  " + path);
+    ask("File validation with FVU version 9.2 in progress", info);
+    sayTotals(s, ask);
     std::string challanStatus;
     if (s.deposited > Decimal()) {
         if (!s.deductorWithoutPan) challanStatus = dayChallanStatusPath(s.tanNo);
     } else {
-        say("Please note you are filing NIL return", info);
+        ask("Please note you are filing NIL return", info);
     }
-    launchValidation(files.statement, challanStatus);
+    launchValidation(files.statement, challanStatus, ask);
     return Form26QOutcome::Written;
 }
 

@@ -43,7 +43,7 @@ Form26QFiles form26QFiles(int quarter, const std::string& tanNo, const std::stri
 enum class Form26QOutcome { NoMobile, NoPin, NotWritten, Written };
 
 // The whole run of the writer: the checks, the statement and its copy, the messages
-// with the totals and the validation launch.
-Form26QOutcome writeForm26Q(int quarter, const std::string& receipt);
+// with the totals and the validation launch. The messages go to `ask`.
+Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::Ask& ask);
 
 }  // namespace tav::statements

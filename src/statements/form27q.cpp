@@ -257,13 +257,13 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
     return s;
 }
 
-Form27QOutcome writeForm27Q(int quarter, const std::string& receipt) {
-    const int info = ui::style::Information;
+Form27QOutcome writeForm27Q(int quarter, const std::string& receipt, const ui::Ask& ask) {
+    const int info = ui::style::Ok + ui::style::Information;
     Statement27Q s;
     std::string path;
     try {
         rewriteUnderSections();
-        switch (checkResponsiblePerson(openCompanyRows())) {
+        switch (checkResponsiblePerson(openCompanyRows(), ask)) {
         case PersonCheck::NoMobile: return Form27QOutcome::NoMobile;
         case PersonCheck::NoPin: return Form27QOutcome::NoPin;
         case PersonCheck::Ok: break;
@@ -273,29 +273,29 @@ Form27QOutcome writeForm27Q(int quarter, const std::string& receipt) {
         s = buildForm27Q(quarter, receipt, codes);
         path = statementPath("27", quarter, s.tanNo);
     } catch (const dbf::DbfError& e) {
-        say(QString::fromUtf8(e.what()), ui::style::Stop);
+        ask(ui::toCp1252(QString::fromUtf8(e.what())), ui::style::Ok + ui::style::Stop);
         return Form27QOutcome::NotWritten;
     }
     if (!s.withoutCountry.empty()) {
-        QString text = QStringLiteral(
+        std::string text =
             "The statement was not written: the records of these deductees need a country code, which the "
             "shipped country list (data/lists/country.csv) does not give. Supply the list, choose the country "
-            "in the deductee's master and write the statement again:");
-        for (const std::string& w : s.withoutCountry) text += "\r=> " + ui::fromCp1252(w);
-        say(text, ui::style::Exclamation);
+            "in the deductee's master and write the statement again:";
+        for (const std::string& w : s.withoutCountry) text += "\r=> " + w;
+        ask(text, ui::style::Ok + ui::style::Exclamation);
         return Form27QOutcome::NoCountry;
     }
-    if (refusedAsOverwide(s)) return Form27QOutcome::NotWritten;
+    if (refusedAsOverwide(s, ask)) return Form27QOutcome::NotWritten;
     if (!s.lines.writeTo(path).empty()) {
         // an old statement of the quarter must never reach the utility in its place
-        say("Not Able To Create Computer Media File", ui::style::Exclamation);
+        ask("Not Able To Create Computer Media File", ui::style::Ok + ui::style::Exclamation);
         return Form27QOutcome::NotWritten;
     }
-    const QString shown = pathText(path);
-    say("E Return Created in Folder \r" + shown, info, "Tavrolenix  - Return file is  " + shown);
-    say("File validation with FVU version 9.2 in progress", info);
-    sayTotals(s);
-    launchValidation(path, dayChallanStatusPath(s.tanNo));
+    const std::string shown = ui::toCp1252(pathText(path));
+    ui::askTitled(ask, "E Return Created in Folder \r" + shown, info, "Tavrolenix  - Return file is  " + shown);
+    ask("File validation with FVU version 9.2 in progress", info);
+    sayTotals(s, ask);
+    launchValidation(path, dayChallanStatusPath(s.tanNo), ask);
     return Form27QOutcome::Written;
 }
 

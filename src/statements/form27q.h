@@ -57,7 +57,8 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
 enum class Form27QOutcome { NoMobile, NoPin, NoCountry, NotWritten, Written };
 
 // The whole run of the writer: the under-section rewrite, the checks, the statement
-// in RETURN/27, the messages with the totals and the validation launch.
-Form27QOutcome writeForm27Q(int quarter, const std::string& receipt);
+// in RETURN/27, the messages with the totals and the validation launch. The
+// messages go to `ask`.
+Form27QOutcome writeForm27Q(int quarter, const std::string& receipt, const ui::Ask& ask);
 
 }  // namespace tav::statements

@@ -11,6 +11,7 @@
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "shell/support.h"
 
 namespace tav::statements {
@@ -19,8 +20,9 @@ namespace {
 
 namespace kit = company::kit;
 
-void say(const std::string& text) {
-    ui::messagebox(QString::fromStdString(text), ui::style::Ok + ui::style::Exclamation);
+// Paths are the system's (UTF-8); the message goes on as Windows-1252.
+void tell(const ui::Ask& ask, const std::string& text) {
+    ask(ui::toCp1252(QString::fromStdString(text)), ui::style::Ok + ui::style::Exclamation);
 }
 
 std::string withEnding(const std::string& path, const char* ending) {
@@ -95,44 +97,45 @@ std::string findJavaRuntime() {
     return QStandardPaths::findExecutable(QString::fromStdString(setting)).toStdString();
 }
 
-LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus) {
+LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus,
+                               const ui::Ask& ask) {
     const ValidationFiles files = validationFiles(statementPath, challanStatus);
     const std::optional<std::string> batch = batchText(files);
     if (!batch) {
-        say("The validation utility cannot be started: a file path holds a double quote or a line break.");
+        tell(ask, "The validation utility cannot be started: a file path holds a double quote or a line break.");
         return LaunchOutcome::Refused;
     }
     std::vector<std::string> args;
     for (std::string& a : utilityArguments(files)) args.push_back(std::move(a));
-    return startUtility(*batch, args);
+    return startUtility(*batch, args, ask);
 }
 
-LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments) {
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask) {
     const std::string folder = kit::appFolder();
     const std::string batchPath = paths::resolve(paths::join({folder, kFvuBatch}));
     {
         std::ofstream out(batchPath, std::ios::binary | std::ios::trunc);
         out << batch;
         out.close();
-        if (!out) say(std::string(kFvuBatch) + " could not be written in " + folder + ".");
+        if (!out) tell(ask, std::string(kFvuBatch) + " could not be written in " + folder + ".");
     }
     const std::optional<std::string> jar = paths::findExisting(paths::join({folder, kFvuJar}));
     if (!jar) {
-        say(std::string("The validation utility ") + kFvuJar + " was not found. It is expected in the folder " +
-            folder + ".");
+        tell(ask, std::string("The validation utility ") + kFvuJar + " was not found. It is expected in the folder " +
+                      folder + ".");
         return LaunchOutcome::NoUtility;
     }
     const std::string java = findJavaRuntime();
     if (java.empty()) {
-        say("The Java runtime that runs the validation utility was not found: \"" + javaRuntimeSetting() +
-            "\" is expected on the system's PATH, or name it as java_runtime in the [validation] group of " +
-            shell::kSettingsFileName + " in " + folder + ".");
+        tell(ask, "The Java runtime that runs the validation utility was not found: \"" + javaRuntimeSetting() +
+                      "\" is expected on the system's PATH, or name it as java_runtime in the [validation] group of " +
+                      shell::kSettingsFileName + " in " + folder + ".");
         return LaunchOutcome::NoJava;
     }
     std::vector<std::string> args = {"-jar", *jar};
     args.insert(args.end(), arguments.begin(), arguments.end());
     if (!launch::launcher().start(java, args, folder)) {
-        say("The validation utility could not be started with " + java + ".");
+        tell(ask, "The validation utility could not be started with " + java + ".");
         return LaunchOutcome::NotStarted;
     }
     return LaunchOutcome::Started;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messagebox.h"
+
 namespace tav::statements {
 
 inline constexpr const char* kFvuVersion = "9.2";
@@ -48,9 +50,10 @@ std::string findJavaRuntime();
 enum class LaunchOutcome { Started, Refused, NoUtility, NoJava, NotStarted };
 
 // Writes TDS_FVU.bat and starts the utility without waiting. Every refusal and every
-// missing piece is told to the user; nothing is started then.
-LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus);
+// missing piece is told to `ask`; nothing is started then.
+LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus,
+                               const ui::Ask& ask);
 // Writes `batch` as TDS_FVU.bat and starts the utility with `arguments` after the jar.
-LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments);
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask);
 
 }  // namespace tav::statements

@@ -10,7 +10,6 @@
 #include "ledger/ledger.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 #include "statements/parameters.h"
@@ -143,15 +142,17 @@ Record nilChallanWithCode(const std::string& year, int64_t recordNo, int64_t ded
     return cd;
 }
 
-PersonCheck checkResponsiblePerson(const CompanyRows& rows) {
+PersonCheck checkResponsiblePerson(const CompanyRows& rows, const ui::Ask& ask) {
     if (rtrim(textOf(rows.company2Table, rows.company2, "c_r_tele")).size() < 10) {
-        say("It is now mandatory to mention, Responsible person mobile no, Please correct it", ui::style::Stop);
+        ask("It is now mandatory to mention, Responsible person mobile no, Please correct it",
+            ui::style::Ok + ui::style::Stop);
         return PersonCheck::NoMobile;
     }
     const std::string pin = kit::trim(textOf(rows.companyTable, rows.company, "c_r_pin"));
     if (pin.empty() || std::strtoll(pin.c_str(), nullptr, 10) == 0) {
-        say("Pin Code of The Person Responsible for Deduction of Tax not Valid,Please Check", ui::style::Exclamation);
-        say("Can't Proceed", ui::style::Exclamation);
+        ask("Pin Code of The Person Responsible for Deduction of Tax not Valid,Please Check",
+            ui::style::Ok + ui::style::Exclamation);
+        ask("Can't Proceed", ui::style::Ok + ui::style::Exclamation);
         return PersonCheck::NoPin;
     }
     return PersonCheck::Ok;
@@ -307,47 +308,41 @@ std::string rowName(const std::string& section, const RecordView& d) {
     return kit::trim(section) + " " + kit::trim(d.text("dno")) + " " + kit::trim(d.text("ocode"));
 }
 
-void say(const QString& text, int icon, const QString& title) {
-    ui::messagebox(text, ui::style::Ok + icon, 0, title);
-}
-// The program's own texts (no table text in them).
-void say(const std::string& text, int icon) { say(QString::fromLatin1(text.c_str()), icon); }
-void say(const char* text, int icon) { say(QString::fromLatin1(text), icon); }
 QString pathText(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
-void list(const char* heading, const std::vector<std::string>& rows) {
+void list(const char* heading, const std::vector<std::string>& rows, const ui::Ask& ask) {
     if (rows.empty()) return;
-    QString text = QString::fromLatin1(heading);
-    for (const std::string& r : rows) text += "\r=> " + ui::fromCp1252(r);
-    say(text, ui::style::Exclamation);
+    std::string text = heading;
+    for (const std::string& r : rows) text += "\r=> " + r;
+    ask(text, ui::style::Ok + ui::style::Exclamation);
 }
 
-bool refusedAsOverwide(const BuiltStatement& s) {
+bool refusedAsOverwide(const BuiltStatement& s, const ui::Ask& ask) {
     const std::vector<std::string> faults = s.lines.faults();
     if (faults.empty()) return false;
     std::string text = "The statement was not written: amounts too large for the file";
     for (const std::string& f : faults) text += "\r" + f;
-    say(text, ui::style::Stop);
+    ask(text, ui::style::Ok + ui::style::Stop);
     return true;
 }
 
-void listLeftRows(const BuiltStatement& s) {
+void listLeftRows(const BuiltStatement& s, const ui::Ask& ask) {
     const std::string noMaster = "These deductions have no deductee in the master of " +
                                  kit::trim(shell::globals().xyear) + " and were written with the payee's name and no PAN:";
-    list(noMaster.c_str(), s.withoutMaster);
+    list(noMaster.c_str(), s.withoutMaster, ask);
     list("These deductions without tax were left out of the statement: their remark \"A\" needs the "
          "deductee's certificate number, which the master does not hold. Record the certificate and write "
          "the statement again:",
-         s.withoutCertificate);
+         s.withoutCertificate, ask);
 }
 
-void sayTotals(const BuiltStatement& s) {
-    const int info = ui::style::Information;
-    say(totalsText(s), info);
-    listLeftRows(s);
-    if (s.taxDeducted.isZero()) say("Please note you are preparing \"NIL\" Tax Deducted Return", info);
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask) {
+    const int info = ui::style::Ok + ui::style::Information;
+    ask(totalsText(s), info);
+    listLeftRows(s, ask);
+    if (s.taxDeducted.isZero()) ask("Please note you are preparing \"NIL\" Tax Deducted Return", info);
     if (s.deposited > s.taxDeducted)
-        say("Please note Tax Deposited is more than Tax Deducted " +
+        ask("Please note Tax Deposited is more than Tax Deducted " +
                 rightAligned(wholeRupees(s.deposited - s.taxDeducted), 10),
             info);
 }

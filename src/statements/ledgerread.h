@@ -16,6 +16,7 @@
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 #include "platform/strings/strings.h"
+#include "platform/ui/messagebox.h"
 #include "statements/records.h"
 
 namespace tav::statements {
@@ -70,7 +71,7 @@ Record nilChallanWithCode(const std::string& year, int64_t recordNo, int64_t ded
 // The responsible person's mobile and PIN, without which no statement is written;
 // each refusal is told to the user.
 enum class PersonCheck { Ok, NoMobile, NoPin };
-PersonCheck checkResponsiblePerson(const CompanyRows& rows);
+PersonCheck checkResponsiblePerson(const CompanyRows& rows, const ui::Ask& ask);
 
 struct ChallanRowData {
     uint32_t recno = 0;
@@ -131,19 +132,18 @@ void writeScratch(const dbf::Table& t, const std::vector<uint32_t>& rows);
 std::string rowName(const std::string& section, const dbf::RecordView& d);
 
 // ---- messages ----
-void say(const QString& text, int icon, const QString& title = {});
-void say(const std::string& text, int icon);
-void say(const char* text, int icon);
+// A path as the user reads it.
 QString pathText(const std::string& path);
+// The messages below go to `ask` as OK boxes.
 // One message listing rows of the ledger, each "=> <row>"; nothing when empty.
-void list(const char* heading, const std::vector<std::string>& rows);
+void list(const char* heading, const std::vector<std::string>& rows, const ui::Ask& ask);
 // An amount too wide for its field stops the writer: told, and true.
-bool refusedAsOverwide(const BuiltStatement& s);
+bool refusedAsOverwide(const BuiltStatement& s, const ui::Ask& ask);
 // After a statement was written: the totals, the rows left out or written without
 // their master, the NIL note and the note of a deposit above the tax deducted.
-void sayTotals(const BuiltStatement& s);
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask);
 // The rows left out or written without their master, one message each.
-void listLeftRows(const BuiltStatement& s);
+void listLeftRows(const BuiltStatement& s, const ui::Ask& ask);
 std::string rightAligned(const std::string& s, size_t width);
 using strings::padded;
 std::string wholeRupees(Decimal d);

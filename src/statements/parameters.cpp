@@ -23,8 +23,6 @@ constexpr ParameterWindowTraits kTraits[] = {
 
 std::string companyPath() { return paths::join({kit::appFolder(), "company"}); }
 
-void say(const char* text, int icon) { ui::messagebox(QString::fromLatin1(text), ui::style::Ok + icon); }
-
 }  // namespace
 
 std::optional<uint32_t> companyRowOf(const dbf::Table& t, const std::string& code, const std::string& year) {
@@ -86,37 +84,38 @@ std::optional<std::string> storedReceipt(const std::string& code, const ReceiptF
 }
 
 ParameterBox checkParameters(const ParameterValues& v, const Date& today, const std::string& year,
-                             bool withPanChecks) {
+                             const ui::Ask& ask, bool withPanChecks) {
     ParameterBox focus = ParameterBox::None;
     const Date d = v.returnDate;
     if (!d.isEmpty() && today < d) {
-        say("Date of furnishing Return is Greater Then System Date According to NSDL Guidelines",
-            ui::style::Exclamation);
+        ask("Date of furnishing Return is Greater Then System Date According to NSDL Guidelines",
+            ui::style::Ok + ui::style::Exclamation);
         focus = ParameterBox::Date;
     } else if (d < shell::fydate(year)) {
-        say("Date Cannot be before financial year", ui::style::Exclamation);
+        ask("Date Cannot be before financial year", ui::style::Ok + ui::style::Exclamation);
         focus = ParameterBox::Date;
     } else if (d < dayAfterQuarter(v.quarter, year)) {
-        say("Date Cannot be before quarter", ui::style::Exclamation);
+        ask("Date Cannot be before quarter", ui::style::Ok + ui::style::Exclamation);
         focus = ParameterBox::Date;
     }
     const std::string pan = kit::trim(v.pan);
     if (withPanChecks) {
         if (pan.size() < 10) {
-            say("Please provide proper PAN Number", ui::style::Information);
+            ask("Please provide proper PAN Number", ui::style::Ok + ui::style::Information);
             focus = ParameterBox::Pan;
         }
         if (!shell::panchk(pan)) {
-            say("Please provide proper PAN Number", ui::style::Information);
+            ask("Please provide proper PAN Number", ui::style::Ok + ui::style::Information);
             focus = ParameterBox::Pan;
         }
         if (pan.size() < 4 || pan[3] != 'P') {
-            say("Please provide PAN Number of the responsible Person", ui::style::Information);
+            ask("Please provide PAN Number of the responsible Person", ui::style::Ok + ui::style::Information);
             focus = ParameterBox::Pan;
         }
     }
     if (kit::trim(v.receipt).size() < 15) {
-        say("Please provide proper Accepted Previous Quarter Acknowledgement Number", ui::style::Information);
+        ask("Please provide proper Accepted Previous Quarter Acknowledgement Number",
+            ui::style::Ok + ui::style::Information);
         focus = ParameterBox::Receipt;
     }
     return focus;

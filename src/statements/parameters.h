@@ -9,6 +9,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/dbf/value.h"
+#include "platform/ui/messagebox.h"
 
 namespace tav::statements {
 
@@ -66,9 +67,9 @@ enum class ParameterBox { None, Date, Pan, Receipt };
 // The checks run when the button receives the focus, each showing its message (the
 // date checks one after the other until one fails, then the PAN and receipt checks
 // whatever came before; the PAN checks only `withPanChecks`). The box of the last
-// failing check, or None.
+// failing check, or None. The messages go to `ask`.
 ParameterBox checkParameters(const ParameterValues& v, const dbf::Date& today, const std::string& year,
-                             bool withPanChecks = true);
+                             const ui::Ask& ask, bool withPanChecks = true);
 
 // Stores the date, person and receipt of the button: the person and the date in the
 // company row of the year, the receipt in the row its field belongs to; a missing

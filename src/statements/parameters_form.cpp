@@ -167,7 +167,7 @@ ParameterValues ParameterWindow::values() const {
 }
 
 QWidget* ParameterWindow::check() {
-    switch (checkParameters(values(), clock::today(), year_)) {
+    switch (checkParameters(values(), clock::today(), year_, ui::boxes())) {
     case ParameterBox::Date: return date_;
     case ParameterBox::Pan: return pan_;
     case ParameterBox::Receipt: return receipt_;
@@ -216,12 +216,12 @@ void registerStatementOpeners() {
     shell::registerOpener("new26q", [] {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf26q.data());
         if (!w) return;
-        writeForm26Q(w->quarter(), ui::toCp1252(w->receipt()));
+        writeForm26Q(w->quarter(), ui::toCp1252(w->receipt()), ui::boxes());
     });
     shell::registerOpener("ndatf27q", [] {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf27q.data());
         if (!w) return;
-        writeForm27Q(w->quarter(), ui::toCp1252(w->receipt()));
+        writeForm27Q(w->quarter(), ui::toCp1252(w->receipt()), ui::boxes());
     });
     for (ReturnForm form : {ReturnForm::F24Q, ReturnForm::F26Q, ReturnForm::F27Q}) {
         const ParameterWindowTraits& t = traitsOf(form);

@@ -8,6 +8,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures/qtapp.h"
 
@@ -101,6 +104,28 @@ TEST(MessageBox, ScriptsNestAndPutBackWhatTheyReplaced) {
 TEST(MessageBox, FaultLinesBeginWithArrows) {
     EXPECT_EQ(faultLines({"PAN is not valid", "Date is empty"}), "=> PAN is not valid\n=> Date is empty");
     EXPECT_EQ(faultLines({}), "");
+}
+
+TEST(MessageBox, TitledMessagesKeepTheirTitleOnlyOnThePlainBoxes) {
+    // Windows-1252 text and title: 0xE9 is e-acute
+    const std::string text = "Caf\xE9 \x80 100", title = "Ti\xE9tle";
+    {
+        ScriptedMessageBoxes shown{answer::Ok};
+        EXPECT_EQ(askTitled(boxes(), text, 64, title), answer::Ok);
+        ASSERT_EQ(shown.records().size(), 1u);
+        EXPECT_EQ(shown.records()[0].text, QString::fromUtf8("Caf\u00E9 \u20AC 100"));
+        EXPECT_EQ(shown.records()[0].flags, 64);
+        EXPECT_EQ(shown.records()[0].title, QString::fromUtf8("Ti\u00E9tle"));
+    }
+    ScriptedMessageBoxes none;
+    std::vector<std::pair<std::string, int>> heard;
+    const Ask own = [&](const std::string& t, int flags) {
+        heard.emplace_back(t, flags);
+        return answer::Yes;
+    };
+    EXPECT_EQ(askTitled(own, text, 4, title), answer::Yes);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, int>>{{text, 4}}));
+    EXPECT_TRUE(none.records().empty());
 }
 
 TEST(RealMessageBox, TimeOutClosesTheBoxByItself) {

@@ -81,7 +81,7 @@ TEST_F(ConsolidatedTest, OneStatementOverTheTickedCompaniesFieldByField) {
     tick({"ZED", "MID", "AAA"});
     EXPECT_EQ(statements::tickedCompanies(), (std::vector<std::string>{"AAA", "MID", "ZED"})) << "name order";
     ui::ScriptedMessageBoxes boxes;
-    ASSERT_EQ(writeConsolidated26Q(2, kNoReceipt), ConsolidatedOutcome::Written);
+    ASSERT_EQ(writeConsolidated26Q(2, kNoReceipt, ui::boxes()), ConsolidatedOutcome::Written);
     EXPECT_EQ(shell::globals().xccode, "LED");
 
     const std::string bytes = readFile(consolidatedPath(2));
@@ -177,7 +177,7 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     tick({"MID"});
     {
         ui::ScriptedMessageBoxes boxes;
-        ASSERT_EQ(writeConsolidated26Q(3, kNoReceipt), ConsolidatedOutcome::Written);
+        ASSERT_EQ(writeConsolidated26Q(3, kNoReceipt, ui::boxes()), ConsolidatedOutcome::Written);
     }
     const auto lines = linesOf(readFile(consolidatedPath(3)));
     ASSERT_EQ(lines.size(), 3u);
@@ -196,7 +196,7 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     launcher.calls.clear();
     ui::ScriptedMessageBoxes boxes;
     tick({"AAA"});
-    const ConsolidatedOutcome outcome = writeConsolidated26Q(3, kNoReceipt);
+    const ConsolidatedOutcome outcome = writeConsolidated26Q(3, kNoReceipt, ui::boxes());
     EXPECT_EQ(outcome, ConsolidatedOutcome::NotWritten);
     EXPECT_EQ(boxes.texts(), QStringList{"Not Able To Create Computer Media File"});
     EXPECT_TRUE(launcher.calls.empty());
@@ -224,7 +224,7 @@ TEST_F(ConsolidatedTest, LandscapePrinterStopsAndPortraitPrints) {
         });
         launcher.calls.clear();
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(writeConsolidated26Q(2, kNoReceipt), c.outcome);
+        EXPECT_EQ(writeConsolidated26Q(2, kNoReceipt, ui::boxes()), c.outcome);
         if (c.outcome == ConsolidatedOutcome::Landscape) {
             EXPECT_EQ(boxes.texts(), QStringList{"Set orientation as PORTRAIT"});
             EXPECT_EQ(readFile(consolidatedPath(2)), "earlier");

@@ -123,7 +123,7 @@ void expectQuarterTwo(const std::vector<std::vector<std::string>>& lines) {
 TEST_F(Form26QTest, QuarterStatementEveryLineFieldByField) {
     tagAll();
     quarterTwo();
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const std::string bytes = readFile(statementPath(2));
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.substr(bytes.size() - 3), "^\r\n") << "every line ends with ^ and CR LF";
@@ -169,7 +169,7 @@ TEST_F(Form26QTest, NilStatementHasNilChallansPerSection) {
     deduction({"194C", "N2", "A1", dbf::Date(2025, 8, 3), 8000, 0});
     deduction({"194C", "N3", "A1", dbf::Date(2025, 9, 3), 9000, 0});
     deduction({"194J", "N4", "A1", dbf::Date(2025, 9, 4), 1000, 0});   // not examined without deposits
-    ASSERT_EQ(writeForm26Q(2, "123456789012345"), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, "123456789012345", ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[1][3], "2");
@@ -201,7 +201,7 @@ TEST_F(Form26QTest, NilStatementHasNilChallansPerSection) {
 
 TEST_F(Form26QTest, EmptyQuarterGivesHeadersOnlyAndSecondRunReplacesBothFiles) {
     quarterTwo();
-    ASSERT_EQ(writeForm26Q(1, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(1, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(1)));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1][3], "0");
@@ -209,7 +209,7 @@ TEST_F(Form26QTest, EmptyQuarterGivesHeadersOnlyAndSecondRunReplacesBothFiles) {
 
     std::ofstream(statementPath(2)) << "old";
     std::ofstream(copyPath(2)) << "old";
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     EXPECT_EQ(linesOf(readFile(statementPath(2))).size(), 10u);
     EXPECT_EQ(readFile(copyPath(2)), readFile(statementPath(2)));
 }
@@ -220,7 +220,7 @@ TEST_F(Form26QTest, DepositAboveTaxAndDeductorWithoutPan) {
     deduction({"194C", "P1", "A1", dbf::Date(2025, 7, 1), 10000, 200});
     link("D1", "194C", "P1", 200);
     deductee("A1", "Alpha", "AAACB1234C", 2);
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     EXPECT_EQ(lines[1][14], "PANNOTREQD");
     EXPECT_EQ(lines[2][11], "") << "without a PAN the serial moves";
@@ -234,7 +234,7 @@ TEST_F(Form26QTest, ChallanWithoutLinksAndLinkWithoutDeduction) {
     challan("D1", "194C", 4, dbf::Date(2025, 7, 10), 900);
     challan("D2", "194C", 5, dbf::Date(2025, 8, 10), 100);
     link("D2", "194C", "GONE", 100);
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 4u);
     for (int i : {2, 3}) {
@@ -250,7 +250,7 @@ TEST_F(Form26QTest, StoredTextCannotBreakARecord) {
     deduction({"194C", "P1", "A1", dbf::Date(2025, 7, 1), 1000, 100});
     link("D1", "194C", "P1", 100);
     deductee("A1", "Alpha^\r\nBeta", "AAACB1234C", 2);
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].size(), 71u);
@@ -264,7 +264,7 @@ TEST_F(Form26QTest, DeductionWithoutDeducteeIsWrittenAndTold) {
     challan("D1", "194C", 4, dbf::Date(2025, 7, 10), 100);
     deduction({"194C", "P1", "Z9", dbf::Date(2025, 7, 1), 1000, 100});
     link("D1", "194C", "P1", 100);
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     EXPECT_EQ(lines[3][12], "PAYEE Z9");
     bool told = false;
@@ -287,7 +287,7 @@ TEST_F(Form26QTest, ZeroTaxRowsWithRemarkANeedTheCertificate) {
     deductee("A4", "Delta", "ABCPD1234F", 1, 2);            // lower rate, no certificate
     deductee("A5", "Epsilon", "ABCPD1234G", 1, 1);          // 194J: always "A"
     deductee("A6", "Zeta", "ABCPD1234H", 1, 2, "CERT6");
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
 
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 6u);
@@ -315,7 +315,7 @@ TEST_F(Form26QTest, NilStatementLeavesOutTheRowsWithoutCertificate) {
     deduction({"194C", "P4", "A3", dbf::Date(2025, 8, 15), 20000, 0});
     deductee("A3", "Gamma", "ABCPD1234E", 1, 1);
     deductee("A4", "Delta", "ABCPD1234F", 1, 2);
-    ASSERT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::Written);
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
     const auto lines = linesOf(readFile(statementPath(2)));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1][3], "1") << "no nil challan for 194A";
@@ -345,7 +345,7 @@ TEST_F(Form26QTest, ResponsiblePersonChecksStopBeforeAnyFile) {
         if (!c.company.empty()) setCompany(c.company);
         if (!c.company2.empty()) setCompany2(c.company2);
         ui::ScriptedMessageBoxes local;
-        EXPECT_EQ(writeForm26Q(2, kNoReceipt), c.outcome);
+        EXPECT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), c.outcome);
         EXPECT_EQ(local.texts(), c.texts);
         EXPECT_FALSE(std::filesystem::exists(statementPath(2)));
     }
@@ -357,7 +357,7 @@ TEST_F(Form26QTest, UnwritableStatementNeverLaunchesOnTheOldFile) {
     std::ofstream(statementPath(2)) << "old statement";
     // a folder where the new statement would be written first
     ASSERT_TRUE(std::filesystem::create_directory(statementPath(2) + ".tmp"));
-    EXPECT_EQ(writeForm26Q(2, kNoReceipt), Form26QOutcome::NotWritten);
+    EXPECT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::NotWritten);
     EXPECT_EQ(keys.texts(), QStringList{"Not Able To Create Computer Media File"});
     EXPECT_EQ(readFile(statementPath(2)), "old statement");
     EXPECT_TRUE(launcher.calls.empty());

@@ -119,7 +119,7 @@ TEST_F(Form27QTest, QuarterStatementEveryLineFieldByField) {
     quarterTwo();
     countries({{"12", "Country Twelve"}, {"45", "Country Forty-five"}});
     ui::ScriptedMessageBoxes boxes;
-    ASSERT_EQ(writeForm27Q(2, "123456789012345"), Form27QOutcome::Written);
+    ASSERT_EQ(writeForm27Q(2, "123456789012345", ui::boxes()), Form27QOutcome::Written);
 
     const std::string bytes = readFile(path27(2));
     ASSERT_FALSE(bytes.empty());
@@ -195,7 +195,7 @@ TEST_F(Form27QTest, NilStatementIsOneNilChallanWithoutDeducteesAndStillGivesTheC
     master({"F3", "Ana Lopez", "ABCPL1234Q", 2, 1, "", "195", 8, 0, "", "", "", "", "2026-27"});
     setCompany({{"cpan_no", ""}});
     ui::ScriptedMessageBoxes boxes;
-    ASSERT_EQ(writeForm27Q(2, kNoReceipt), Form27QOutcome::Written)
+    ASSERT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), Form27QOutcome::Written)
         << "a NIL statement carries no deductee and so needs no country";
     const auto lines = linesOf(readFile(path27(2)));
     ASSERT_EQ(lines.size(), 3u);
@@ -237,7 +237,7 @@ TEST_F(Form27QTest, StopsWriteNothingButTheUnderSectionRewrite) {
         countries(c.countries);
         setCompany2({{"c_r_tele", c.mobile}});
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(writeForm27Q(2, kNoReceipt), c.outcome);
+        EXPECT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), c.outcome);
         EXPECT_FALSE(std::filesystem::exists(path27(2)));
         EXPECT_TRUE(launcher.calls.empty());
         EXPECT_FALSE(std::filesystem::exists(root + statements::kFvuBatch));
@@ -259,21 +259,21 @@ TEST_F(Form27QTest, ASecondRunReplacesTheFileAndAnUncreatableFileStartsNothing) 
     countries({{"12", "Twelve"}, {"45", "Forty-five"}});
     {
         ui::ScriptedMessageBoxes boxes;
-        ASSERT_EQ(writeForm27Q(2, kNoReceipt), Form27QOutcome::Written);
+        ASSERT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), Form27QOutcome::Written);
     }
     const std::string first = readFile(path27(2));
     challan("R4", "195", 6, dbf::Date(2025, 9, 20), 100);
     launcher.calls.clear();
     {
         ui::ScriptedMessageBoxes boxes;
-        ASSERT_EQ(writeForm27Q(2, kNoReceipt), Form27QOutcome::Written);
+        ASSERT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), Form27QOutcome::Written);
     }
     EXPECT_EQ(linesOf(readFile(path27(2)))[1][3], "3");
 
     std::filesystem::remove_all(companyDir() + "RETURN/27");
     launcher.calls.clear();
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_EQ(writeForm27Q(2, kNoReceipt), Form27QOutcome::NotWritten);
+    EXPECT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), Form27QOutcome::NotWritten);
     EXPECT_EQ(boxes.texts(), QStringList{"Not Able To Create Computer Media File"});
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_FALSE(first.empty());

@@ -94,7 +94,7 @@ TEST_F(ValidationLaunch, StartsTheUtilityDirectlyAndLeavesTheBatch) {
     utility();
     settings("/bin/true");
     const std::string csi = root + "CSI/MUMA12345B151025.csi";
-    EXPECT_EQ(launchValidation(statement, csi), LaunchOutcome::Started);
+    EXPECT_EQ(launchValidation(statement, csi, ui::boxes()), LaunchOutcome::Started);
     ASSERT_EQ(launcher.calls.size(), 1u);
     const auto& call = launcher.calls[0];
     EXPECT_EQ(call.program, "/bin/true");
@@ -109,26 +109,26 @@ TEST_F(ValidationLaunch, StartsTheUtilityDirectlyAndLeavesTheBatch) {
 
 TEST_F(ValidationLaunch, MissingPiecesAreToldAndNothingStarts) {
     settings("/bin/true");
-    EXPECT_EQ(launchValidation(statement, ""), LaunchOutcome::NoUtility);
+    EXPECT_EQ(launchValidation(statement, "", ui::boxes()), LaunchOutcome::NoUtility);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(boxes.texts()[0].contains("TDS_FVU_STANDALONE.jar was not found"));
     EXPECT_TRUE(boxes.texts()[0].contains(QString::fromStdString(root)));
 
     utility();
     settings(root + "jre/bin/java");
-    EXPECT_EQ(launchValidation(statement, ""), LaunchOutcome::NoJava);
+    EXPECT_EQ(launchValidation(statement, "", ui::boxes()), LaunchOutcome::NoJava);
     EXPECT_TRUE(boxes.texts().back().contains("Java runtime"));
     EXPECT_TRUE(boxes.texts().back().contains(QString::fromStdString(root + "jre/bin/java")));
 
     settings("no-such-java-runtime-here");
-    EXPECT_EQ(launchValidation(statement, ""), LaunchOutcome::NoJava);
+    EXPECT_EQ(launchValidation(statement, "", ui::boxes()), LaunchOutcome::NoJava);
     EXPECT_TRUE(launcher.calls.empty());
 }
 
 TEST_F(ValidationLaunch, AQuoteInAPathWritesNoBatchAndStartsNothing) {
     utility();
     settings("/bin/true");
-    EXPECT_EQ(launchValidation(root + "LED/RETURN/26/2\"x.txt", ""), LaunchOutcome::Refused);
+    EXPECT_EQ(launchValidation(root + "LED/RETURN/26/2\"x.txt", "", ui::boxes()), LaunchOutcome::Refused);
     EXPECT_FALSE(std::filesystem::exists(root + "TDS_FVU.bat"));
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_EQ(boxes.texts().size(), 1);
@@ -148,7 +148,7 @@ TEST_F(ValidationLaunch, StandInUtilityReceivesEachArgumentWhole) {
     ASSERT_TRUE(paths::makeDirs(odd));
     const std::string path = odd + "2A12345B.txt";
     std::ofstream(path) << "FH^\r\n";
-    ASSERT_EQ(launchValidation(path, ""), LaunchOutcome::Started);
+    ASSERT_EQ(launchValidation(path, "", ui::boxes()), LaunchOutcome::Started);
     QElapsedTimer waited;
     waited.start();
     while (!std::filesystem::exists(odd + "2A12345B.err") && waited.elapsed() < 20000) QThread::msleep(20);

@@ -83,7 +83,7 @@ TEST(StatementParameters, ChecksWhenTheButtonIsReached) {
         v.returnDate = c.date;
         v.pan = c.pan;
         v.receipt = c.receipt;
-        EXPECT_EQ(statements::checkParameters(v, today, "2026-27"), c.focus) << c.what;
+        EXPECT_EQ(statements::checkParameters(v, today, "2026-27", ui::boxes()), c.focus) << c.what;
         QStringList shown = boxes.texts();
         ASSERT_EQ(shown.size(), c.texts.size()) << c.what << ": " << shown.join(" | ").toStdString();
         for (int i = 0; i < c.texts.size(); ++i)

@@ -174,8 +174,17 @@ QStringList ScriptedMessageBoxes::texts() const {
     return out;
 }
 
-Ask boxes() {
-    return [](const std::string& text, int flags) { return messagebox(fromCp1252(text), flags); };
+namespace {
+struct PlainBoxes {
+    int operator()(const std::string& text, int flags) const { return messagebox(fromCp1252(text), flags); }
+};
+}  // namespace
+
+Ask boxes() { return PlainBoxes{}; }
+
+int askTitled(const Ask& ask, const std::string& text, int flags, const std::string& title) {
+    if (ask.target<PlainBoxes>()) return messagebox(fromCp1252(text), flags, 0, fromCp1252(title));
+    return ask(text, flags);
 }
 
 }  // namespace tav::ui

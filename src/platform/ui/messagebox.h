@@ -53,6 +53,9 @@ int messagebox(const QString& text, int flags = 0, int timeoutMs = 0, const QStr
 using Ask = std::function<int(const std::string& text, int flags)>;
 // The plain answer of a window: the message box itself, titled as usual.
 Ask boxes();
+// The few messages that carry a title of their own: the plain answer shows the box
+// under that title (Windows-1252 like the text); any other Ask gets text and flags.
+int askTitled(const Ask& ask, const std::string& text, int flags, const std::string& title);
 
 // The answers a box of these flags offers, in button order.
 std::vector<int> buttonAnswers(int flags);
