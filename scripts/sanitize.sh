@@ -16,11 +16,11 @@ asan="halt_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 failed=0
 ASAN_OPTIONS="detect_leaks=1:$asan" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -LE browser || failed=1
+  ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 900 -j"$jobs" -LE browser || failed=1
 # The embedded browser (Chromium inside QtWebEngine) deletes objects through base types
 # of another size and leaves allocations at exit from libraries it has unloaded, which no
 # suppression can name: its test program runs without those two checks, every other
 # check stays on for the program's own code in it.
 ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0:$asan" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" -L browser || failed=1
+  ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 900 -j"$jobs" -L browser || failed=1
 exit "$failed"
