@@ -21,7 +21,11 @@
 #include "fixtures/qtapp.h"
 #include "ledger/challan_fixture.h"
 #include "ledger/deposit.h"
+#include "ledger/empayment.h"
+#include "ledger/nxl.h"
 #include "ledger/payment.h"
+#include "ledger/pnbsal.h"
+#include "ledger/sadjust.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "platform/ui/windows.h"
@@ -68,6 +72,7 @@ protected:
         ChallanFixture::SetUp();
         company::addBank({"0510001", "Bank of Müller & Söhne", "Fort Road, Near Crawford Market"});
         addChallan("194C", challan("CH1", 4, 500));
+        addChallan("192", challan("SAL1", 4, 3000));
         shell::registerUserOpeners();
         company::registerCompanyPickerOpeners();
         company::registerCompanyFormOpeners();
@@ -77,6 +82,10 @@ protected:
         masters::registerMasterOpeners();
         ledger::registerPaymentOpeners();
         ledger::registerDepositOpeners();
+        ledger::registerSummaryOpeners();
+        ledger::registerSalaryAdjustOpeners();
+        ledger::registerSalaryImportOpeners();
+        ledger::registerOtherImportOpeners();
         statements::registerStatementOpeners();
         window.menuBar()->addMenu("Company");
         window.setGeometry(0, 0, 1366, 768);
@@ -150,7 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"empmastmd", nullptr}, WindowCase{"secselcpay", nullptr},
                       WindowCase{"npayment", "194C"}, WindowCase{"secselcdep", nullptr},
                       WindowCase{"deposit", "194C"}, WindowCase{"secselcadj", nullptr},
-                      WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr}),
+                      WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr},
+                      WindowCase{"empayment", nullptr}, WindowCase{"sadjust", nullptr},
+                      WindowCase{"sunadjust", nullptr}, WindowCase{"cansal", nullptr},
+                      WindowCase{"pnbsal", nullptr}, WindowCase{"nxl", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
 
 TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
