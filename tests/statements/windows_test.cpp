@@ -26,6 +26,7 @@
 #include "ledger/payment.h"
 #include "ledger/pnbsal.h"
 #include "ledger/sadjust.h"
+#include "ledger/summary.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "platform/ui/windows.h"
@@ -86,6 +87,7 @@ protected:
         ledger::registerSalaryAdjustOpeners();
         ledger::registerSalaryImportOpeners();
         ledger::registerOtherImportOpeners();
+        ledger::registerQuarterSummaryOpeners();
         statements::registerStatementOpeners();
         window.menuBar()->addMenu("Company");
         window.setGeometry(0, 0, 1366, 768);
@@ -162,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr},
                       WindowCase{"empayment", nullptr}, WindowCase{"sadjust", nullptr},
                       WindowCase{"sunadjust", nullptr}, WindowCase{"cansal", nullptr},
-                      WindowCase{"pnbsal", nullptr}, WindowCase{"nxl", nullptr}),
+                      WindowCase{"pnbsal", nullptr}, WindowCase{"nxl", nullptr},
+                      WindowCase{"summary_s", nullptr}, WindowCase{"summary_q", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
 
 TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
