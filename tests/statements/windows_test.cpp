@@ -27,6 +27,8 @@
 #include "ledger/pnbsal.h"
 #include "ledger/sadjust.h"
 #include "ledger/summary.h"
+#include "ledger/consadjust_form.h"
+#include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "platform/ui/windows.h"
@@ -88,6 +90,8 @@ protected:
         ledger::registerSalaryImportOpeners();
         ledger::registerOtherImportOpeners();
         ledger::registerQuarterSummaryOpeners();
+        ledger::registerCancelOpeners();
+        ledger::registerConsolidatedOpeners();
         statements::registerStatementOpeners();
         window.menuBar()->addMenu("Company");
         window.setGeometry(0, 0, 1366, 768);
@@ -165,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"empayment", nullptr}, WindowCase{"sadjust", nullptr},
                       WindowCase{"sunadjust", nullptr}, WindowCase{"cansal", nullptr},
                       WindowCase{"pnbsal", nullptr}, WindowCase{"nxl", nullptr},
-                      WindowCase{"summary_s", nullptr}, WindowCase{"summary_q", nullptr}),
+                      WindowCase{"summary_s", nullptr}, WindowCase{"summary_q", nullptr},
+                      WindowCase{"secselccadj", nullptr}, WindowCase{"secselccmadj", "194C"},
+                      WindowCase{"secselccalladj", nullptr}, WindowCase{"consdeposit", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
 
 TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
