@@ -153,6 +153,8 @@ void UnadjustWindow::cancelRow(int deductionRow) {
 
 MonthUnadjustWindow::MonthUnadjustWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Select Section for Cancel  Adjustment - All Deposit (Monthly)");
+    // wide enough for the caption beside the title bar's buttons
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     rows_ = masters::sectionList(kit::appFolder());
     grid_ = sectionGrid(rows_, this);
     month_ = new QComboBox(this);

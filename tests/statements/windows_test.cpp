@@ -174,6 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"secselccalladj", nullptr}, WindowCase{"consdeposit", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
 
+TEST_F(EveryWindow, LongCaptionsStandWholeBesideTheTitleBarButtons) {
+    for (const char* opener : {"secselccmadj", "nxl", "pnbsal"}) {
+        SCOPED_TRACE(opener);
+        QWidget* w = open({opener, "194C"});
+        ASSERT_NE(w, nullptr);
+        // room for the window icon and three buttons of about 20 pixels each
+        EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(w->windowTitle()) + 4 * 20);
+        w->close();
+        settle();
+    }
+}
+
 TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
     for (const char* opener : {"secselcm", "secselcpay", "secselcdep", "secselcadj"}) {
         SCOPED_TRACE(opener);
