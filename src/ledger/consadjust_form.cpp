@@ -11,6 +11,7 @@
 #include "ledger/unadjust_form.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -206,8 +207,8 @@ void registerConsolidatedOpeners() {
     shell::registerOpener("consdeposit", [] {
         auto* w = new ConsDepositWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     shell::registerOpener("consadjust", [] { openIfDeposits<ConsAdjustWindow>(); });
     shell::registerOpener("consunadjust", [] { openIfDeposits<ConsUnadjustWindow>(); });

@@ -275,6 +275,7 @@ void registerSummaryOpeners() {
     shell::registerOpener("empayment", [] {
         auto* w = new SummaryWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

@@ -27,6 +27,8 @@ ImportLauncher::ImportLauncher(const QString& caption, const QString& label, con
     proceed_ = new QPushButton("Proceed");
     layout->addWidget(proceed_);
     connect(proceed_, &QPushButton::clicked, this, [this] { proceed(); });
+    // wide enough for the caption beside the title bar's buttons
+    setMinimumWidth(fontMetrics().horizontalAdvance(caption) + 160);
     ui::centreOnScreen(this);
 }
 

@@ -62,6 +62,7 @@ void registerOtherImportOpeners() {
         auto* w = new ImportLauncher("Other than Salary Import", "Quarter", items,
                                      preselectedQuarter(clock::today(), shell::globals().xyear), proceedWithQuarter);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

@@ -61,6 +61,7 @@ void registerSalaryImportOpeners() {
         auto* w = new ImportLauncher("Salary Import", "MONTH", months, 1, proceedWithMonth);
         w->setAttribute(Qt::WA_DeleteOnClose);
         shell::globals().pnbsal = w;
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

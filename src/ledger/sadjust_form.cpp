@@ -165,6 +165,7 @@ void openSalaryAdjustWindow() {
         w->close();
         return;
     }
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
 }
 
@@ -174,6 +175,7 @@ void registerSalaryAdjustOpeners() {
     shell::registerOpener("cansal", [] {
         auto* w = new CancelSalaryMonthWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

@@ -55,7 +55,8 @@ public:
         connect(target_, &QComboBox::activated, this, [this] { caption(); });
         connect(quarter_, &QComboBox::activated, this, [this] { caption(); });
         connect(view_, &QPushButton::clicked, this, [this] { view(); });
-        ui::centreOnScreen(this);
+        // wide enough for the caption beside the title bar's buttons
+        setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     }
 
     void caption() { view_->setText(target_->currentIndex() == 1 ? "Print" : "View"); }
@@ -95,6 +96,7 @@ private:
 void open(SummaryKind kind) {
     auto* w = new SummaryReportWindow(kind);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
 }
 

@@ -117,6 +117,7 @@ void openSalaryUnadjustWindow() {
         w->close();
         return;
     }
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 
@@ -152,6 +153,8 @@ void UnadjustWindow::cancelRow(int deductionRow) {
 
 MonthUnadjustWindow::MonthUnadjustWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle("Select Section for Cancel  Adjustment - All Deposit (Monthly)");
+    // wide enough for the caption beside the title bar's buttons
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     rows_ = masters::sectionList(kit::appFolder());
     grid_ = sectionGrid(rows_, this);
     month_ = new QComboBox(this);
@@ -218,7 +221,8 @@ namespace {
 void showPicker(const char* caption, const char* next) {
     auto* w = new LedgerSectionPicker(caption, next);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    ui::centreInWorkArea(w);
+    ui::bringToFront(w);
 }
 }  // namespace
 
@@ -228,8 +232,8 @@ void registerCancelOpeners() {
     shell::registerOpener("secselccmadj", [] {
         auto* w = new MonthUnadjustWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->show();
-        w->activateWindow();
+        ui::centreInWorkArea(w);
+        ui::bringToFront(w);
     });
     // the whole section's cancellation runs when its picker closes after a pick
     shell::registerOpener("secselccalladj", [] {

@@ -52,6 +52,8 @@ RebateForm::RebateForm(Run run, QWidget* parent) : QWidget(parent, Qt::Window), 
     grid_->setColumnCount(4);
     grid_->setHorizontalHeaderLabels({"Nature of Investment", "Type", "Amount Invested", "Qualify Amount"});
     grid_->verticalHeader()->hide();
+    // the columns share the grid's width, so that no heading is cut
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid->addWidget(grid_, 4, 0, 1, 4);
     grid->addWidget(new QLabel("D e d u c t i o n", this), 5, 2);
     total_ = new QLineEdit(this);

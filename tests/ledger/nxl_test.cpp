@@ -251,6 +251,8 @@ TEST_F(NxlTest, LauncherTellsTheUserEachStepAndAnswerNoWritesNothing) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* l = dynamic_cast<ledger::ImportLauncher*>(top); l && l->isVisible()) w = l;
         ASSERT_TRUE(w);
+        // the caption whole beside the title bar's icon and three buttons
+        EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(w->windowTitle()) + 4 * 20);
         EXPECT_EQ(w->list()->currentText(), "APR - JUN");   // 15 June
         w->proceed();
         QStringList got = script.texts();

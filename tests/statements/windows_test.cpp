@@ -21,7 +21,14 @@
 #include "fixtures/qtapp.h"
 #include "ledger/challan_fixture.h"
 #include "ledger/deposit.h"
+#include "ledger/empayment.h"
+#include "ledger/nxl.h"
 #include "ledger/payment.h"
+#include "ledger/pnbsal.h"
+#include "ledger/sadjust.h"
+#include "ledger/summary.h"
+#include "ledger/consadjust_form.h"
+#include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "platform/ui/windows.h"
@@ -68,6 +75,7 @@ protected:
         ChallanFixture::SetUp();
         company::addBank({"0510001", "Bank of Müller & Söhne", "Fort Road, Near Crawford Market"});
         addChallan("194C", challan("CH1", 4, 500));
+        addChallan("192", challan("SAL1", 4, 3000));
         shell::registerUserOpeners();
         company::registerCompanyPickerOpeners();
         company::registerCompanyFormOpeners();
@@ -77,6 +85,13 @@ protected:
         masters::registerMasterOpeners();
         ledger::registerPaymentOpeners();
         ledger::registerDepositOpeners();
+        ledger::registerSummaryOpeners();
+        ledger::registerSalaryAdjustOpeners();
+        ledger::registerSalaryImportOpeners();
+        ledger::registerOtherImportOpeners();
+        ledger::registerQuarterSummaryOpeners();
+        ledger::registerCancelOpeners();
+        ledger::registerConsolidatedOpeners();
         statements::registerStatementOpeners();
         window.menuBar()->addMenu("Company");
         window.setGeometry(0, 0, 1366, 768);
@@ -150,8 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"empmastmd", nullptr}, WindowCase{"secselcpay", nullptr},
                       WindowCase{"npayment", "194C"}, WindowCase{"secselcdep", nullptr},
                       WindowCase{"deposit", "194C"}, WindowCase{"secselcadj", nullptr},
-                      WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr}),
+                      WindowCase{"oadjust", "194C"}, WindowCase{"pdatf26q", nullptr},
+                      WindowCase{"empayment", nullptr}, WindowCase{"sadjust", nullptr},
+                      WindowCase{"sunadjust", nullptr}, WindowCase{"cansal", nullptr},
+                      WindowCase{"pnbsal", nullptr}, WindowCase{"nxl", nullptr},
+                      WindowCase{"summary_s", nullptr}, WindowCase{"summary_q", nullptr},
+                      WindowCase{"secselccadj", nullptr}, WindowCase{"secselccmadj", "194C"},
+                      WindowCase{"secselccalladj", nullptr}, WindowCase{"consdeposit", nullptr}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.opener); });
+
+TEST_F(EveryWindow, LongCaptionsStandWholeBesideTheTitleBarButtons) {
+    for (const char* opener : {"secselccmadj", "nxl", "pnbsal"}) {
+        SCOPED_TRACE(opener);
+        QWidget* w = open({opener, "194C"});
+        ASSERT_NE(w, nullptr);
+        // room for the window icon and three buttons of about 20 pixels each
+        EXPECT_GT(w->width(), w->fontMetrics().horizontalAdvance(w->windowTitle()) + 4 * 20);
+        w->close();
+        settle();
+    }
+}
 
 TEST_F(EveryWindow, SectionPickersShowEveryDescriptionWhole) {
     for (const char* opener : {"secselcm", "secselcpay", "secselcdep", "secselcadj"}) {

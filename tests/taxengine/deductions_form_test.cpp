@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -81,6 +82,9 @@ TEST_F(DeductionForms, AnEmployeesDeductionsEnteredAndTheTaxFollows) {
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(f->isEnabled());
     EXPECT_EQ(r->kinds()->currentIndex(), 1);
+    QCoreApplication::processEvents();
+    for (int col = 0; col < r->grid()->columnCount(); ++col)   // every heading whole
+        EXPECT_GE(r->grid()->columnWidth(col), r->grid()->horizontalHeader()->sectionSizeHint(col)) << col;
     r->nature()->setText(QString::fromUtf8("LIC Zoë"));
     r->amount()->setText("100000");
     r->add();
