@@ -122,7 +122,7 @@ Challan281Window::Challan281Window(QWidget* parent)
         close();
     });
     view_->installEventFilter(this);
-    ui::centreOnScreen(this);
+    ui::centreInWorkArea(this);
 }
 
 void Challan281Window::pickSection(int index) {

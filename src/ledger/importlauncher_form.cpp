@@ -29,7 +29,7 @@ ImportLauncher::ImportLauncher(const QString& caption, const QString& label, con
     connect(proceed_, &QPushButton::clicked, this, [this] { proceed(); });
     // wide enough for the caption beside the title bar's buttons
     setMinimumWidth(fontMetrics().horizontalAdvance(caption) + 160);
-    ui::centreOnScreen(this);
+    ui::centreInWorkArea(this);
 }
 
 void ImportLauncher::proceed() {

@@ -179,7 +179,7 @@ void registerConsolidatedOpeners() {
         auto* w = new ConsolidatedWindow;
         w->setAttribute(Qt::WA_DeleteOnClose);
         shell::globals().cpdatf26q = w;
-        ui::centreOnScreen(w);
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

@@ -116,7 +116,7 @@ void ResultViewer::open(int which) {
     if (which == Input) {
         auto* editor = new StatementEditor(*path);
         editor->setAttribute(Qt::WA_DeleteOnClose);
-        ui::centreOnScreen(editor);
+        ui::centreInWorkArea(editor);
         ui::bringToFront(editor);
     } else if (!launch::launcher().openDocument(std::filesystem::absolute(*path).string())) {
         ui::messagebox("The web browser could not open " + QFile::decodeName(path->c_str()) + ".",
@@ -162,7 +162,7 @@ void registerViewerOpeners() {
     shell::registerOpener("repw", [] {
         auto* w = new ResultViewer;
         w->setAttribute(Qt::WA_DeleteOnClose);
-        ui::centreOnScreen(w);
+        ui::centreInWorkArea(w);
         ui::bringToFront(w);
     });
 }

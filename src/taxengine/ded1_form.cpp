@@ -154,7 +154,7 @@ Ded1Form* openDed1(QWidget* opener) {
     }
     w->setAttribute(Qt::WA_DeleteOnClose);
     g.ded1 = w;
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

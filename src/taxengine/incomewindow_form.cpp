@@ -59,7 +59,7 @@ IncomeWindow* open115bac() {
     g.msalshow = false;
     auto* w = new IncomeWindow(detail);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

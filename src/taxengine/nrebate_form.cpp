@@ -211,7 +211,7 @@ RebateForm* openRebateForm() {
     if (!ui::guarded([&] { w = new RebateForm(formkit::currentRun()); })) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose);
     g.nrebate = w;
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

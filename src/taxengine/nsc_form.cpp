@@ -115,7 +115,7 @@ NscForm* openNscForm() {
     const std::string tpl = paths::join({company::kit::appFolder(), "sample", "nnsc"});
     if (!ui::guarded([&] { w = new NscForm(formkit::currentRun(), tpl); })) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose);
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }

@@ -133,7 +133,7 @@ SectionDialogForm* openSectionDialog(const std::string& name) {
     SectionDialogForm* w = nullptr;
     if (!ui::guarded([&] { w = new SectionDialogForm(*d, formkit::currentRun()); })) return nullptr;
     w->setAttribute(Qt::WA_DeleteOnClose);
-    ui::centreOnScreen(w);
+    ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;
 }
