@@ -231,8 +231,11 @@ bool gstnEnabled(int gst) { return gst == kGstYes; }
 std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask) {
     std::string* text = textOf(f, box);
     switch (box) {
-        case Box::vccode: case Box::vcname: case Box::vc_r_pan:
+        case Box::vccode: case Box::vc_r_pan:
             *text = upper(*text);
+            return std::nullopt;
+        case Box::vcname:   // accented letters in capitals too
+            *text = strings::upper1252(*text);
             return std::nullopt;
         case Box::vcadd1: case Box::vcadd2: case Box::vcadd3: case Box::vcadd4: {
             *text = properCase(*text);

@@ -77,6 +77,8 @@ LedgerSectionPicker::LedgerSectionPicker(const QString& caption, std::string nex
     connect(grid_, &QTableWidget::cellActivated, this, [this](int row, int) { pick(row); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
+    // tall enough for a dozen sections, as the payment entry's picker
+    resize(std::max(sizeHint().width(), 560), 420);
 }
 
 void LedgerSectionPicker::pick(int row) {

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 
 namespace tav::ledger::importkit {
 
@@ -110,13 +111,7 @@ std::string fitText(const dbf::Table& t, std::string_view field, std::string_vie
 }
 
 namespace {
-unsigned char upperOf(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
-    if (c == 0xFF) return 0x9F;
-    return c;
-}
+unsigned char upperOf(unsigned char c) { return strings::upper1252(c); }
 unsigned char lowerOf(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
@@ -126,11 +121,7 @@ unsigned char lowerOf(unsigned char c) {
 }
 }  // namespace
 
-std::string upper1252(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = char(upperOf((unsigned char)c));
-    return out;
-}
+std::string upper1252(std::string_view text) { return strings::upper1252(text); }
 
 std::string proper1252(std::string_view text) {
     std::string out(text);

@@ -570,6 +570,7 @@ void PaymentWindow::add() {
                 const int at = int(insertListed(rows_, *added, listOrder()));
                 list_->insertRow(at);
                 showRow(at);
+                fitColumns();   // the new row's figures may be wider than the list's
             }
         } else {
             refreshList();
@@ -712,10 +713,15 @@ void PaymentWindow::refreshList() {
     list_->setHorizontalHeaderLabels(heads);
     list_->setRowCount(int(rows_.size()));
     for (int i = 0; i < int(rows_.size()); ++i) showRow(i);
+    fitColumns();
+}
+
+void PaymentWindow::fitColumns() {
     // the figures as wide as they are, the name column takes the rest
+    const int name = listOrder() == SortBy::Party ? 0 : 2;
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     list_->resizeColumnsToContents();
-    list_->horizontalHeader()->setSectionResizeMode(int(heads.indexOf("Name")), QHeaderView::Stretch);
+    list_->horizontalHeader()->setSectionResizeMode(name, QHeaderView::Stretch);
 }
 
 bool PaymentWindow::closable() const {

@@ -122,6 +122,7 @@ private:
     QWidget* showFaults(const PaymentFaults& f, bool reserved);
     QWidget* adjustedRefusal(const char* text);
     void showRow(int i);   // fills the list's row i from rows_[i]
+    void fitColumns();     // every column but the name as wide as its contents
 
     const PaymentRules& rules_;
     std::string year_, xsec_;

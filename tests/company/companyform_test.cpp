@@ -193,6 +193,9 @@ TEST_F(CompanyFormTest, LeavingBoxesAppliesTheirCaseAndCopies) {
     f.code = "abc12";
     leaveBox(Box::vccode, f, ui::boxes());
     EXPECT_EQ(f.code, "ABC12");
+    f.name = "b\xE4" "ckerei m\xFCller \x9A" "a\xFF \xF7 pvt ltd";   // stored Windows-1252
+    leaveBox(Box::vcname, f, ui::boxes());
+    EXPECT_EQ(f.name, "B\xC4" "CKEREI M\xDCLLER \x8A" "A\x9F \xF7 PVT LTD");
 
     f.address[0] = "12, m.g. ROAD";
     leaveBox(Box::vcadd1, f, ui::boxes());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -178,6 +179,12 @@ TEST_F(LedgerFormsTest, SectionPickerIsTwoColumnsPickedByAClick) {
     }
     auto* p = new ledger::LedgerSectionPicker("Select Section for Adjustment entry", "pickernext");
     p->setAttribute(Qt::WA_DeleteOnClose);
+    p->show();
+    QCoreApplication::processEvents();
+    // a dozen rows in sight, not a handful to scroll through
+    QTableWidget* g = p->grid();
+    ASSERT_GE(g->rowCount(), 12);
+    EXPECT_LE(g->rowViewportPosition(11) + g->rowHeight(11), g->viewport()->height());
     p->close();   // closed without a pick: nothing opens
     EXPECT_EQ(opened, 1);
 }

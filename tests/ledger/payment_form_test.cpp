@@ -192,6 +192,29 @@ TEST_F(PaymentForm, AddedPaymentTakesItsPlaceInTheList) {
     EXPECT_EQ(w.list()->item(6, 1)->text(), "K5");   // party order: one name, so stored order
 }
 
+// A payment added to an empty list widens the columns its figures need, as the
+// whole list read again would.
+TEST_F(PaymentForm, AddedRowIsShownWhole) {
+    ui::ScriptedMessageBoxes quiet;
+    ledger::PaymentWindow w;
+    showActive(w);
+    ASSERT_EQ(w.list()->rowCount(), 0);
+    startDocument(w, "W1", "acme");
+    w.amountBox()->setText("123456789");
+    w.taxBox()->setText("2469136");
+    w.add();
+    ASSERT_EQ(w.list()->rowCount(), 1);
+    settle();
+    QTableWidget* list = w.list();
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString text = list->item(0, c)->text();
+        const int needed = list->fontMetrics().horizontalAdvance(text);
+        EXPECT_GE(list->columnWidth(c), needed) << list->horizontalHeaderItem(c)->text().toStdString() << " "
+                                                << text.toStdString();
+    }
+    EXPECT_TRUE(quiet.texts().empty());
+}
+
 TEST_F(PaymentForm, FullyAdjustedRowOpensOnlyToBeRefused) {
     {
         dbf::Table t = dbf::Table::open(path("194C"));

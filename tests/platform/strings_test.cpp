@@ -30,6 +30,13 @@ TEST(Strings, TrimsBlanksOnlyAndUpperCasesAsciiOnly) {
     EXPECT_EQ(upper("M\xFCller & co 12"), "M\xFCLLER & CO 12");
 }
 
+TEST(Strings, Upper1252CapitalisesEveryLetterWithACapital) {
+    // a-z, the accented small letters (but the division sign), s/oe/z with caron, y diaeresis
+    EXPECT_EQ(upper1252("M\xFCller \xE0\xE9\xFE \xF7 \x9A\x9C\x9E\xFF \xDF 12 &"),
+              "M\xDCLLER \xC0\xC9\xDE \xF7 \x8A\x8C\x8E\x9F \xDF 12 &");
+    EXPECT_EQ(upper1252("\xC4\xD6\xDC ABC"), "\xC4\xD6\xDC ABC");   // capitals stay
+}
+
 TEST(Strings, PaddedIsExactlyTheWidth) {
     EXPECT_EQ(padded("194C", 6), "194C  ");
     EXPECT_EQ(padded("2026-27X", 7), "2026-27");

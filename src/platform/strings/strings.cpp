@@ -21,6 +21,20 @@ std::string upper(std::string_view s) {
     return out;
 }
 
+unsigned char upper1252(unsigned char c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    if (c == 0x9A || c == 0x9C || c == 0x9E) return c - 16;
+    if (c == 0xFF) return 0x9F;
+    return c;
+}
+
+std::string upper1252(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(upper1252((unsigned char)c));
+    return out;
+}
+
 std::string padded(std::string_view s, size_t width) {
     std::string out(s.substr(0, width));
     out.resize(width, ' ');

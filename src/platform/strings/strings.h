@@ -21,6 +21,11 @@ inline std::string ltrimmed(std::string_view s) { return std::string(trimLeft(s)
 // ASCII letters in upper case; every other byte as it is.
 std::string upper(std::string_view s);
 
+// Every letter of Windows-1252 that has a capital in it (a-z, \xE0-\xFE but \xF7,
+// and \x9A \x9C \x9E \xFF) in upper case: for names shown in capitals.
+unsigned char upper1252(unsigned char c);
+std::string upper1252(std::string_view s);
+
 // Exactly `width` characters: cut, or filled on the right with blanks.
 std::string padded(std::string_view s, size_t width);
 
