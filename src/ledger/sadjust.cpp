@@ -139,18 +139,27 @@ std::array<int, 3> quarterMonths(int challanMonth) {
     return {10, 11, 12};
 }
 
+namespace {
+// A 192 challan with what is linked to it and what is left.
+SalaryChallanLine salaryLineOf(std::string_view year, const ChallanRow& row) {
+    const Challan& c = row.challan;
+    SalaryChallanLine l;
+    l.dno = c.dno;
+    l.dpDate = c.dpDate;
+    l.amount = row.amount;
+    l.linked = linkedTotal(year, c.dno);
+    l.balance = c.adjustable() - l.linked;
+    l.interest = c.interest;
+    l.month = c.month;
+    return l;
+}
+}  // namespace
+
 std::vector<SalaryChallanLine> salaryChallanLines(std::string_view year) {
     std::vector<SalaryChallanLine> out;
     for (const ChallanRow& row : challansOf(year, kSalarySection)) {
         const Challan& c = row.challan;
-        SalaryChallanLine l;
-        l.dno = c.dno;
-        l.dpDate = c.dpDate;
-        l.amount = row.amount;
-        l.linked = linkedTotal(year, c.dno);
-        l.balance = c.adjustable() - l.linked;
-        l.interest = c.interest;
-        l.month = c.month;
+        SalaryChallanLine l = salaryLineOf(year, row);
         if (l.balance.isZero()) continue;
         l.text = padded(c.dno, 10) + "|" + padded(c.dpDate.dmy(), 10) + "|" + amountColumn(l.amount) + "|" +
                  amountColumn(l.balance) + "|" + amountColumn(l.interest) + "|" + amountColumn(Decimal(c.month), 2);
@@ -163,14 +172,7 @@ std::vector<SalaryChallanLine> salaryLinkedLines(std::string_view year) {
     std::vector<SalaryChallanLine> out;
     for (const ChallanRow& row : challansOf(year, kSalarySection)) {
         const Challan& c = row.challan;
-        SalaryChallanLine l;
-        l.dno = c.dno;
-        l.dpDate = c.dpDate;
-        l.amount = row.amount;
-        l.linked = linkedTotal(year, c.dno);
-        l.balance = c.adjustable() - l.linked;
-        l.interest = c.interest;
-        l.month = c.month;
+        SalaryChallanLine l = salaryLineOf(year, row);
         l.text = padded(c.dno, 10) + "|" + padded(c.dpDate.dmy(), 10) + "|" + amountColumn(l.amount) + "|" +
                  amountColumn(l.linked);
         out.push_back(std::move(l));
