@@ -1,10 +1,16 @@
 #include "statement_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <filesystem>
 
 #include "fixtures/qtapp.h"
 #include "statements/form24q.h"
+#include "shell/openers.h"
 #include "statements/fvu.h"
+#include "statements/parameters_form.h"
 
 namespace tav::test {
 namespace {
@@ -272,6 +278,25 @@ TEST_F(Form24QTest, AnUncreatableStatementLeavesTheOldFileAndStartsNothing) {
     EXPECT_EQ(readFile(path24(1)), "old statement");
     EXPECT_TRUE(launcher.calls.empty());
     EXPECT_EQ(challanRows(), 4u);
+}
+
+TEST_F(Form24QTest, TheParameterWindowWritesTheQuarterAndStartsValidation) {
+    quarterOne();
+    statements::registerStatementOpeners();
+    ASSERT_TRUE(shell::runOpener("pdatf24q"));
+    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf24q.data());
+    ASSERT_NE(w, nullptr);
+    w->period()->setCurrentIndex(0);
+    emit w->period()->activated(0);
+    w->receiptBox()->setText(QString::fromStdString(kNoReceipt));
+    w->returnDate()->setText("10/10/2025");
+    ui::ScriptedMessageBoxes boxes;
+    w->button()->click();
+    const auto lines = linesOf(readFile(path24(1)));
+    ASSERT_EQ(lines.size(), 10u) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(lines[1][17], "Q1");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].args[2], path24(1));
 }
 
 TEST(Form24QLinkParts, FullLinksKeepTheMonthPartialOnesShareItOut) {
