@@ -44,9 +44,9 @@ QuarterRange quarterRange(int quarter, const std::string& year) {
     }
 }
 
-std::string totalsText(const BuiltStatement& s) {
+std::string totalsText(const BuiltStatement& s, const char* paidLabel) {
     return "Total No. of Deductee Records " + rightAligned(std::to_string(s.deducteeRecords), 5) + "\r\r" +
-           padded("Total Amount Paid", 43) + rightAligned(wholeRupees(s.amountPaid), 10) + "\r\r" +
+           padded(paidLabel, 43) + rightAligned(wholeRupees(s.amountPaid), 10) + "\r\r" +
            "Total Tax Deducted / Adjusted " + rightAligned(wholeRupees(s.taxDeducted), 10) + "\r\r" +
            padded("Total Number of Challan", 34) + rightAligned(std::to_string(s.challanRecords), 10) + "\r\r" +
            padded("Total Tax Deposited", 38) + rightAligned(wholeRupees(s.deposited), 10);
@@ -336,9 +336,9 @@ void listLeftRows(const BuiltStatement& s, const ui::Ask& ask) {
          s.withoutCertificate, ask);
 }
 
-void sayTotals(const BuiltStatement& s, const ui::Ask& ask) {
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel) {
     const int info = ui::style::Ok + ui::style::Information;
-    ask(totalsText(s), info);
+    ask(totalsText(s, paidLabel), info);
     listLeftRows(s, ask);
     if (s.taxDeducted.isZero()) ask("Please note you are preparing \"NIL\" Tax Deducted Return", info);
     if (s.deposited > s.taxDeducted)

@@ -43,8 +43,8 @@ struct BuiltStatement {
     std::vector<std::string> withoutCertificate;
 };
 
-// The text of the totals message.
-std::string totalsText(const BuiltStatement& s);
+// The text of the totals message; `paidLabel` names the amounts paid.
+std::string totalsText(const BuiltStatement& s, const char* paidLabel = "Total Amount Paid");
 
 // The open company's rows of the open year in `company` and `company2`.
 struct CompanyRows {
@@ -141,7 +141,7 @@ void list(const char* heading, const std::vector<std::string>& rows, const ui::A
 bool refusedAsOverwide(const BuiltStatement& s, const ui::Ask& ask);
 // After a statement was written: the totals, the rows left out or written without
 // their master, the NIL note and the note of a deposit above the tax deducted.
-void sayTotals(const BuiltStatement& s, const ui::Ask& ask);
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel = "Total Amount Paid");
 // The rows left out or written without their master, one message each.
 void listLeftRows(const BuiltStatement& s, const ui::Ask& ask);
 std::string rightAligned(const std::string& s, size_t width);

@@ -18,6 +18,8 @@
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
+#include "statements/form24q.h"
+#include "statements/form24q.h"
 #include "statements/form26q.h"
 #include "statements/form27q.h"
 
@@ -213,6 +215,11 @@ ParameterWindow* openParameterWindow(ReturnForm form) {
 }
 
 void registerStatementOpeners() {
+    shell::registerOpener("new24q", [] {
+        auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf24q.data());
+        if (!w) return;
+        writeForm24Q(w->quarter(), ui::toCp1252(w->receipt()), ui::boxes());
+    });
     shell::registerOpener("new26q", [] {
         auto* w = qobject_cast<ParameterWindow*>(shell::globals().pdatf26q.data());
         if (!w) return;

@@ -71,9 +71,9 @@ private:
 // The window of a form, made, centred and shown, held in its global.
 ParameterWindow* openParameterWindow(ReturnForm form);
 
-// Registers the Form 26Q and 27Q writers "new26q" and "ndatf27q" and the parameter
-// windows whose writers are registered ("pdatf26q", "pdatf27q"; "pdatf24q" once
-// "new24q" is).
+// Registers the Form 24Q, 26Q and 27Q writers "new24q", "new26q" and "ndatf27q" and
+// the parameter windows whose writers are registered ("pdatf24q", "pdatf26q",
+// "pdatf27q").
 void registerStatementOpeners();
 
 }  // namespace tav::statements

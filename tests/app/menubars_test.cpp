@@ -33,7 +33,6 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
     } cases[] = {
         // procedures in front of windows not built yet
         {"Transaction > Salaries > Payment - Detailed", false},
-        {"Report > E Return > Form 24Q", false},
         {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
         // built windows, directly or through their procedures
         {"Company > New", true},
@@ -47,6 +46,7 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Transaction > Others > Import Excel Data TXT File", true},
         {"Transaction > Others > Deposits", true},
         {"Transaction > Others > Prepare Excel", true},
+        {"Report > E Return > Form 24Q", true},
         {"Report > E Return > Form 26Q", true},
         {"Report > E Return > Form 27Q", true},
         {"CPC - TRACES > Login", true},

@@ -211,7 +211,8 @@ TEST_F(ParameterWindowTest, FailingCheckRunsNoWriterAndEscapeStoresNothing) {
 
 TEST_F(ParameterWindowTest, WindowsExistOnlyWithTheirWriters) {
     EXPECT_TRUE(shell::hasOpener("pdatf26q"));
-    EXPECT_FALSE(shell::hasOpener("pdatf24q"));
+    EXPECT_TRUE(shell::hasOpener("pdatf24q"));
+    EXPECT_TRUE(shell::hasOpener("new24q"));
     EXPECT_TRUE(shell::hasOpener("ndatf27q"));
     ASSERT_TRUE(shell::runOpener("pdatf27q"));
     auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf27q.data());

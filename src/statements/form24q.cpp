@@ -1,0 +1,419 @@
+#include "statements/form24q.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "company/tablekit.h"
+#include "ledger/deposit.h"
+#include "masters/employee.h"
+#include "platform/dbf/table.h"
+#include "platform/paths/paths.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
+#include "shell/globals.h"
+#include "statements/fvu.h"
+
+namespace tav::statements {
+
+namespace kit = company::kit;
+using dbf::RecordView;
+using dbf::Table;
+
+SalaryLinkParts linkParts(Decimal linked, Decimal monthTds, Decimal tax, Decimal surcharge, Decimal cess,
+                          Decimal monthSalary) {
+    if (linked == monthTds) return {tax, surcharge, cess, monthTds, monthSalary};
+    SalaryLinkParts p;
+    p.deducted = linked.rounded(0);
+    if (monthTds.isZero()) {
+        p.tax = p.deducted;
+        p.salary = monthSalary;
+        return p;
+    }
+    auto share = [&](Decimal part) { return (part * linked / monthTds).rounded(0); };
+    p.surcharge = share(surcharge);
+    p.cess = share(cess);
+    p.tax = p.deducted - p.surcharge - p.cess;
+    p.salary = share(monthSalary);
+    return p;
+}
+
+Record salaryDeducteeDetail(const SalaryDeducteeValues& v) {
+    Record r;
+    r.fields.assign(size_t(kDdFields), std::string());
+    auto set = [&](int f, std::string s) { r.fields.at(size_t(f - 1)) = clean(s); };
+    auto money = [&](int f, Decimal a) {
+        set(f, amount(a));
+        if (!amountFits(a)) r.overwideAmounts.push_back(f);
+    };
+    const bool current = currentLayout(v.assessmentYear);
+    set(2, "DD");
+    set(3, "1");
+    set(4, count(v.challanRecordNo));
+    set(5, count(v.recordNo));
+    set(6, "O");
+    set(7, count(v.employeeRecord));
+    set(10, v.pan);
+    set(13, deducteeName(v.name.substr(0, std::min<size_t>(40, v.name.size()))));
+    money(14, v.parts.tax);
+    money(15, v.parts.surcharge);
+    money(16, v.parts.cess);
+    money(17, v.parts.deducted);
+    money(19, v.deposited);
+    money(22, v.parts.salary > Decimal() ? v.parts.salary : Decimal(1));
+    set(23, date(v.paid));
+    set(24, date(v.paid));
+    set(25, date(v.deposit));
+    if (!v.withoutTax && (v.pan.size() < 4 || v.pan[3] != 'P')) set(30, "C");
+    if (current || v.withoutTax) set(33, "92B");
+    return r;
+}
+
+namespace {
+
+constexpr const char* kNoPanYet = "PANNOTAVBL";
+
+void failed(const std::exception& e, const ui::Ask& ask) {
+    ask(ui::toCp1252(QString::fromUtf8(e.what())), ui::style::Ok + ui::style::Stop);
+}
+
+std::string mField(const char* base, int m) { return base + std::to_string(m); }
+
+struct Employee {
+    uint32_t empmast = 0;
+    std::array<Decimal, 13> tds{}, tax{}, sur{}, cess{};
+};
+struct Assessee {
+    uint32_t recno = 0;
+    std::string name, pan;
+};
+
+// What the statement reads of the employees of the year, each table in one pass.
+class SalarySources {
+public:
+    explicit SalarySources(std::string year) : year_(std::move(year)) {
+        const Table e = Table::open(masters::zarelTable("empmast"));
+        for (uint32_t r : e.rows()) {
+            const RecordView v = e.record(r);
+            if (kit::trim(v.text("year")) != year_) continue;
+            const std::string code = kit::trim(v.text("code"));
+            if (employees_.count(code)) continue;
+            Employee& x = employees_[code];
+            x.empmast = r;
+            for (int m = 1; m <= 12; ++m) {
+                x.tds[size_t(m)] = v.number(mField("t_ded", m));
+                x.tax[size_t(m)] = v.number(mField("tax", m));
+                x.sur[size_t(m)] = v.number(mField("sur", m));
+                x.cess[size_t(m)] = v.number(mField("cess", m));
+            }
+            order_.push_back(code);
+        }
+        const Table a = Table::open(masters::zarelTable("assessee"));
+        for (uint32_t r : a.rows()) {
+            const RecordView v = a.record(r);
+            if (kit::trim(v.text("year")) != year_) continue;
+            const std::string code = kit::trim(v.text("code"));
+            if (assessees_.count(code)) continue;
+            assessees_[code] = {r, kit::trim(v.text("name")), v.text("panno")};
+            if (!v.number("t_salary").isZero()) {
+                const bool newRegime = v.number("taxon").toInt() == 2;
+                Decimal gti;
+                if (newRegime) {
+                    gti = v.number("lg4") + deduction80ccd2(code);
+                } else {
+                    for (const char* f : {"f1", "f2", "bal_n_hous", "f3", "bal_n_busi", "cf_cy_busi", "f4", "f6",
+                                          "club_in_2d"})
+                        gti += v.number(f);
+                }
+                incomes_.emplace_back(code, gti);
+            }
+        }
+        std::stable_sort(incomes_.begin(), incomes_.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        const Table pay = Table::open(ledger::companyTable("192"));
+        for (uint32_t r : pay.rows()) {
+            const RecordView v = pay.record(r);
+            if (kit::trim(v.text("year")) != year_) continue;
+            for (int m = 1; m <= 12; ++m) paid_[size_t(m)] = v.date(mField("d_date", m));
+            break;
+        }
+    }
+
+    const Employee* employee(const std::string& code) const {
+        auto it = employees_.find(code);
+        return it == employees_.end() ? nullptr : &it->second;
+    }
+    const Assessee* assessee(const std::string& code) const {
+        auto it = assessees_.find(code);
+        return it == assessees_.end() ? nullptr : &it->second;
+    }
+    const std::vector<std::string>& employeeOrder() const { return order_; }
+    // The employees with salary in the year, by code, with their gross total income.
+    const std::vector<std::pair<std::string, Decimal>>& incomes() const { return incomes_; }
+    const dbf::Date& paid(int m) const { return paid_[size_t(m)]; }
+
+    // n_taxable + allow_exm - perk_tax + emp_tax of the employee's month row.
+    Decimal monthSalary(const std::string& code, int m) {
+        auto it = salaries_.find(code);
+        if (it == salaries_.end()) {
+            std::array<Decimal, 13> s{};
+            const std::string path = paths::join({masters::employeeFolder(code), "msalary"});
+            if (Table::exists(path)) {
+                const Table t = Table::open(path);
+                for (uint32_t r : t.rows()) {
+                    const RecordView v = t.record(r);
+                    if (kit::trim(v.text("year")) != year_) continue;
+                    const int64_t m2 = v.number("eno").toInt();
+                    if (m2 < 1 || m2 > 12) continue;
+                    s[size_t(m2)] = v.number("n_taxable") + v.number("allow_exm") - v.number("perk_tax") +
+                                    v.number("emp_tax");
+                }
+            }
+            it = salaries_.emplace(code, s).first;
+        }
+        return it->second[size_t(m)];
+    }
+
+private:
+    Decimal deduction80ccd2(const std::string& code) const {
+        const std::string path = paths::join({masters::employeeFolder(code), "ded_us80"});
+        if (!Table::exists(path)) return {};
+        const Table t = Table::open(path);
+        for (uint32_t r : t.rows())
+            if (kit::trim(t.record(r).text("year")) == year_) return t.record(r).number("a80hhe");
+        return {};
+    }
+
+    std::string year_;
+    std::unordered_map<std::string, Employee> employees_;
+    std::unordered_map<std::string, Assessee> assessees_;
+    std::vector<std::string> order_;
+    std::vector<std::pair<std::string, Decimal>> incomes_;
+    std::array<dbf::Date, 13> paid_{};
+    std::unordered_map<std::string, std::array<Decimal, 13>> salaries_;
+};
+
+struct SalaryLinkRow {
+    std::string code;
+    int month = 0;
+    Decimal amount;
+    dbf::Date deposit;
+};
+
+// The links of the year of each challan, in the order they were recorded.
+std::vector<std::vector<SalaryLinkRow>> salaryLinks(const std::string& year, const std::vector<ChallanRowData>& cs) {
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < cs.size(); ++i) index.emplace(cs[i].dno, i);
+    std::vector<std::vector<SalaryLinkRow>> out(cs.size());
+    const Table t = Table::open(ledger::companyTable("sdep_adj"));
+    for (uint32_t r : t.rows()) {
+        const RecordView v = t.record(r);
+        if (kit::trim(v.text("year")) != year) continue;
+        auto it = index.find(rtrim(v.text("ddno")));
+        if (it == index.end()) continue;
+        out[it->second].push_back({kit::trim(v.text("ecode")), int(v.number("month").toInt()), v.number("adj_amt"),
+                                   v.date("dp_date")});
+    }
+    return out;
+}
+
+std::string refusalText(const Assessee& a, const std::string& code, const SalaryLinkParts& p) {
+    const std::string name = kit::trim(a.name.substr(0, std::min<size_t>(40, a.name.size())));
+    return "Salary for Employee " + name + " (" + code + " )\rEntered Rs. " +
+           rightAligned(wholeRupees(p.salary), 10) + "\rTax Deducted Rs. " + rightAligned(wholeRupees(p.deducted), 10) +
+           "\r Please Rectify ";
+}
+
+// Writes `data` beside `path` and renames it over; false when it could not.
+bool writeWhole(const std::string& path, const std::string& data) {
+    const std::string temp = path + ".tmp";
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(data.data(), std::streamsize(data.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+    return !ec;
+}
+
+}  // namespace
+
+Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
+    const shell::Globals& g = shell::globals();
+    const std::string year = kit::trim(g.xyear);
+    const bool current = currentLayout(year);
+    const QuarterRange q = quarterRange(quarter, year);
+    const CompanyRows company = openCompanyRows();
+    BatchHeaderValues header = headerValues(company, Form::F24Q, quarter, receipt);
+
+    Statement24Q s;
+    s.tanNo = header.tanNo;
+    s.deductorWithoutPan = header.deductorPan.empty();
+
+    std::vector<ChallanRowData> challans =
+        quarterChallans(year, q, [](const std::string& section) { return section == "192"; });
+    std::erase_if(challans, [](const ChallanRowData& c) { return c.values.amount.isZero(); });
+    for (const ChallanRowData& c : challans) s.deposited += c.values.amount;
+
+    SalarySources src(year);
+    std::vector<Record> body;
+    if (!challans.empty()) {
+        for (const auto& [code, income] : src.incomes()) s.checkText += amount(income) + "^\r\n";
+        const std::vector<std::vector<SalaryLinkRow>> links = salaryLinks(year, challans);
+        for (size_t i = 0; i < challans.size(); ++i) {
+            ChallanValues cv = challans[i].values;
+            cv.form = Form::F24Q;
+            cv.assessmentYear = year;
+            cv.deductorWithoutPan = s.deductorWithoutPan;
+            cv.recordNo = int64_t(i) + 1;
+            const bool last = i + 1 == challans.size();
+            if (!current && !last) cv.lastSectionCode = s.deductorWithoutPan ? "92A" : "92B";
+            std::vector<Record> dds;
+            auto valuesOf = [&](const Assessee& a, int month, const dbf::Date& deposit) {
+                SalaryDeducteeValues v;
+                v.assessmentYear = year;
+                v.challanRecordNo = cv.recordNo;
+                v.recordNo = int64_t(dds.size()) + 1;
+                v.employeeRecord = a.recno;
+                v.pan = a.pan;
+                v.name = a.name;
+                v.paid = src.paid(month);
+                v.deposit = deposit;
+                return v;
+            };
+            for (const SalaryLinkRow& l : links[i]) {
+                const Employee* e = src.employee(l.code);
+                const Assessee* a = src.assessee(l.code);
+                if (!e || !a || l.month < 1 || l.month > 12) {
+                    s.withoutEmployee.push_back(rtrim(challans[i].values.challan) + " " + l.code);
+                    continue;
+                }
+                const size_t m = size_t(l.month);
+                const SalaryLinkParts p =
+                    linkParts(l.amount, e->tds[m], e->tax[m], e->sur[m], e->cess[m], src.monthSalary(l.code, l.month));
+                if (p.salary < p.deducted) {
+                    s.refusal = refusalText(*a, l.code, p);
+                    return s;
+                }
+                SalaryDeducteeValues v = valuesOf(*a, l.month, l.deposit);
+                v.parts = p;
+                v.deposited = l.amount;
+                dds.push_back(salaryDeducteeDetail(v));
+                cv.linkedDeposited += l.amount;
+                cv.linkedTotal += l.amount;
+                cv.linkedTax += p.tax;
+                cv.linkedSurcharge += p.surcharge;
+                cv.linkedCess += p.cess;
+                s.amountPaid += p.salary;
+                s.taxDeducted += p.deducted;
+            }
+            if (last) {
+                // quarter 1's challan months reach below April; its employee months do not
+                for (int m = q.quarter * 3 - 2; m <= q.quarter * 3; ++m) {
+                    for (const std::string& code : src.employeeOrder()) {
+                        const Employee* e = src.employee(code);
+                        const Assessee* a = src.assessee(code);
+                        if (!a || !e->tax[size_t(m)].isZero() || kit::trim(a->pan) == kNoPanYet) continue;
+                        const Decimal salary = src.monthSalary(code, m);
+                        if (salary <= Decimal()) continue;
+                        SalaryDeducteeValues v = valuesOf(*a, m, challans[i].dpDate);
+                        v.parts.salary = salary;
+                        v.withoutTax = true;
+                        dds.push_back(salaryDeducteeDetail(v));
+                        s.amountPaid += salary;
+                    }
+                }
+            }
+            cv.deducteeCount = int64_t(dds.size());
+            s.deducteeRecords += cv.deducteeCount;
+            Record cd = challanDetail(cv);
+            if (!current && text(cv.bankCode).empty()) cd.fields.at(35).clear();
+            body.push_back(std::move(cd));
+            for (Record& r : dds) body.push_back(std::move(r));
+        }
+        s.challanRecords = int64_t(challans.size());
+    } else {
+        s.nil = true;
+        body.push_back(nilChallanWithCode(year, 1, 0, q.last, current ? "" : "92A"));
+        s.challanRecords = 1;
+    }
+    assemble(s, company, header, body);
+    return s;
+}
+
+Form24QFiles form24QFiles(int quarter, const std::string& tanNo, const std::string& year) {
+    const std::string code = shell::globals().xccode;
+    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("company code", code));
+    const std::string q = std::to_string(quarter);
+    const std::string y = kit::trim(year);
+    const std::string yy = y.size() >= 4 ? y.substr(2, 2) : y;
+    return {statementPath("24", quarter, tanNo),
+            paths::join({kit::below({code, "RETURN"}), yy + "_24_Q" + q + ".txt"}),
+            paths::join({kit::below({code, "RETURN", "24"}), q + "chk.txt"})};
+}
+
+Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::Ask& ask) {
+    const shell::Globals& g = shell::globals();
+    const int info = ui::style::Ok + ui::style::Information;
+    if (quarter == 4) {
+        ask("The fourth quarter's statement must carry the salary detail records of every employee, which "
+            "this writer does not make. No statement was written.",
+            ui::style::Ok + ui::style::Exclamation);
+        return Form24QOutcome::FourthQuarter;
+    }
+    Statement24Q s;
+    Form24QFiles files;
+    try {
+        switch (checkResponsiblePerson(openCompanyRows(), ask)) {
+        case PersonCheck::NoMobile: return Form24QOutcome::NoMobile;
+        case PersonCheck::NoPin: return Form24QOutcome::NoPin;
+        case PersonCheck::Ok: break;
+        }
+        s = buildForm24Q(quarter, receipt);
+        files = form24QFiles(quarter, s.tanNo, g.xyear);
+    } catch (const dbf::DbfError& e) {
+        failed(e, ask);
+        return Form24QOutcome::NotWritten;
+    }
+    if (!s.refusal.empty()) {
+        ask(s.refusal, info);
+        return Form24QOutcome::Refused;
+    }
+    if (refusedAsOverwide(s, ask)) return Form24QOutcome::NotWritten;
+    if (!s.lines.writeTo(files.statement).empty()) {
+        // an old statement of the quarter must never reach the utility in its place
+        ask("Not Able To Create Computer Media File", ui::style::Ok + ui::style::Stop);
+        return Form24QOutcome::NotWritten;
+    }
+    // removed challans go for good only once the statement stands
+    try {
+        Table dp = Table::open(ledger::companyTable("dp_trans"), dbf::OpenMode::Exclusive);
+        dp.pack();
+    } catch (const dbf::DbfError&) {
+        // another window holds the challans: they are packed on a later run
+    }
+    sayTotals(s, ask, "Total Salary Paid");
+    list("These links name an employee without a master row of the year and were left out:", s.withoutEmployee,
+         ask);
+    if (!s.lines.writeTo(files.copy).empty())
+        ask("The copy " + ui::toCp1252(pathText(files.copy)) + " could not be written", info);
+    if (!writeWhole(files.check, s.checkText))
+        ask("The check file " + ui::toCp1252(pathText(files.check)) + " could not be written", info);
+    const std::string shown = ui::toCp1252(pathText(files.statement));
+    ask("E Return Created in Folder \r" + shown, info);
+    ask("File validation with FVU version 9.2 in progress", info);
+    launchValidation(files.statement, s.deductorWithoutPan ? std::string() : dayChallanStatusPath(s.tanNo), ask);
+    return Form24QOutcome::Written;
+}
+
+}  // namespace tav::statements

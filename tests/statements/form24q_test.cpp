@@ -1,0 +1,327 @@
+#include "statement_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "fixtures/qtapp.h"
+#include "statements/form24q.h"
+#include "shell/openers.h"
+#include "statements/fvu.h"
+#include "statements/parameters_form.h"
+
+namespace tav::test {
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using statements::Form24QOutcome;
+using statements::writeForm24Q;
+
+const std::string kNoReceipt = "000000000000000";
+
+// A company's first quarter (April to June 2025) of salaries: challan C1 of April
+// (deposited 7 May, entered second) with E01's April tax linked in full and a link
+// of an employee without rows; challan C2 of May (7 June) with E01's May tax in full
+// and half of E02's May tax; months without tax of E01, E03 and E04 (no PAN).
+class Form24QTest : public StatementFixture {
+protected:
+    void SetUp() override {
+        StatementFixture::SetUp();
+        ASSERT_TRUE(paths::makeDirs(companyDir() + "RETURN/24"));
+        ASSERT_TRUE(paths::makeDirs(zarel()));
+        for (const schema::TableDef* def : schema::tablesIn(schema::Folder::Zarel))
+            schema::createTable(*def, zarel() + def->name, false);
+        std::ofstream(root + statements::kFvuJar) << "stand-in";
+        std::ofstream(root + "tavrolenix.ini") << "[validation]\njava_runtime=/bin/true\n";
+    }
+
+    void challan24(const std::string& dno, int month, dbf::Date date, int64_t tds, int64_t interest,
+                   const std::string& serial) {
+        dbf::Table t = dbf::Table::open(companyDir() + "dp_trans");
+        t.append({{"ccode", "LED"}, {"year", "2026-27"}, {"section", "192"}, {"dno", dno}, {"month", month},
+                  {"dp_date", date}, {"bankcode", "0510001"}, {"challan", serial}, {"tds", tds},
+                  {"interest", interest}, {"amount", tds + interest}});
+    }
+    struct Month {
+        int m;
+        int64_t tds, tax, sur, cess, salary;
+    };
+    void employee(const std::string& code, const std::string& name, const std::string& pan,
+                  const std::vector<Month>& months, const dbf::Assignments& assessee) {
+        {
+            dbf::Table a = dbf::Table::open(zarel() + "assessee");
+            dbf::Assignments row = {{"year", "2026-27"}, {"code", code}, {"name", name}, {"panno", pan}};
+            for (const auto& v : assessee) row.push_back(v);
+            a.append(row);
+        }
+        dbf::Assignments e = {{"year", "2026-27"}, {"code", code}};
+        makeEmployeeFolder(code);
+        dbf::Table ms = dbf::Table::open(zarel() + "form2d/" + code + "/msalary");
+        for (const Month& x : months) {
+            const std::string n = std::to_string(x.m);
+            e.push_back({"t_ded" + n, x.tds});
+            e.push_back({"tax" + n, x.tax});
+            e.push_back({"sur" + n, x.sur});
+            e.push_back({"cess" + n, x.cess});
+            // the month salary is n_taxable + allow_exm - perk_tax + emp_tax
+            if (x.salary)
+                ms.append({{"year", "2026-27"}, {"eno", x.m}, {"n_taxable", x.salary - 2000}, {"allow_exm", 3000},
+                           {"perk_tax", 1500}, {"emp_tax", 500}});
+        }
+        dbf::Table::open(zarel() + "empmast").append(e);
+    }
+    void salaryLink(const std::string& dno, const std::string& code, int month, int64_t amount, dbf::Date date) {
+        dbf::Table t = dbf::Table::open(companyDir() + "sdep_adj");
+        t.append({{"ccode", "LED"}, {"year", "2026-27"}, {"ddno", dno}, {"ecode", code}, {"month", month},
+                  {"adj_amt", amount}, {"dp_date", date}});
+    }
+
+    void quarterOne() {
+        // an earlier year's row first: the record number counts every row of the table
+        dbf::Table::open(zarel() + "assessee").append({{"year", "2025-26"}, {"code", "E01"}});
+        employee("E01", "Jos\xE9 M\xFCller", "AAAPM1234C",
+                 {{1, 1000, 900, 60, 40, 50000}, {2, 1000, 900, 60, 40, 50000}, {3, 0, 0, 0, 0, 50000}},
+                 {{"t_salary", 600000}, {"f1", 600000}});
+        employee("E02", "Zo\xEB N\xFA\xF1""ez", "AAACN1234D",
+                 {{1, 100, 100, 0, 0, 80000}, {2, 1144, 1001, 101, 42, 80000}, {3, 100, 100, 0, 0, 80000}},
+                 {{"t_salary", 960000}, {"taxon", 2}, {"lg4", 900000}});
+        {
+            dbf::Table d = dbf::Table::open(zarel() + "form2d/E02/ded_us80");
+            d.append({{"year", "2026-27"}, {"a80hhe", 50000}});
+        }
+        employee("E03", "Ravi Iyer", "ABCPR1111K", {{1, 0, 0, 0, 0, 20000}, {3, 0, 0, 0, 0, 20000}},
+                 {{"t_salary", 240000}, {"f1", 240000}, {"f2", 1000}});
+        employee("E04", "Meera Rao", "PANNOTAVBL", {{1, 0, 0, 0, 0, 20000}}, {});
+        challan24("C2", 2, dbf::Date(2025, 6, 7), 1572, 0, "00124");
+        challan24("C1", 1, dbf::Date(2025, 5, 7), 1000, 9999998999LL, "00123");
+        challan24("C3", 7, dbf::Date(2025, 6, 28), 500, 0, "00125");   // of the third quarter
+        {
+            dbf::Table t = dbf::Table::open(companyDir() + "192");
+            t.append({{"year", "2026-27"}, {"d_date1", dbf::Date(2025, 4, 30)}, {"d_date2", dbf::Date(2025, 5, 31)},
+                      {"d_date3", dbf::Date(2025, 6, 30)}});
+        }
+        salaryLink("C1", "E01", 1, 1000, dbf::Date(2025, 5, 7));
+        salaryLink("C1", "E99", 1, 300, dbf::Date(2025, 5, 7));
+        salaryLink("C2", "E01", 2, 1000, dbf::Date(2025, 6, 7));
+        salaryLink("C2", "E02", 2, 572, dbf::Date(2025, 6, 7));
+        deletedChallan();
+    }
+    // a removed challan, which only a written statement packs away
+    void deletedChallan() {
+        challan24("CX", 1, dbf::Date(2025, 4, 9), 5, 0, "00999");
+        dbf::Table t = dbf::Table::open(companyDir() + "dp_trans");
+        t.remove(t.recCount());
+    }
+    uint32_t challanRows() { return dbf::Table::open(companyDir() + "dp_trans").recCount(); }
+    std::string path24(int q) const { return companyDir() + "RETURN/24/" + std::to_string(q) + "A12345B.txt"; }
+};
+
+TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
+    quarterOne();
+    ui::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(writeForm24Q(1, "123456789012345", ui::boxes()), Form24QOutcome::Written);
+
+    const std::string bytes = readFile(path24(1));
+    EXPECT_EQ(readFile(companyDir() + "RETURN/26_24_Q1.txt"), bytes) << "the year copy";
+    EXPECT_EQ(readFile(companyDir() + "RETURN/24/1chk.txt"), "600000.00^\r\n950000.00^\r\n241000.00^\r\n")
+        << "E01 and E03 by their heads, E02 of the new regime by lg4 and 80CCD(2)";
+    const auto lines = linesOf(bytes);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], expected(17, {{1, "1"}, {2, "FH"}, {3, "SL1"}, {4, "R"}, {5, "10102025"}, {6, "1"},
+                                      {7, "D"}, {8, "MUMA12345B"}, {9, "1"}, {10, "Tavrolenix"}}));
+    const auto& bh = lines[1];
+    ASSERT_EQ(bh.size(), 71u);
+    EXPECT_EQ(bh[3], "2");
+    EXPECT_EQ(bh[4], "24Q");
+    EXPECT_EQ(bh[8], "123456789012345");
+    EXPECT_EQ(bh[17], "Q1");
+    EXPECT_EQ(bh[46], "10000001571.00");
+    EXPECT_EQ(bh[48], "0");
+    EXPECT_EQ(bh[49], "");
+    EXPECT_EQ(bh[51], "Y");
+    EXPECT_EQ(bh[69], "");
+    EXPECT_EQ(bh[70], "");
+
+    // C1, deposited earlier though entered later, is serial 1; E99 has no rows
+    EXPECT_EQ(lines[2], expected(40, {{1, "3"}, {2, "CD"}, {3, "1"}, {4, "1"}, {5, "1"}, {6, "N"}, {12, "00123"},
+                                      {16, "0510001"}, {18, "07052025"}, {22, "1000.00"}, {23, "0.00"},
+                                      {24, "0.00"}, {25, "9999998999.00"}, {26, "0.00"}, {27, "9999999999.00"},
+                                      {29, "1000.00"}, {30, "900.00"}, {31, "60.00"}, {32, "40.00"},
+                                      {33, "1000.00"}, {34, "9999998999.00"}, {35, "0.00"}, {37, "N"},
+                                      {39, "0.00"}, {40, "200"}}));
+    EXPECT_EQ(lines[3], expected(53, {{1, "4"}, {2, "DD"}, {3, "1"}, {4, "1"}, {5, "1"}, {6, "O"}, {7, "2"},
+                                      {10, "AAAPM1234C"}, {13, "JOS MLLER"}, {14, "900.00"}, {15, "60.00"},
+                                      {16, "40.00"}, {17, "1000.00"}, {19, "1000.00"}, {22, "50000.00"},
+                                      {23, "30042025"}, {24, "30042025"}, {25, "07052025"}, {33, "92B"}}));
+    EXPECT_EQ(lines[4], expected(40, {{1, "5"}, {2, "CD"}, {3, "1"}, {4, "2"}, {5, "5"}, {6, "N"}, {12, "00124"},
+                                      {16, "0510001"}, {18, "07062025"}, {22, "1572.00"}, {23, "0.00"},
+                                      {24, "0.00"}, {25, "0.00"}, {26, "0.00"}, {27, "1572.00"},
+                                      {29, "1572.00"}, {30, "1400.00"}, {31, "111.00"}, {32, "61.00"},
+                                      {33, "1572.00"}, {34, "0.00"}, {35, "0.00"}, {37, "N"}, {39, "0.00"},
+                                      {40, "200"}}));
+    EXPECT_EQ(lines[5][6], "2");
+    EXPECT_EQ(lines[5][22], "31052025") << "the May payment date for the May link";
+    // half of 1001, 101 and 42 is 501 + 51 + 21 = 573 against 572 deducted: the tax part gives way
+    EXPECT_EQ(lines[6], expected(53, {{1, "7"}, {2, "DD"}, {3, "1"}, {4, "2"}, {5, "2"}, {6, "O"}, {7, "3"},
+                                      {10, "AAACN1234D"}, {13, "ZO NEZ"}, {14, "500.00"}, {15, "51.00"},
+                                      {16, "21.00"}, {17, "572.00"}, {19, "572.00"}, {22, "40000.00"},
+                                      {23, "31052025"}, {24, "31052025"}, {25, "07062025"}, {30, "C"},
+                                      {33, "92B"}}));
+    auto nil = [](int line, int no, const char* rec, const char* pan, const char* name, const char* salary,
+                  const char* paid) {
+        return expected(53, {{1, std::to_string(line)}, {2, "DD"}, {3, "1"}, {4, "2"}, {5, std::to_string(no)},
+                             {6, "O"}, {7, rec}, {10, pan}, {13, name}, {14, "0.00"}, {15, "0.00"}, {16, "0.00"},
+                             {17, "0.00"}, {19, "0.00"}, {22, salary}, {23, paid}, {24, paid}, {25, "07062025"},
+                             {33, "92B"}});
+    };
+    // month by month: E03 in April, nothing in May, E01 and E03 in June; never E04 without PAN
+    EXPECT_EQ(lines[7], nil(8, 3, "4", "ABCPR1111K", "RAVI IYER", "20000.00", "30042025"));
+    EXPECT_EQ(lines[8], nil(9, 4, "2", "AAAPM1234C", "JOS MLLER", "50000.00", "30062025"));
+    EXPECT_EQ(lines[9], nil(10, 5, "4", "ABCPR1111K", "RAVI IYER", "20000.00", "30062025"));
+
+    const QStringList texts = boxes.texts();
+    ASSERT_GE(texts.size(), 5);
+    EXPECT_EQ(texts[0].toStdString(),
+              "Total No. of Deductee Records     6\r\r"
+              "Total Salary Paid                              230000\r\r"
+              "Total Tax Deducted / Adjusted       2572\r\r"
+              "Total Number of Challan                    2\r\r"
+              "Total Tax Deposited                   10000001571");
+    EXPECT_TRUE(texts.contains("Please note Tax Deposited is more than Tax Deducted " +
+                               QString("9999998999").rightJustified(10)));
+    bool listed = false;
+    for (const QString& t : texts) listed = listed || t.contains("=> 00123 E99");
+    EXPECT_TRUE(listed) << "the link without an employee is told";
+    EXPECT_TRUE(texts.contains("E Return Created in Folder \r" + QString::fromStdString(path24(1))));
+    EXPECT_EQ(challanRows(), 3u) << "the removed challan is packed away after the statement";
+
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    const auto& args = launcher.calls[0].args;
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[2], path24(1));
+    EXPECT_EQ(args[8], root + "CSI/MUMA12345B151025.csi");
+}
+
+TEST_F(Form24QTest, NilQuarterIsOneNilChallanWithAnEmptyCheckFile) {
+    quarterOne();
+    ui::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(writeForm24Q(2, kNoReceipt, ui::boxes()), Form24QOutcome::Written);
+    const auto lines = linesOf(readFile(path24(2)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1][3], "1");
+    EXPECT_EQ(lines[1][8], "");
+    EXPECT_EQ(lines[1][17], "Q2");
+    EXPECT_EQ(lines[1][46], "0.00");
+    EXPECT_EQ(lines[1][51], "N");
+    std::map<int, std::string> nil = {{1, "3"}, {2, "CD"}, {3, "1"}, {4, "1"}, {5, "0"}, {6, "Y"}, {18, "30092025"}};
+    for (int f : {22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 39}) nil[f] = "0.00";
+    EXPECT_EQ(lines[2], expected(40, nil));
+    EXPECT_EQ(readFile(companyDir() + "RETURN/24/2chk.txt"), "");
+    EXPECT_TRUE(boxes.texts().contains("Please note you are preparing \"NIL\" Tax Deducted Return"));
+    EXPECT_EQ(launcher.calls.size(), 1u);
+}
+
+// What stops the writer: one message, nothing written or started, no challan packed.
+TEST_F(Form24QTest, StopsWriteNothingAndStartNothing) {
+    struct Case {
+        const char* name;
+        int quarter;
+        dbf::Assignments company, company2;
+        int64_t aprilSalary;
+        Form24QOutcome outcome;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"short mobile", 1, {}, {{"c_r_tele", "98200 "}}, 50000, Form24QOutcome::NoMobile,
+         "It is now mandatory to mention, Responsible person mobile no, Please correct it"},
+        {"no PIN", 1, {{"c_r_pin", "000000"}}, {}, 50000, Form24QOutcome::NoPin,
+         "Pin Code of The Person Responsible for Deduction of Tax not Valid,Please Check"},
+        {"salary below the tax", 1, {}, {}, 900, Form24QOutcome::Refused,
+         "Salary for Employee Jos\u00E9 M\u00FCller (E01 )\rEntered Rs.        900\rTax Deducted Rs.       1000"
+         "\r Please Rectify "},
+        {"fourth quarter", 4, {}, {}, 50000, Form24QOutcome::FourthQuarter, "The fourth quarter's statement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        quarterOne();
+        if (!c.company.empty()) setCompany(c.company);
+        if (!c.company2.empty()) setCompany2(c.company2);
+        {
+            dbf::Table t = dbf::Table::open(zarel() + "form2d/E01/msalary");
+            t.replace(1, "n_taxable", c.aprilSalary - 2000);
+        }
+        const uint32_t rows = challanRows();
+        ui::ScriptedMessageBoxes boxes;
+        EXPECT_EQ(writeForm24Q(c.quarter, kNoReceipt, ui::boxes()), c.outcome);
+        EXPECT_FALSE(std::filesystem::exists(path24(c.quarter)));
+        EXPECT_FALSE(std::filesystem::exists(companyDir() + "RETURN/24/" + std::to_string(c.quarter) + "chk.txt"));
+        EXPECT_TRUE(launcher.calls.empty());
+        EXPECT_FALSE(std::filesystem::exists(root + statements::kFvuBatch));
+        EXPECT_EQ(challanRows(), rows) << "no table changed";
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        EXPECT_TRUE(boxes.texts()[0].startsWith(QString::fromStdString(c.text)));
+    }
+}
+
+TEST_F(Form24QTest, AnUncreatableStatementLeavesTheOldFileAndStartsNothing) {
+    quarterOne();
+    std::ofstream(path24(1), std::ios::binary) << "old statement";
+    ASSERT_TRUE(paths::makeDirs(path24(1) + ".tmp"));   // nothing can be written beside it
+    ui::ScriptedMessageBoxes boxes;
+    EXPECT_EQ(writeForm24Q(1, kNoReceipt, ui::boxes()), Form24QOutcome::NotWritten);
+    EXPECT_EQ(boxes.texts(), QStringList{"Not Able To Create Computer Media File"});
+    EXPECT_EQ(readFile(path24(1)), "old statement");
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(challanRows(), 4u);
+}
+
+TEST_F(Form24QTest, TheParameterWindowWritesTheQuarterAndStartsValidation) {
+    quarterOne();
+    statements::registerStatementOpeners();
+    ASSERT_TRUE(shell::runOpener("pdatf24q"));
+    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf24q.data());
+    ASSERT_NE(w, nullptr);
+    w->period()->setCurrentIndex(0);
+    emit w->period()->activated(0);
+    w->receiptBox()->setText(QString::fromStdString(kNoReceipt));
+    w->returnDate()->setText("10/10/2025");
+    ui::ScriptedMessageBoxes boxes;
+    w->button()->click();
+    const auto lines = linesOf(readFile(path24(1)));
+    ASSERT_EQ(lines.size(), 10u) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(lines[1][17], "Q1");
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].args[2], path24(1));
+}
+
+TEST(Form24QLinkParts, FullLinksKeepTheMonthPartialOnesShareItOut) {
+    using statements::linkParts;
+    struct Case {
+        const char* name;
+        int a, t, tax, sur, cess, salary;
+        int wantTax, wantSur, wantCess, wantDeducted, wantSalary;
+    };
+    const Case cases[] = {
+        {"full", 1144, 1144, 1001, 101, 42, 80000, 1001, 101, 42, 1144, 80000},
+        {"half, rounding reconciled into the tax", 572, 1144, 1001, 101, 42, 80000, 500, 51, 21, 572, 40000},
+        {"a third", 300, 900, 870, 0, 30, 30000, 290, 0, 10, 300, 10000},
+        {"no deduction in the month", 300, 0, 0, 0, 0, 30000, 300, 0, 0, 300, 30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = linkParts(c.a, c.t, c.tax, c.sur, c.cess, c.salary);
+        EXPECT_EQ(p.tax, Decimal(c.wantTax));
+        EXPECT_EQ(p.surcharge, Decimal(c.wantSur));
+        EXPECT_EQ(p.cess, Decimal(c.wantCess));
+        EXPECT_EQ(p.deducted, Decimal(c.wantDeducted));
+        EXPECT_EQ(p.salary, Decimal(c.wantSalary));
+    }
+}
+
+}  // namespace
+}  // namespace tav::test
