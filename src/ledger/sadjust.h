@@ -93,7 +93,6 @@ SalaryMonthTotals salaryMonthTotals(std::string_view year, int month);
 void prepareSalaryEmployees();
 
 namespace sadjusttext {
-inline constexpr const char* NoDeposits = "No Deposits for adjustment !";
 inline constexpr const char* NoTds = "No TDS for adjustment !";
 inline constexpr const char* NoUnadjust = "No TDS to unadjust !";
 }  // namespace sadjusttext

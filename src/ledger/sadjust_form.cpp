@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+#include "ledger/adjust_form.h"
 #include "ledger/cansal_form.h"
 #include "ledger/sunadjust_form.h"
 #include "platform/ui/messagebox.h"
@@ -157,17 +158,7 @@ void SalaryAdjustWindow::linkRow(int row) {
     }
 }
 
-void openSalaryAdjustWindow() {
-    auto* w = new SalaryAdjustWindow;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->hasDeposits()) {
-        say(sadjusttext::NoDeposits, ui::style::Information);
-        w->close();
-        return;
-    }
-    ui::centreInWorkArea(w);
-    ui::bringToFront(w);
-}
+void openSalaryAdjustWindow() { openIfDeposits<SalaryAdjustWindow>(); }
 
 void registerSalaryAdjustOpeners() {
     shell::registerOpener("sadjust", [] { openSalaryAdjustWindow(); });

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include "ledger/adjust_form.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
@@ -109,16 +110,6 @@ void SalaryUnadjustWindow::cancelRow(int row) {
     }
 }
 
-void openSalaryUnadjustWindow() {
-    auto* w = new SalaryUnadjustWindow;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (!w->hasDeposits()) {
-        say(sadjusttext::NoDeposits, ui::style::Information);
-        w->close();
-        return;
-    }
-    ui::centreInWorkArea(w);
-    ui::bringToFront(w);
-}
+void openSalaryUnadjustWindow() { openIfDeposits<SalaryUnadjustWindow>(); }
 
 }  // namespace tav::ledger
