@@ -227,24 +227,6 @@ std::string refusalText(const Assessee& a, const std::string& code, const Salary
            "\r Please Rectify ";
 }
 
-// Writes `data` beside `path` and renames it over; false when it could not.
-bool writeWhole(const std::string& path, const std::string& data) {
-    const std::string temp = path + ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), std::streamsize(data.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
-}
 
 }  // namespace
 
@@ -260,10 +242,10 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
     s.tanNo = header.tanNo;
     s.deductorWithoutPan = header.deductorPan.empty();
 
-    std::vector<ChallanRowData> challans =
-        quarterChallans(year, q, [](const std::string& section) { return section == "192"; });
-    std::erase_if(challans, [](const ChallanRowData& c) { return c.values.amount.isZero(); });
-    for (const ChallanRowData& c : challans) s.deposited += c.values.amount;
+    DepositedChallans deposits =
+        depositedChallans(year, q, [](const std::string& section) { return section == "192"; });
+    std::vector<ChallanRowData>& challans = deposits.challans;
+    s.deposited += deposits.deposited;
 
     SalarySources src(year);
     std::vector<Record> body;
@@ -407,7 +389,7 @@ Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::A
          ask);
     if (!s.lines.writeTo(files.copy).empty())
         ask("The copy " + ui::toCp1252(pathText(files.copy)) + " could not be written", info);
-    if (!writeWhole(files.check, s.checkText))
+    if (!writeWholeFile(files.check, s.checkText).empty())
         ask("The check file " + ui::toCp1252(pathText(files.check)) + " could not be written", info);
     const std::string shown = ui::toCp1252(pathText(files.statement));
     ask("E Return Created in Folder \r" + shown, info);

@@ -133,13 +133,11 @@ Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
     s.deductorWithoutPan = header.deductorPan.empty();
 
     Sources src(year);
-    std::vector<ChallanRowData> challans = quarterChallans(year, q, [](const std::string& section) {
+    DepositedChallans deposits = depositedChallans(year, q, [](const std::string& section) {
         return section != "192" && section != "195";
     });
-    for (const ChallanRowData& c : challans) s.deposited += c.values.amount;
-    challans.erase(std::remove_if(challans.begin(), challans.end(),
-                                  [](const ChallanRowData& c) { return c.values.amount.isZero(); }),
-                   challans.end());
+    std::vector<ChallanRowData>& challans = deposits.challans;
+    s.deposited += deposits.deposited;
 
     std::vector<Record> body;
     if (s.deposited > Decimal()) {

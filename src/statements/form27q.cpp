@@ -169,12 +169,10 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
     s.tanNo = header.tanNo;
     s.deductorWithoutPan = header.deductorPan.empty();
 
-    std::vector<ChallanRowData> challans =
-        quarterChallans(year, q, [](const std::string& section) { return section == "195"; });
-    challans.erase(std::remove_if(challans.begin(), challans.end(),
-                                  [](const ChallanRowData& c) { return c.values.amount.isZero(); }),
-                   challans.end());
-    for (const ChallanRowData& c : challans) s.deposited += c.values.amount;
+    DepositedChallans deposits =
+        depositedChallans(year, q, [](const std::string& section) { return section == "195"; });
+    std::vector<ChallanRowData>& challans = deposits.challans;
+    s.deposited += deposits.deposited;
 
     // one record of a payment; its deductee is checked for a country the list holds
     std::set<std::string> toldCountry;

@@ -192,6 +192,15 @@ std::vector<ChallanRowData> quarterChallans(const std::string& year, const Quart
     return out;
 }
 
+DepositedChallans depositedChallans(const std::string& year, const QuarterRange& q,
+                                    const std::function<bool(const std::string&)>& wanted) {
+    DepositedChallans out;
+    out.challans = quarterChallans(year, q, wanted);
+    std::erase_if(out.challans, [](const ChallanRowData& c) { return c.values.amount.isZero(); });
+    for (const ChallanRowData& c : out.challans) out.deposited += c.values.amount;
+    return out;
+}
+
 void Sources::readLinks(const std::vector<std::string>& challans, const std::string& onlyTable) {
     std::unordered_map<std::string, size_t> index;
     for (size_t i = 0; i < challans.size(); ++i) index.emplace(challans[i], i);

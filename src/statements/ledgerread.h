@@ -83,6 +83,13 @@ struct ChallanRowData {
 // deposit date (equal dates in stored order).
 std::vector<ChallanRowData> quarterChallans(const std::string& year, const QuarterRange& q,
                                             const std::function<bool(const std::string&)>& wanted);
+// Those of them that hold a deposit, and what they hold together.
+struct DepositedChallans {
+    std::vector<ChallanRowData> challans;
+    Decimal deposited;
+};
+DepositedChallans depositedChallans(const std::string& year, const QuarterRange& q,
+                                    const std::function<bool(const std::string&)>& wanted);
 
 // Everything the statement looks up in the current company's folder, each table
 // read in one pass over its rows: a pass costs less than building the index tags a

@@ -432,9 +432,10 @@ std::string StatementLines::writeTo(const std::string& path) const {
         for (const auto& line : bad) msg += "\n" + line;
         return msg;
     }
-    const std::string data = bytes();
-    // Written beside the old file and renamed over it: a failed write leaves the old
-    // statement whole.
+    return writeWholeFile(path, bytes());
+}
+
+std::string writeWholeFile(const std::string& path, const std::string& data) {
     const std::string temp = path + ".tmp";
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return "The statement file " + path + " could not be created";

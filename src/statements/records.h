@@ -219,4 +219,8 @@ private:
     std::vector<Record> records_;
 };
 
+// Writes `data` in binary beside `path` and renames it over, so a failed write leaves
+// the old file whole. Returns an empty text on success, otherwise the message to show.
+std::string writeWholeFile(const std::string& path, const std::string& data);
+
 }  // namespace tav::statements

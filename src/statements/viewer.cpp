@@ -49,18 +49,7 @@ std::string readStatementText(const std::string& path) {
 }
 
 bool writeStatementText(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (!ec) return true;
-    std::filesystem::remove(temp, ec);
-    return false;
+    return writeWholeFile(path, text).empty();
 }
 
 }  // namespace tav::statements
