@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "salaryform/monthpage.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
