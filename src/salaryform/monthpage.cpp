@@ -143,7 +143,8 @@ void MonthPageController::setValue(std::string_view control, const Decimal& v) {
 void MonthPageController::focus(std::string_view control) {
     const std::string name = lower(control);
     if (widget_) widget_->focusBox(name);
-    enter(name);
+    // the widget's own focus event has run the box's rule when it took the focus
+    if (focused_ != name) enter(name);
 }
 
 bool MonthPageController::canEnter(std::string_view control) const {
@@ -319,7 +320,12 @@ void MonthPageController::store(bool copy) {
         return;
     }
     // the year rolled up and computed again; what the engine has to say, once each
-    const taxengine::RollupResult rolled = taxengine::setmonth(run);
+    taxengine::RollupResult rolled;
+    try {
+        rolled = taxengine::setmonth(run);
+    } catch (const dbf::DbfError& e) {
+        run.tell(e.what());
+    }
     for (const std::string& m : run.messages) ui::messagebox(ui::fromCp1252(m), ui::style::Exclamation);
     if (rolled.askForLandlords) shell::runOpener("landlord");
     host_.refreshAfterSave();
