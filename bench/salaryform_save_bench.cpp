@@ -17,6 +17,8 @@
 #include "company_gen.h"
 #include "platform/ui/messagebox.h"
 #include "salaryform/monthpage.h"
+#include "salaryform/monthsave.h"
+#include "taxengine/rollup.h"
 #include "taxengine/engine.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +53,11 @@ void addTags(const std::string& root) {
         schema::buildTags(schema::table(t, schema::Folder::Company), root + "/" + kCode + "/" + t);
 }
 
-double saveCopyOnce(Company& c, const std::string& code, int month) {
+struct Sample {
+    double first, again, store, rollup, engine;
+};
+
+Sample saveCopyOnce(Company& c, const std::string& code, int month) {
     c.select();
     shell::Globals& g = shell::globals();
     g.xcode = code;
@@ -65,7 +71,21 @@ double saveCopyOnce(Company& c, const std::string& code, int month) {
     page.enter("bonus");
     page.type("bonus", 1000 + month);
     page.leave("bonus");
-    return timed([&] { page.saveCopy(); });
+    Sample s{};
+    s.first = timed([&] { page.saveCopy(); });
+    s.again = timed([&] { page.saveCopy(); });
+    // the parts of one save, on tables already read
+    taxengine::Run run = taxengine::runFor(g.xwdir, g.xccode, g.xyear, code);
+    run.xcat = 9;
+    s.store = timed([&] { salaryform::storeMonth(run, month, page.boxes(), page.pfType(), true); });
+    s.rollup = timed([&] { taxengine::setmonth(run); });
+    s.engine = timed([&] { taxengine::ctax(run); });
+    return s;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -88,17 +108,28 @@ int main() {
 
     // one warm-up save each, as a working session has its tables cached
     for (int k = 0; k < 2; ++k) saveCopyOnce(*companies[k], benchgen::employeeCode(0), 1);
-    std::vector<double> one[2];
+    std::vector<Sample> one[2];
     std::mt19937 pick(5);
     for (int s = 0; s < kSamples; ++s) {
         const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
         const int month = 1 + int(pick() % 12);
         for (int k = 0; k < 2; ++k) one[k].push_back(saveCopyOnce(*companies[k], code, month));
     }
-    for (auto& v : one) std::sort(v.begin(), v.end());
-    const double a = one[0][kSamples / 2], b = one[1][kSamples / 2];
+    auto of = [&](int k, double Sample::*part) {
+        std::vector<double> v;
+        for (const Sample& s : one[k]) v.push_back(s.*part);
+        return median(v);
+    };
+    const double a = of(0, &Sample::first), b = of(1, &Sample::first);
     std::printf("  one SAVE_COPY: %.2f ms at %d employees and %.2f ms at %d, ratio %.2f (at most 1.5)\n", a * 1e3,
                 kEmployees, b * 1e3, 2 * kEmployees, b / a);
+    const std::pair<const char*, double Sample::*> parts[] = {{"the same save again", &Sample::again},
+                                                             {"storing the month", &Sample::store},
+                                                             {"the roll-up", &Sample::rollup},
+                                                             {"the engine", &Sample::engine}};
+    for (const auto& [what, part] : parts)
+        std::printf("    %s: %.2f ms and %.2f ms, ratio %.2f\n", what, of(0, part) * 1e3, of(1, part) * 1e3,
+                    of(1, part) / of(0, part));
     fs::remove_all(root);
     return b / a <= 1.5 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -120,6 +121,12 @@ bool MonthPageWidget::eventFilter(QObject* watched, QEvent* event) {
     const auto it = names_.find(watched);
     if (it == names_.end() || showing_) return QWidget::eventFilter(watched, event);
     const std::string name = it->second;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // a window or popup coming and going moves no focus between the page's boxes
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+            return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
         page_.enter(name);
