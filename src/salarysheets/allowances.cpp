@@ -298,6 +298,7 @@ private:
 // ---- other allowances: ten free lines of the month in `o_all` ----
 
 inline constexpr const char* kParticularsTooLong = "Particulars take at most 25 characters";
+inline constexpr const char* kLinesTooLarge = "The total of the lines can't be more than 9999999999";
 
 std::string lineField(int n, char part) { return "oall" + std::to_string(n) + "_" + part; }
 
@@ -346,6 +347,12 @@ public:
             e += line_.num(lineField(n, 'e'));
             t += line_.num(lineField(n, 't'));
         }
+        // the month's fields hold ten digits, as each line does
+        const Decimal most(int64_t(9999999999));
+        if (a > most || e > most) {
+            refuse(lineField(1, 'a'), kLinesTooLarge);
+            return;
+        }
         row_.set({{"a53", a}, {"a56", e}, {"a54", t}});
         done = true;
     }
@@ -379,7 +386,11 @@ std::unique_ptr<Sheet> otherAllowances(const taxengine::Run& run, int month, con
 
 std::unique_ptr<Sheet> allowanceDialog(int number, const taxengine::Run& run, int month, const Record& row,
                                        bool disabled, const ui::Ask& ask) {
-    if (number == 17) return otherAllowances(run, month, row, ask);
+    if (number == 17) {
+        auto d = otherAllowances(run, month, row, ask);
+        if (d) d->ask = ask;
+        return d;
+    }
     const Spec* spec = specOf(number);
     if (!spec) return nullptr;
     if (number == 5) {
