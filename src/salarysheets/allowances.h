@@ -34,7 +34,11 @@ public:
     void press(const std::string& control) override;
     void escape() override { submit(); }
     bool closeBox() override;
-    void childClosed() override { focusTo = "Submit"; }
+    // The keyboard goes to Submit, whose arrival refreshes the total taxable.
+    void childClosed() override {
+        focusTo = "Submit";
+        enter("Submit");
+    }
 
     // Writes the totals into the month page, closes and hands the salary form back.
     void submit();

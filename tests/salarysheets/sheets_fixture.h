@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,7 @@ protected:
 
     // The employee with its empmast dates, the month `month` open on a disabled salary form.
     void employee(const dbf::Assignments& empmast, int month = 6, const std::string& year = "2026-27") {
-        if (!added_) {
-            c.addEmployee(kCode, year, {}, empmast);
-            added_ = true;
-        }
+        if (years_.insert(year).second) c.addEmployee(kCode, year, {}, empmast);
         shell::Globals& g = shell::globals();
         g.xwdir = c.app;
         g.xccode = EngineCompany::kCode;
@@ -76,6 +74,12 @@ protected:
         }
     }
 
+    // The employee's joining and leaving dates of the year.
+    void dates(const dbf::Date& joined, const dbf::Date& left) {
+        dbf::Table e = c.table("empmast");
+        for (uint32_t r : e.rows()) e.replace(r, {{"date_join", joined}, {"date_leave", left}});
+    }
+
     taxengine::Run run() { return c.run(kCode, shell::globals().xyear); }
     salarysheets::Record tsalary() { return salarysheets::tsalaryRow(run()); }
     void setT(const dbf::Assignments& a) { tsalary().set(a); }
@@ -97,7 +101,7 @@ protected:
     std::vector<std::string> told;
 
 private:
-    bool added_ = false;
+    std::set<std::string> years_;
 };
 
 // Drives a controller as its window would: boxes left with their text, list items
