@@ -417,6 +417,8 @@ AllowanceSheet::AllowanceSheet(taxengine::Run run, int month, Record row, bool d
     controls_.push_back({"Total Taxable", "Total Taxable"});
     controls_.push_back({"Submit", "Submit", Kind::Button});
     totalShown_ = totalTaxable(readerOf(row_));
+    // the keyboard starts on Submit, so that no head's dialog opens by itself
+    focusTo = "Submit";
 }
 
 std::string AllowanceSheet::text(const std::string& control) const {
@@ -488,6 +490,7 @@ std::unique_ptr<AllowanceSheet> openAllowanceSheet(const ui::Ask& ask) {
     } catch (const std::exception& e) {
         return fail(e.what());
     }
+    if (!pageOf(g.xmnth)) return fail(kNoMonthPage);
     Record row = tsalaryRow(run);
     if (!row.valid()) return fail("The month being entered (tsalary) is missing for employee " + run.code);
     auto sheet = std::make_unique<AllowanceSheet>(run, g.xmnth, row, g.d80u);

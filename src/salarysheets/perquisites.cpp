@@ -694,6 +694,7 @@ std::unique_ptr<PerquisiteSheet> openPerquisiteSheet(const ui::Ask& ask) {
         return fail(e.what());
     }
     s.month = g.xmnth;
+    if (!pageOf(s.month)) return fail(kNoMonthPage);
     s.tsalary = tsalaryRow(s.run);
     if (!s.tsalary.valid()) return fail("The month being entered (tsalary) is missing for employee " + s.run.code);
     if (!dbf::Table::exists(s.run.employeeTable("mperks")))

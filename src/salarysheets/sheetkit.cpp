@@ -44,10 +44,10 @@ void Record::set(std::string_view field, const dbf::Value& v) const { set({{std:
 void Record::set(const dbf::Assignments& values) const {
     if (!valid()) return;
     dbf::Table t = openRow(path_);
-    dbf::Assignments known;
+    // a value for a field the table lacks (a table not yet widened) is never dropped unseen
     for (const auto& a : values)
-        if (t.hasField(a.first)) known.push_back(a);
-    if (!known.empty()) t.replace(recno_, known);
+        if (!t.hasField(a.first)) throw dbf::DbfError("Table " + t.path() + " has no field " + a.first);
+    t.replace(recno_, values);
 }
 
 Record tsalaryRow(const taxengine::Run& run) {

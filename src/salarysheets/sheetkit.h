@@ -19,7 +19,8 @@ namespace tav::salarysheets {
 
 // One row of a table, read and written field by field: every write is stored at once,
 // as the sheets' boxes are bound to their fields. An empty Record reads zeros and
-// stores nothing.
+// stores nothing; a field the table lacks reads as zero and is refused (DbfError) on
+// writing.
 class Record {
 public:
     Record() = default;
@@ -57,6 +58,7 @@ std::string shown(Decimal d);
 // The month page the sheet writes into: the salary form's active page while it shows
 // `month`; null otherwise.
 salaryform::MonthBoxes* pageOf(int month);
+inline constexpr const char* kNoMonthPage = "The month page of the salary form is not open";
 // A closing sheet that finds the salary form disabled by its opener enables it again.
 void giveBackSalaryForm();
 

@@ -204,19 +204,22 @@ void SheetWindow::showChild(std::unique_ptr<Sheet> dialog) {
         activateWindow();
         run([&] { sheet_->childClosed(); });
     });
-    ui::centreInWorkArea(w);
-    ui::bringToFront(w);
-    if (!w->sheet().focusTo.empty()) {
-        const std::string to = std::exchange(w->sheet().focusTo, {});
-        if (QWidget* f = w->control(to)) f->setFocus(Qt::OtherFocusReason);
+    w->present();
+}
+
+void SheetWindow::present() {
+    ui::centreInWorkArea(this);
+    ui::bringToFront(this);
+    if (!sheet_->focusTo.empty()) {
+        const std::string to = std::exchange(sheet_->focusTo, {});
+        if (QWidget* f = control(to)) f->setFocus(Qt::OtherFocusReason);
     }
 }
 
 SheetWindow* showSheet(std::unique_ptr<Sheet> sheet) {
     auto* w = new SheetWindow(std::move(sheet));
     w->setAttribute(Qt::WA_DeleteOnClose);
-    ui::centreInWorkArea(w);
-    ui::bringToFront(w);
+    w->present();
     return w;
 }
 

@@ -24,6 +24,8 @@ public:
     QWidget* control(const std::string& name) const;
     // The dialog window this one has open, if any.
     SheetWindow* child() const { return child_; }
+    // Shows the window in the work area with the keyboard where the controller wants it.
+    void present();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -154,6 +154,11 @@ TEST_F(Allowances, ARefusedYearOrMonthOpensNothing) {
     EXPECT_FALSE(openAllowanceSheet(recorder()));
     EXPECT_EQ(told, std::vector<std::string>{"Month 13 is not a month of 1 to 12"});
     EXPECT_TRUE(form->isEnabled());   // the opener's disabled form is given back
+    // a sheet whose totals would reach no month page
+    told.clear();
+    shell::globals().xmnth = 7;
+    EXPECT_FALSE(openAllowanceSheet(recorder()));
+    EXPECT_EQ(told, std::vector<std::string>{kNoMonthPage});
 }
 
 TEST_F(Allowances, HeadsOpenTheirDialogOnFocusOrOnClick) {

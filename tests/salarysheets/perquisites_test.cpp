@@ -287,6 +287,19 @@ TEST_F(Perquisites, AccommodationValuedAndReopenedAsChosen) {
     EXPECT_EQ(d->text("Amt_Tax1"), "900");
 }
 
+TEST_F(Perquisites, ATableNotYetWidenedRefusesVehicleBalances) {
+    employee({}, 12);
+    dbf::FieldList before = schema::table("mperks", schema::Folder::Employee).fields;
+    before.resize(103);
+    dbf::Table::create(c.employeePath(kCode, "mperks"), before);
+    auto s = sheet();
+    auto loans = dialog(*s, "amt_tax5");
+    ASSERT_TRUE(loans);
+    EXPECT_THROW(loans->leave("m1_veh", "1000"), dbf::DbfError);
+    EXPECT_TRUE(loans->leave("m1_hou", "1200"));
+    EXPECT_EQ(p("amt_tax5"), Decimal(12));   // a month of 1200 at the starting rate of 12.00 %
+}
+
 TEST_F(Perquisites, AYearWithoutRulesOpensNoAccommodation) {
     employee({}, 6, "2027-28");
     auto s = sheet();
