@@ -1,6 +1,7 @@
 #include "salarysheets/allowances.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "company/tablekit.h"
 #include "salarysheets/valuation.h"
@@ -56,8 +57,8 @@ struct Box {
     Role role;
 };
 
-struct Spec {
-    Spec(int n, const char* h, std::vector<Box> b, const char* o, std::vector<std::string> it = {},
+struct HeadDialog {
+    HeadDialog(int n, const char* h, std::vector<Box> b, const char* o, std::vector<std::string> it = {},
          const char* lc = "", const char* lf = "", const char* sf = "")
         : number(n), head(h), boxes(std::move(b)), ok(o), items(std::move(it)), listCaption(lc), listField(lf),
           sheetField(sf) {}
@@ -76,8 +77,8 @@ const char* const kExm = "Amount Exempted";
 const char* const kTax = "Amount Taxable";
 const char* const kSpent = "Amount Spent";
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> s = {
+const std::vector<HeadDialog>& headDialogs() {
+    static const std::vector<HeadDialog> s = {
         {1, "ACADEMIC", {{"a1", kRcv, Role::Input}, {"a2", kSpent, Role::Input}, {"a3", kExm, Role::Computed},
                          {"a4", kTax, Role::Computed}}, "Ok", {}, "", "", "a5"},
         {2, "Travel Concession or Assistance u/s 10(5)",
@@ -123,8 +124,8 @@ const std::vector<Spec>& specs() {
     return s;
 }
 
-const Spec* specOf(int number) {
-    for (const Spec& s : specs())
+const HeadDialog* headDialogOf(int number) {
+    for (const HeadDialog& s : headDialogs())
         if (s.number == number) return &s;
     return nullptr;
 }
@@ -134,25 +135,25 @@ inline constexpr const char* kHraExemptAboveReceived = "Amount Exempted can't be
 
 class AllowanceDialog : public Sheet {
 public:
-    AllowanceDialog(const Spec& spec, Record row, std::string year, bool disabled)
-        : spec_(spec), row_(std::move(row)), year_(std::move(year)), disabled_(disabled) {
-        controls_.push_back({"head", spec_.head, Kind::Label});
-        for (const Box& b : spec_.boxes) {
+    AllowanceDialog(const HeadDialog& def, Record row, std::string year, bool disabled)
+        : def_(def), row_(std::move(row)), year_(std::move(year)), disabled_(disabled) {
+        controls_.push_back({"head", def_.head, Kind::Label});
+        for (const Box& b : def_.boxes) {
             controls_.push_back({b.field, b.caption});
             // the list stands after the received amount (house rent: after the rent paid)
-            if (!spec_.items.empty() && b.field == std::string(spec_.number == 13 ? "a43" : spec_.boxes[0].field))
-                controls_.push_back({"list", spec_.listCaption, Kind::List, spec_.items});
+            if (!def_.items.empty() && b.field == std::string(def_.number == 13 ? "a43" : def_.boxes[0].field))
+                controls_.push_back({"list", def_.listCaption, Kind::List, def_.items});
         }
-        controls_.push_back({"Ok", spec_.ok, Kind::Button});
+        controls_.push_back({"Ok", def_.ok, Kind::Button});
         // the list as stored: logicals show their first item when true; positions 1..3
-        if (spec_.number == 10 || spec_.number == 13) choice_ = row_.flag(spec_.listField) ? 0 : 1;
-        else if (!spec_.items.empty()) {
-            const int p = int(row_.num(spec_.listField).wholePart());
-            choice_ = p >= 1 && p <= int(spec_.items.size()) ? p - 1 : -1;
+        if (def_.number == 10 || def_.number == 13) choice_ = row_.flag(def_.listField) ? 0 : 1;
+        else if (!def_.items.empty()) {
+            const int p = int(row_.num(def_.listField).wholePart());
+            choice_ = p >= 1 && p <= int(def_.items.size()) ? p - 1 : -1;
         }
     }
 
-    std::string title() const override { return spec_.head; }
+    std::string title() const override { return def_.head; }
     const std::vector<Control>& controls() const override { return controls_; }
     std::string text(const std::string& control) const override {
         if (control == "head" || control == "Ok" || control == "list") return {};
@@ -160,12 +161,13 @@ public:
     }
     int choice(const std::string& control) const override { return control == "list" ? choice_ : -1; }
     bool enabled(const std::string& control) const override {
-        for (const Box& b : spec_.boxes)
+        for (const Box& b : def_.boxes)
             if (control == b.field) return b.role != Role::Computed;
         return true;
     }
 
     bool leave(const std::string& control, const std::string& text) override {
+        okRefused_ = false;
         if (control == "list") {
             apply(control);
             return true;
@@ -174,12 +176,12 @@ public:
         if (!box || box->role == Role::Computed) return true;
         std::optional<Decimal> v = wholeRupees(text);
         // the washing allowance's exempt box corrects a negative amount to 0
-        if (!v && spec_.number == 22 && control == "a67") {
+        if (!v && def_.number == 22 && control == "a67") {
             const auto negative = Decimal::parse(text);
             if (negative && negative->isNegative() && *negative == negative->truncated(0)) v = Decimal();
         }
         if (!v) return refuse(control, kWholeRupees);
-        if (spec_.number == 13 && control == "a74" && *v > row_.num("a42"))
+        if (def_.number == 13 && control == "a74" && *v > row_.num("a42"))
             return refuse(control, kHraExemptAboveReceived);
         row_.set(control, *v);
         apply(control);
@@ -190,22 +192,24 @@ public:
         if (control != "list") return;
         choice_ = item;
         apply(control);
-        if (spec_.number == 3) focusTo = "Ok";
+        if (def_.number == 3) focusTo = "Ok";
     }
 
     void enter(const std::string& control) override {
-        if (control == "Ok" && spec_.number == 10) checkForeign();
+        if (control == "Ok" && def_.number == 10) okRefused_ = !checkForeign();
     }
 
     void press(const std::string& control) override {
         if (control != "Ok") return;
-        if (spec_.number == 10 && !checkForeign()) return;
-        if (spec_.number == 22) row_.set("a68", row_.num("a66") - row_.num("a67"));
+        // a click that brought the keyboard to Ok has had its message already
+        if (std::exchange(okRefused_, false)) return;
+        if (def_.number == 10 && !checkForeign()) return;
+        if (def_.number == 22) row_.set("a68", row_.num("a66") - row_.num("a67"));
         // the list's choice is stored by OK
-        if (spec_.number == 10 || spec_.number == 13) row_.set(spec_.listField, choice_ == 0);
-        else if (!spec_.items.empty()) row_.set(spec_.listField, choice_ + 1);
-        const char* taxable = spec_.boxes.back().field;
-        if (*spec_.sheetField) row_.set(spec_.sheetField, row_.num(taxable));
+        if (def_.number == 10 || def_.number == 13) row_.set(def_.listField, choice_ == 0);
+        else if (!def_.items.empty()) row_.set(def_.listField, choice_ + 1);
+        const char* taxable = def_.boxes.back().field;
+        if (*def_.sheetField) row_.set(def_.sheetField, row_.num(taxable));
         done = true;
     }
 
@@ -213,7 +217,7 @@ public:
     void apply(const std::string& control) {
         const Record& r = row_;
         auto in = [&](const char* f) { return r.num(f); };
-        switch (spec_.number) {
+        switch (def_.number) {
         case 1: {
             const Split s = academic(in("a1"), in("a2"));
             r.set({{"a3", s.exempt}, {"a4", s.taxable}});
@@ -222,9 +226,9 @@ public:
         case 2: r.set("a8", in("a7") >= in("a6") ? Decimal() : in("a6") - in("a7")); break;
         case 3:
         case 14: {
-            const auto t = spec_.number == 3 ? childrenEducationTaxable(in("a12"), choice_ + 1)
+            const auto t = def_.number == 3 ? childrenEducationTaxable(in("a12"), choice_ + 1)
                                              : hostelTaxable(in("a39"), choice_ + 1);
-            if (t) r.set(spec_.number == 3 ? "a14" : "a41", *t);
+            if (t) r.set(def_.number == 3 ? "a14" : "a41", *t);
             break;
         }
         case 4: r.set("a16", in("a15")); break;
@@ -278,7 +282,7 @@ public:
 
 private:
     const Box* boxOf(const std::string& field) const {
-        for (const Box& b : spec_.boxes)
+        for (const Box& b : def_.boxes)
             if (field == b.field) return &b;
         return nullptr;
     }
@@ -287,11 +291,12 @@ private:
         return true;
     }
 
-    const Spec& spec_;
+    const HeadDialog& def_;
     Record row_;
     std::string year_;
     bool disabled_;
     int choice_ = -1;
+    bool okRefused_ = false;
     std::vector<Control> controls_;
 };
 
@@ -391,8 +396,8 @@ std::unique_ptr<Sheet> allowanceDialog(int number, const taxengine::Run& run, in
         if (d) d->ask = ask;
         return d;
     }
-    const Spec* spec = specOf(number);
-    if (!spec) return nullptr;
+    const HeadDialog* def = headDialogOf(number);
+    if (!def) return nullptr;
     if (number == 5) {
         // the transport rule is the year's: a year without one opens nothing
         try {
@@ -402,7 +407,7 @@ std::unique_ptr<Sheet> allowanceDialog(int number, const taxengine::Run& run, in
             return nullptr;
         }
     }
-    auto d = std::make_unique<AllowanceDialog>(*spec, row, run.year, disabled);
+    auto d = std::make_unique<AllowanceDialog>(*def, row, run.year, disabled);
     d->ask = ask;
     return d;
 }

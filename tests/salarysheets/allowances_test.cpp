@@ -132,9 +132,16 @@ TEST_F(Allowances, BadInputIsRefusedAndStoresNothing) {
     f->enter("Ok");
     f->press("Ok");
     EXPECT_FALSE(f->done);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], "Check AMOUNT");
+    EXPECT_EQ(told, std::vector<std::string>{"Check AMOUNT"});   // once for the click that reached Ok
     EXPECT_EQ(f->focusTo, "a34");
+    f->press("Ok");
+    EXPECT_FALSE(f->done);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_TRUE(f->leave("a34", "900"));
+    f->enter("Ok");
+    f->press("Ok");
+    EXPECT_TRUE(f->done);
+    EXPECT_EQ(t("a34"), Decimal(900));
     // a house rent exemption above the allowance
     told.clear();
     setT({{"a42", 1000}, {"a74", 400}});
