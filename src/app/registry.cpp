@@ -19,6 +19,7 @@
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "salaryform/monthpage.h"
+#include "salarysheets/openers.h"
 #include "shell/support.h"
 #include "shell/users.h"
 #include "statements/consolidated_form.h"
@@ -51,6 +52,8 @@ void registerOpeners() {
     taxengine::registerTaxEngine();
     // the salary form's month pages
     salaryform::registerMonthPage();
+    // the month page's detail sheets
+    salarysheets::registerSheetOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows
