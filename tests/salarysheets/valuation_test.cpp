@@ -31,8 +31,8 @@ TEST(AllowanceRules, ChildrenHostelAndCounterInsurgency) {
         const auto ce = childrenEducationTaxable(c.received, c.position);
         const auto h = hostelTaxable(c.received, c.position);
         ASSERT_EQ(ce.has_value(), c.children.has_value());
-        if (ce) EXPECT_EQ(*ce, Decimal(*c.children));
-        if (h) EXPECT_EQ(*h, Decimal(*c.hostel));
+        if (ce) { EXPECT_EQ(*ce, Decimal(*c.children)); }
+        if (h) { EXPECT_EQ(*h, Decimal(*c.hostel)); }
     }
     EXPECT_EQ(counterInsurgencyTaxable(5000), Decimal(1100));
     EXPECT_EQ(counterInsurgencyTaxable(3000), Decimal(0));
@@ -145,7 +145,7 @@ TEST(PerquisiteRules, EmployerLessEmployeeStockAndCar) {
         SCOPED_TRACE(c.kind * 10 + c.carClass);
         const auto a = carFixedAmount(c.kind, c.carClass);
         ASSERT_EQ(a.has_value(), c.amount.has_value());
-        if (a) EXPECT_EQ(*a, Decimal(*c.amount));
+        if (a) { EXPECT_EQ(*a, Decimal(*c.amount)); }
     }
     EXPECT_EQ(carDescription(2, 4),
               "Car Owned By Employer Cubic Capacity More Then 1.6 litres with Chauffeur (Exp met by employer)");
