@@ -18,6 +18,7 @@
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "salaryform/employeemode.h"
 #include "shell/support.h"
 #include "shell/users.h"
 #include "statements/consolidated_form.h"
@@ -48,6 +49,8 @@ void registerOpeners() {
     ledger::registerChallan281Openers();
     // the salary side: the ledger's salary windows recompute an employee through it
     taxengine::registerTaxEngine();
+    // employee mode, the picker and the salary form
+    salaryform::registerSalaryFormOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows
