@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "platform/ui/boxes.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "taxengine/rows.h"
@@ -29,6 +30,12 @@ public:
         const PickRow& r = p_.all()[size_t(p_.shown()[size_t(index.row())])];
         const std::string& text = index.column() == 0 ? r.name : index.column() == 1 ? r.code : r.n2;
         return ui::fromCp1252(taxengine::rows::trimmed(text));
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        if (section == 0) return QString::fromLatin1(pickertext::NameColumn);
+        if (section == 1) return QString::fromLatin1(pickertext::CodeColumn);
+        return QString();
     }
     void reset() {
         beginResetModel();
@@ -54,20 +61,19 @@ PickerWindow::PickerWindow(std::shared_ptr<EmployeePicker> picker, QWidget* pare
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
     grid->addWidget(search_, 1, 1);
-    grid->addWidget(new QLabel(QString::fromLatin1(pickertext::NameColumn), this), 2, 0);
-    grid->addWidget(new QLabel(QString::fromLatin1(pickertext::CodeColumn), this), 2, 1);
     list_ = new QTableView(this);
     model_ = new PickerModel(*picker_, this);
     list_->setModel(model_);
-    list_->horizontalHeader()->hide();
+    list_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
+    list_->horizontalHeader()->setSectionsClickable(false);
     list_->verticalHeader()->hide();
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    list_->setMinimumSize(560, 360);
-    grid->addWidget(list_, 3, 0, 1, 2);
+    list_->setMinimumSize(ui::widthForChars(list_, 58 + 5 + 20) , 360);
+    grid->addWidget(list_, 2, 0, 1, 2);
 
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         picker_->typed(text);

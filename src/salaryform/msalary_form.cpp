@@ -84,6 +84,7 @@ SalaryForm::SalaryForm(QWidget* parent)
     for (int m = 1; m <= 12; ++m) {
         QLineEdit* b = addBox(boxName(m), false);
         b->setEnabled(false);
+        b->setToolTip(QString::fromLatin1(monthCaption(m)));
         months->addWidget(b);
     }
     left->addLayout(months);

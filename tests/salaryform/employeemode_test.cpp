@@ -3,6 +3,9 @@
 #include "salaryform/msalary_frame_fixture.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -130,6 +133,46 @@ TEST(EmployeeMode, ThePickerClosedWithoutAPickOpensNothing) {
     EXPECT_TRUE(shell::globals().emp);
     EXPECT_EQ(bar(main), (std::vector<std::pair<QString, bool>>{{"&Select Employee", true}, {"&Back", true}}));
     EXPECT_TRUE(boxes.records().empty());
+    shell::setMainWindow(nullptr);
+    shell::clearOpeners();
+}
+
+}  // namespace
+
+namespace {
+
+void key(QWidget* w, int k, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+TEST(EmployeeMode, ThePickerWindowNarrowsAsTheUserTypesAndPicksByEnter) {
+    ui::ScriptedMessageBoxes boxes;
+    FakePages pages;
+    ModeCompany co;
+    for (const char* code : {"E0001", "E0002", "E0003"}) co.addEmployee(code, "2026-27");
+    shell::globals().xyear = "2026-27";
+    QMainWindow main;
+    shell::setMainWindow(&main);
+    shell::clearOpeners();
+    salaryform::registerSalaryFormOpeners();
+    auto* picker = salaryform::openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->list()->model()->rowCount(), 3);
+    picker->search()->setFocus();
+    for (QChar c : QString("e0002")) key(picker->search(), c.unicode(), c);
+    EXPECT_EQ(picker->list()->model()->rowCount(), 1);
+    EXPECT_TRUE(picker->list()->isVisibleTo(picker));
+    key(picker->search(), Qt::Key_Return);
+    EXPECT_EQ(picker->list()->currentIndex().row(), 0);
+    key(picker->list(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* form = openWindow<salaryform::SalaryForm>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(taxengine::rows::trimmed(shell::globals().xcode), "E0002");
+    form->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(shell::globals().emp);
     shell::setMainWindow(nullptr);
     shell::clearOpeners();
 }
