@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 
@@ -139,9 +140,16 @@ void PickerWindow::closeEvent(QCloseEvent* e) {
 }
 
 PickerWindow* openPicker() {
+    // one picker at a time
+    static QPointer<PickerWindow> open;
+    if (open && open->isVisible()) {
+        ui::bringToFront(open);
+        return open;
+    }
     auto picker = std::make_shared<EmployeePicker>(ui::boxes());
     if (!picker->open()) return nullptr;
     auto* w = new PickerWindow(picker);
+    open = w;
     ui::centreInWorkArea(w);
     ui::bringToFront(w);
     return w;

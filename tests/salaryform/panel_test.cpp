@@ -189,6 +189,37 @@ TEST(SummaryPanel, LinksOpenTheirFormsDisablingTheSalaryFormWhereTheyShould) {
     }
 }
 
+TEST(SummaryPanel, SalaryDetailClosesTheFormBeforeTheStatementRuns) {
+    shell::clearOpeners();
+    FakePages pages;
+    ModeCompany co;
+    employee(co);
+    bool formOpenWhenRun = true;
+    shell::registerOpener("sal_det_b", [&] { formOpenWhenRun = salaryform::activeMonth() != nullptr || !shell::globals().emp; });
+    SalaryFrame f(nullptr);
+    ASSERT_TRUE(f.open());
+    shell::globals().emp = false;   // as the picker leaves it
+    f.salaryDetail();
+    EXPECT_FALSE(formOpenWhenRun);
+    EXPECT_FALSE(shell::globals().msalshow);
+    shell::clearOpeners();
+}
+
+TEST(SummaryPanel, WhileAPageHasDisabledTheFormNoTabLoads) {
+    FakePages pages;
+    ModeCompany co;
+    employee(co);
+    SalaryFrame f(nullptr);
+    ASSERT_TRUE(f.open());
+    static_cast<FakePage*>(f.page(1))->host().setFormEnabled(false);
+    pageCalls().clear();
+    f.tabClicked(2);
+    EXPECT_TRUE(pageCalls().empty());
+    f.enabledChanged(true);   // the sheet closed and enabled the form again
+    f.tabClicked(2);
+    EXPECT_EQ(pageCalls(), std::vector<std::string>{"tab 2"});
+}
+
 TEST(SummaryPanel, AmountsReadAsTheBoxesShowThem) {
     const struct {
         int64_t amount;
