@@ -136,7 +136,12 @@ bool EmployeePicker::pick(int shownRow) {
     setMainCaption(employeeCaption(g.xcname, g.xccode, g.xyear, row.name, row.code));
     const std::string zarel = zarelFolder();
     const std::string folder = paths::resolve(paths::join({zarel, g.xform, code}));
-    copyMissingTemplates(zarel, folder);
+    try {
+        copyMissingTemplates(zarel, folder);
+    } catch (const dbf::DbfError& e) {
+        if (ask_) ask_(std::string("The tables of employee ") + code + " could not be copied: " + e.what(),
+                       ui::style::Exclamation);
+    }
     picked_ = true;
     return true;
 }

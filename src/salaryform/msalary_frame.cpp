@@ -129,8 +129,12 @@ void SalaryFrame::makeActive(int eno) {
                QString::fromLatin1(monthCaption(eno)));
     if (view_) view_->showActivePage(eno);
     if (MonthPage* p = page(eno)) {
-        p->tabLoad();
         setActiveMonth(p);
+        try {
+            p->tabLoad();
+        } catch (const dbf::DbfError& e) {
+            tell({e.what()});
+        }
     }
 }
 
@@ -186,8 +190,15 @@ bool SalaryFrame::open(QWidget* pageParent) {
     ctax();
     fill(boxset::Assessee | boxset::Previous | boxset::OwnTaxable);
     if (!service_.empty()) {
-        for (int eno = service_.first; eno <= service_.last; ++eno)
-            if (MonthPage* p = page(eno)) p->openLoad();
+        for (int eno = service_.first; eno <= service_.last; ++eno) {
+            MonthPage* p = page(eno);
+            if (!p) continue;
+            try {
+                p->openLoad();
+            } catch (const dbf::DbfError& e) {
+                tell({e.what()});
+            }
+        }
         makeActive(service_.first);
     }
     opened_ = true;
