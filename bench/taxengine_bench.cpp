@@ -7,8 +7,6 @@
 // companies; the batch is linear.
 //
 // The data lie on /dev/shm when the machine has it (see company_bench.cpp).
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -35,14 +33,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
 
-// The tags a working company has.
-void addTags(const std::string& root) {
-    const std::string zarel = root + "/" + kCode + "/zarel";
-    for (const char* t : {"assessee", "empmast"})
-        schema::buildTags(schema::table(t, schema::Folder::Zarel), zarel + "/" + t);
-    for (const char* t : {"192", "dep_adj", "sdep_adj", "dp_trans"})
-        schema::buildTags(schema::table(t, schema::Folder::Company), root + "/" + kCode + "/" + t);
-}
 
 // The baseline of the generation: every table of the company written once, row by
 // row through the engine, into a fresh table of the same fields in a folder tree
@@ -90,20 +80,16 @@ double recomputeOne(Company& c, const std::string& app, const std::string& code)
 
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path root = base / ("tav_taxengine_bench_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    const std::string apps[] = {(root / "small").string(), (root / "large").string()};
-    Company small(apps[0], {kEmployees, 0, 0, true});
-    Company large(apps[1], {2 * kEmployees, 0, 0, true});
-    Company* const companies[] = {&small, &large};
+    benchgen::CompanyPair pair("tav_taxengine_bench", kEmployees);
+    const auto& apps = pair.apps;
+    const auto& companies = pair.companies;
     for (int k = 0; k < 2; ++k) {
         const double g = timed([&] { companies[k]->generate(); });
         const benchgen::SalaryTotals& made = companies[k]->salaries();
         std::printf("  generated %d employees of two years (%d challans, %d links) in %.2f s\n", made.employees,
                     made.challans, made.links, g);
         std::printf("    generation / writing once: %.2f\n", g / writeOnce(apps[k]));
-        addTags(apps[k]);
+        benchgen::addWorkingTags(apps[k]);
     }
 
     // the batch first: it also fills the table cache, as a working session would have it
@@ -126,6 +112,5 @@ int main() {
     std::printf("  one employee's recompute: %.2f ms and %.2f ms, ratio %.2f (at most 1.5)\n", a * 1e3, b * 1e3,
                 b / a);
     std::printf("  every employee: ratio %.2f (at most 2.4)\n", batch[1] / batch[0]);
-    fs::remove_all(root);
     return b / a <= 1.5 && batch[1] / batch[0] <= 2.4 ? 0 : 1;
 }

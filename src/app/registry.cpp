@@ -18,6 +18,7 @@
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
 #include "salarysheets/openers.h"
 #include "shell/support.h"
@@ -54,6 +55,8 @@ void registerOpeners() {
     salaryform::registerMonthPage();
     // the month page's detail sheets
     salarysheets::registerSheetOpeners();
+    // employee mode, the picker and the salary form
+    salaryform::registerSalaryFormOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows

@@ -82,6 +82,12 @@ std::string amountFault(Decimal d, const char* column, int month) {
 
 }  // namespace
 
+bool addMissingMonthRows(dbf::Table& msalary, std::string_view year, const std::string& code) {
+    if (hasYearRows(msalary, year)) return false;
+    addMonthRows(msalary, year, code);
+    return true;
+}
+
 std::string SummaryEmployee::caption() const {
     return "Account No. " + kit::trim(code) + " Name " + kit::trim(name) + "  PAN NO. " + pan + " DOB " + dob.dmy();
 }
@@ -177,7 +183,7 @@ std::optional<SummaryEmployee> loadSummaryEmployee(std::string_view year, const 
         if (!Table::exists(path)) throw dbf::DbfError("The table msalary of employee " + code + " is missing.");
         Table t = Table::open(path, dbf::OpenMode::Exclusive);
         t.pack();
-        if (!hasYearRows(t, year)) addMonthRows(t, year, code);
+        addMissingMonthRows(t, year, code);
         Decimal basic, taxable;
         const auto rows = monthRows(t, year);
         for (int m = 0; m < kSummaryMonths; ++m) {

@@ -14,9 +14,18 @@
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 
+namespace tav::dbf {
+class Table;
+}
+
 namespace tav::ledger {
 
 inline constexpr int kSummaryMonths = 12;
+
+// A year of the employee's `msalary` without any row gets its twelve month rows
+// (`eno` 1 = April .. 12 = March, named by month); a year with at least one row gets
+// none. True when the rows were added.
+bool addMissingMonthRows(dbf::Table& msalary, std::string_view year, const std::string& code);
 using MonthAmounts = std::array<Decimal, kSummaryMonths>;
 
 // One employee of the pick list (`otass`).

@@ -285,7 +285,14 @@ public:
         for (QObject* o : owned_)
             if (o) o->deleteLater();
         owned_.clear();
+        ownPads_.clear();
         mainShown_ = false;
+    }
+
+    void addOwnPad(QAction* a, std::function<bool()> enabled) { ownPads_.push_back({a, std::move(enabled)}); }
+    void refreshOwn() {
+        for (auto& [a, enabled] : ownPads_)
+            if (a && enabled) a->setEnabled(enabled());
     }
 
     void own(QObject* o) { owned_.push_back(o); }
@@ -293,7 +300,10 @@ public:
     bool mainShown() const { return mainShown_; }
 
     void refreshLight() {
-        if (!mainShown_) return;
+        if (!mainShown_) {
+            refreshOwn();
+            return;
+        }
         QMenuBar* mb = window_->menuBar();
         const MenuState st = stateFromGlobals(false);
         refreshActions(mb->actions(), st, false);
@@ -327,6 +337,7 @@ private:
     QPointer<QMenuBar> watched_;
     std::vector<QPointer<QObject>> owned_;
     std::vector<QPointer<QAction>> hotKeyed_;
+    std::vector<std::pair<QPointer<QAction>, std::function<bool()>>> ownPads_;
     bool mainShown_ = false;
 };
 
@@ -499,6 +510,34 @@ bool mainMenuShown(QMainWindow* window) {
     if (!window) return false;
     auto* c = window->findChild<MenuController*>(kControllerName, Qt::FindDirectChildrenOnly);
     return c && c->mainShown();
+}
+
+void installOwnMenu(QMainWindow* window, std::vector<OwnPad> pads) {
+    if (!window) return;
+    MenuController* c = MenuController::of(window);
+    c->clearBar();
+    c->clearHotKeyed();
+    QMenuBar* mb = window->menuBar();
+    for (OwnPad& pad : pads) {
+        auto* a = new QAction(menuText(pad.prompt, pad.access), c);
+        c->own(a);
+        // the access letter gives the pad its Alt+letter, as the main menu's pads have
+        std::function<bool()> enabled = pad.enabled;
+        std::function<void()> run = std::move(pad.run);
+        // a hot key reaches the pad without the bar being refreshed: ask again
+        QObject::connect(a, &QAction::triggered, a, [enabled, run] {
+            if ((!enabled || enabled()) && run) run();
+        });
+        c->addOwnPad(a, std::move(enabled));
+        mb->addAction(a);
+    }
+    c->refreshOwn();
+    mb->show();
+}
+
+void refreshOwnMenu(QMainWindow* window) {
+    if (!window) return;
+    if (auto* c = window->findChild<MenuController*>(kControllerName, Qt::FindDirectChildrenOnly)) c->refreshOwn();
 }
 
 void refreshMainMenu(QMainWindow* window) {

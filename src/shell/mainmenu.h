@@ -85,4 +85,17 @@ bool mainMenuShown(QMainWindow* window);
 // Re-evaluates every pad and bar of the window's main menu now.
 void refreshMainMenu(QMainWindow* window);
 
+// A pad of a menu bar other than the main menu (the employee-mode bar): what it runs
+// and when it may be chosen, asked afresh whenever the bar may be used.
+struct OwnPad {
+    std::string prompt;
+    char access = 0;                  // underlined; Alt with it chooses the pad
+    std::function<void()> run;
+    std::function<bool()> enabled;    // empty: always
+};
+// Replaces whatever pads stand on the window's menu bar with these.
+void installOwnMenu(QMainWindow* window, std::vector<OwnPad> pads);
+// Re-evaluates the pads of such a bar now.
+void refreshOwnMenu(QMainWindow* window);
+
 }  // namespace tav::shell

@@ -32,13 +32,13 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         bool offered;
     } cases[] = {
         // procedures in front of windows not built yet
-        {"Transaction > Salaries > Payment - Detailed", false},
         {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
         // built windows, directly or through their procedures
         {"Company > New", true},
         {"Company > Preference > Salary Dates", true},
         {"Company > Disclaimer", true},
         {"Masters > Others", true},
+        {"Transaction > Salaries > Payment - Detailed", true},
         {"Transaction > Salaries > Payment - Summary", true},
         {"Transaction > Salaries > Deposits", true},
         {"Transaction > Others > Payment", true},
