@@ -12,6 +12,12 @@ MonthPageFactory& factory() {
 }
 }  // namespace
 
+const char* monthCaption(int eno) {
+    static const char* const names[] = {"April",   "May",      "June",     "July",    "August",   "September",
+                                        "October", "November", "December", "January", "February", "March"};
+    return eno >= 1 && eno <= 12 ? names[eno - 1] : "";
+}
+
 MonthBoxes* activeMonth() { return active; }
 void setActiveMonth(MonthBoxes* page) { active = page; }
 

@@ -73,12 +73,6 @@ taxengine::Run currentRun() {
 
 }  // namespace
 
-const char* monthCaption(int eno) {
-    static const char* const names[] = {"April",   "May",      "June",     "July",    "August",   "September",
-                                        "October", "November", "December", "January", "February", "March"};
-    return eno >= 1 && eno <= 12 ? names[eno - 1] : "";
-}
-
 Decimal pfByRule(int pfType, bool pfFixed, const Decimal& pfRate, const std::string& year, const Decimal& wage,
                  const Decimal& typed) {
     Decimal pf = typed;

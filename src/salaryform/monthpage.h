@@ -22,9 +22,6 @@ inline constexpr const char* kLockNotice = "Field disabled due to Tax adjusted f
 inline constexpr const char* kSaveCaption = "Save Salary ";
 inline constexpr const char* kSaveCopyCaption = "Save Salary  and copy to consecutive Months";
 
-// The tab caption of month 1 (April) .. 12 (March).
-const char* monthCaption(int eno);
-
 // The provident fund by the PF rule: the type (0..4), the company's setting, the
 // year, the PF wage and the amount the box holds; rounded to whole rupees.
 Decimal pfByRule(int pfType, bool pfFixed, const Decimal& pfRate, const std::string& year, const Decimal& wage,

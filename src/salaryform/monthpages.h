@@ -37,6 +37,9 @@ public:
     virtual QWidget* widget() = 0;
 };
 
+// The tab caption of month 1 (April) .. 12 (March).
+const char* monthCaption(int eno);
+
 // eno: 1 = April .. 12 = March; parent: the page's place in the form's tabs.
 using MonthPageFactory = std::function<std::unique_ptr<MonthPage>(int eno, MonthPageHost& host, QWidget* parent)>;
 

@@ -23,12 +23,6 @@ namespace tav::salaryform {
 namespace rows = taxengine::rows;
 using dbf::Table;
 
-const char* monthCaption(int eno) {
-    static const char* const names[] = {"April",   "May",      "June",     "July",    "August",   "September",
-                                        "October", "November", "December", "January", "February", "March"};
-    return eno >= 1 && eno <= 12 ? names[eno - 1] : "";
-}
-
 bool regimeChoosable(std::string_view year) {
     const auto ay = taxengine::ayOf(year);
     return ay && taxengine::hasTaxRules(*ay) && taxengine::hasNewRegime(*ay);

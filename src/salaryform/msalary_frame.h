@@ -22,9 +22,6 @@ class QWidget;
 
 namespace tav::salaryform {
 
-// The pages' tab captions, page n = financial-year month n.
-const char* monthCaption(int eno);
-
 // Whether the year lets the user choose the regime (and shows the new regime's boxes).
 bool regimeChoosable(std::string_view year);
 
