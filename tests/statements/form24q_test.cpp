@@ -178,6 +178,28 @@ protected:
         deletedChallan();
     }
     uint32_t challanRows() { return dbf::Table::open(companyDir() + "dp_trans").recCount(); }
+    // The fixture made again in an empty folder, for the next case of a table.
+    void fresh() {
+        TearDown();
+        for (const auto& e : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(e.path());
+        SetUp();
+    }
+    // Every row of the company's year moved into `year`, which becomes the open one.
+    void moveToYear(const std::string& year) {
+        auto move = [&](const std::string& path) {
+            dbf::Table t = dbf::Table::open(path, dbf::OpenMode::Exclusive);
+            if (!t.hasField("year")) return;
+            for (uint32_t r : t.rows())
+                if (t.record(r).text("year") == "2026-27" && (!t.hasField("ccode") || t.record(r).text("ccode") == "LED" ||
+                                                               t.record(r).text("ccode").empty()))
+                    t.replace(r, "year", year);
+        };
+        move(root + "company");
+        move(root + "company2");
+        for (const auto& e : std::filesystem::recursive_directory_iterator(companyDir()))
+            if (e.path().extension() == ".dbf") move(e.path().string());
+        shell::globals().xyear = year;
+    }
     std::string path24(int q) const { return companyDir() + "RETURN/24/" + std::to_string(q) + "A12345B.txt"; }
 };
 
@@ -454,8 +476,7 @@ TEST_F(Form24QTest, StopsWriteNothingAndStartNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        fresh();
         quarterOne();
         if (!c.company.empty()) setCompany(c.company);
         if (!c.company2.empty()) setCompany2(c.company2);
@@ -493,8 +514,7 @@ TEST_F(Form24QTest, FourthQuarterStopsWithoutLandlordOrLender) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        fresh();
         quarterFour();
         dbf::Table::open(zarel() + "form2d/E01/" + c.table).replace(1, c.change);
         const uint32_t rows = challanRows();
@@ -507,6 +527,56 @@ TEST_F(Form24QTest, FourthQuarterStopsWithoutLandlordOrLender) {
         EXPECT_FALSE(std::filesystem::exists(root + statements::kFvuBatch));
         EXPECT_EQ(challanRows(), rows) << "no table changed";
         EXPECT_TRUE(boxes.texts().contains(QString::fromStdString(c.text))) << boxes.texts().join(" | ").toStdString();
+    }
+}
+
+// The years before AY 2014-15 and a deductor without PAN change a few challan and
+// deductee fields (C1 with a BSR code and a cheque, C2, the last, without a BSR code).
+TEST_F(Form24QTest, OlderYearsAndGovernmentDeductorsChangeTheChallanFields) {
+    struct Case {
+        const char* year;
+        bool government;
+        std::map<int, std::string> cd1, cd2;
+        const char* linked33;   // DD field 33 of a linked record
+        const char* nil33;      // and of a month without tax
+        const char* pan;        // BH field 15
+    };
+    const Case cases[] = {
+        {"2026-27", false, {{12, "00123"}, {14, ""}, {21, ""}, {36, ""}, {37, "N"}, {40, "200"}},
+         {{12, "00124"}, {16, ""}, {21, ""}, {36, ""}, {40, "200"}}, "92B", "92B", "AAACA1234A"},
+        {"2026-27", true, {{12, ""}, {14, "00123"}, {37, "Y"}, {40, ""}}, {{12, ""}, {14, "00124"}, {40, ""}}, "92B",
+         "92B", "PANNOTREQD"},
+        {"2013-14", false, {{12, "00123"}, {21, "92B"}, {36, "123456"}, {37, "N"}, {40, ""}},
+         {{21, ""}, {36, ""}, {40, ""}}, "", "92B", "AAACA1234A"},
+        {"2013-14", true, {{12, ""}, {14, "00123"}, {21, "92A"}, {36, "123456"}, {37, "Y"}, {40, ""}},
+         {{21, ""}, {36, ""}}, "", "92B", "PANNOTREQD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + (c.government ? " government" : ""));
+        fresh();
+        quarterOne();
+        {
+            dbf::Table t = dbf::Table::open(companyDir() + "dp_trans");
+            for (uint32_t r : t.rows()) {
+                if (t.record(r).text("dno") == "C1") t.replace(r, "cheque", 123456);
+                if (t.record(r).text("dno") == "C2") t.replace(r, "bankcode", "");
+            }
+        }
+        if (c.government) setCompany({{"cpan_no", ""}});
+        moveToYear(c.year);
+        launcher.calls.clear();
+        ui::ScriptedMessageBoxes boxes;
+        ASSERT_EQ(writeForm24Q(1, kNoReceipt, ui::boxes()), Form24QOutcome::Written) << boxes.texts().join(" | ").toStdString();
+        const auto lines = linesOf(readFile(path24(1)));
+        ASSERT_EQ(lines.size(), 10u);
+        EXPECT_EQ(lines[1][14], c.pan);
+        EXPECT_EQ(lines[1][15], statements::yearDigits(c.year));
+        for (const auto& [f, v] : c.cd1) EXPECT_EQ(lines[2][size_t(f - 1)], v) << "CD 1 field " << f;
+        for (const auto& [f, v] : c.cd2) EXPECT_EQ(lines[4][size_t(f - 1)], v) << "CD 2 field " << f;
+        EXPECT_EQ(lines[3][32], c.linked33);
+        EXPECT_EQ(lines[7][32], c.nil33);
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].args[8].empty(), c.government) << "the challan status file only with a PAN";
     }
 }
 
