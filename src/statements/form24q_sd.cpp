@@ -195,7 +195,7 @@ void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in) {
         if (p >= 0) in.profitsInLieu += t.record(r).number(p);
         return true;
     });
-    each("tds16A", [&](const Table& t, uint32_t r) {
+    each("tds16a", [&](const Table& t, uint32_t r) {
         const int p = t.fieldIndex("tds");
         if (p >= 0) in.otherCredits += t.record(r).number(p);
         return true;

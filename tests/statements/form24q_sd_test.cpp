@@ -115,11 +115,12 @@ TEST(Form24QSalaryDetail, RentLandlordsAndTheDeductionCap) {
         in.own.set("a43", Decimal(c.rent));
         in.landlordPan[0] = "ABCPL1234K";
         in.landlordName[0] = "Ren\xE9 Lal";
-        in.landlordName[1] = "Kiran Rao";
+        in.landlordName[1] = "Kiran^ Rao\r\n";   // as typed, and cannot add a field or a line
         in.assessee.set("t_ded_us80", Decimal(c.chapter));
         in.ded.set("a80u", Decimal(c.chapter));
         const auto sd = salaryDetail(in);
         ASSERT_TRUE(sd.refusal.empty()) << sd.refusal;
+        ASSERT_EQ(sd.records.at(0).size(), 87u);
         for (const auto& [f, v] : c.want) EXPECT_EQ(sd.records.at(0).field(f), v) << "field " << f;
         EXPECT_EQ(sd.records.size(), 3 + c.chapterRows) << "SD, two S16, the C6A rows";
     }
