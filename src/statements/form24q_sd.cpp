@@ -281,7 +281,13 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
 
     const std::string who = "Employee " + shortName(in.name) + " (" + in.code + " )";
     out.grossTotalIncome = gti;
-    if (gti != in.headerIncome) out.warning = who + "\r Please Check Salary ";
+    // The engine keeps the new regime's total income (lg4) rounded to tens, and the
+    // header counts it with the 80CCD(2) deduction added back: a figure within that
+    // rounding of this one is the same income.
+    const Decimal ten(10), employer = in.ded["a80hhe"];
+    const Decimal roundedIncome = ((gti - employer) / ten).rounded(0) * ten + employer;
+    if (gti != in.headerIncome && !(nr && roundedIncome == in.headerIncome))
+        out.warning = who + "\r Please Check Salary ";
     if (y.rentBlock) {
         if (s["a43"] > Decimal(kRentLimit) && complete(in.landlordPan, in.landlordName) == 0) {
             out.refusal = who + " Rent paid is more than 1 LAC\rLANDLORD Name or PAN Number missing\r Please Rectify ";

@@ -126,6 +126,33 @@ TEST(Form24QSalaryDetail, RentLandlordsAndTheDeductionCap) {
     }
 }
 
+// The header counts the engine's total income, which in the new regime is rounded to
+// tens; only a figure beyond that rounding is told.
+TEST(Form24QSalaryDetail, SalaryCheckAllowsForTheRoundedNewRegimeIncome) {
+    struct Case {
+        bool newRegime;
+        int header;
+        bool warned;
+    };
+    // old regime: 470000 + 10000 = 480000; new regime: 529000 - 50000 + 7000 + 10000 =
+    // 496000, less 80CCD(2) 1234 is 494766, rounded 494770, counted back as 496004
+    const Case cases[] = {
+        {false, 480000, false}, {false, 480004, true}, {true, 496000, false},
+        {true, 496004, false},  {true, 496014, true},  {true, 495996, true},
+    };
+    for (const Case& c : cases) {
+        SalaryDetailInputs in = employee("2026-27", c.newRegime);
+        in.ded.set("a80hhe", Decimal(1234));
+        in.headerIncome = Decimal(c.header);
+        const auto sd = salaryDetail(in);
+        EXPECT_EQ(!sd.warning.empty(), c.warned) << c.newRegime << " " << c.header;
+        EXPECT_EQ(sd.records.at(0).field(19), c.newRegime ? "496000.00" : "480000.00") << "its own figure";
+    }
+    SalaryDetailInputs in = employee("2026-27", false);
+    in.headerIncome = Decimal(1);
+    EXPECT_EQ(salaryDetail(in).warning, "Employee Fran\xE7ois D'Souza (E07 )\r Please Check Salary ");
+}
+
 TEST(Form24QSalaryDetail, OnlyTenCharacterPansOfThePatternAreReal) {
     for (const char* p : {"AAAPM1234C", "ZZZZZ9999Z"}) EXPECT_TRUE(statements::realPan(p)) << p;
     for (const char* p : {"PANNOTAVBL", "PANAPPLIED", "PANINVALID", "AAAPM1234", "AAAPM1234CC", "aaapm1234c",
