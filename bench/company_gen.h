@@ -232,4 +232,13 @@ private:
     SalaryTotals salaries_;
 };
 
+// The tags a working company has on its employees and its salary ledger.
+inline void addSalaryTags(const std::string& root) {
+    const std::string zarel = root + "/" + kCode + "/zarel";
+    for (const char* t : {"assessee", "empmast"})
+        schema::buildTags(schema::table(t, schema::Folder::Zarel), zarel + "/" + t);
+    for (const char* t : {"192", "dep_adj", "sdep_adj", "dp_trans"})
+        schema::buildTags(schema::table(t, schema::Folder::Company), root + "/" + kCode + "/" + t);
+}
+
 }  // namespace tav::benchgen

@@ -35,15 +35,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
 
-// The tags a working company has.
-void addTags(const std::string& root) {
-    const std::string zarel = root + "/" + kCode + "/zarel";
-    for (const char* t : {"assessee", "empmast"})
-        schema::buildTags(schema::table(t, schema::Folder::Zarel), zarel + "/" + t);
-    for (const char* t : {"192", "dep_adj", "sdep_adj", "dp_trans"})
-        schema::buildTags(schema::table(t, schema::Folder::Company), root + "/" + kCode + "/" + t);
-}
-
 // The baseline of the generation: every table of the company written once, row by
 // row through the engine, into a fresh table of the same fields in a folder tree
 // like the company's.
@@ -103,7 +94,7 @@ int main() {
         std::printf("  generated %d employees of two years (%d challans, %d links) in %.2f s\n", made.employees,
                     made.challans, made.links, g);
         std::printf("    generation / writing once: %.2f\n", g / writeOnce(apps[k]));
-        addTags(apps[k]);
+        benchgen::addSalaryTags(apps[k]);
     }
 
     // the batch first: it also fills the table cache, as a working session would have it
