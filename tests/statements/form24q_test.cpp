@@ -182,6 +182,7 @@ protected:
     void fresh() {
         TearDown();
         for (const auto& e : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(e.path());
+        launcher.calls.clear();
         SetUp();
     }
     // Every row of the company's year moved into `year`, which becomes the open one.
@@ -564,7 +565,6 @@ TEST_F(Form24QTest, OlderYearsAndGovernmentDeductorsChangeTheChallanFields) {
         }
         if (c.government) setCompany({{"cpan_no", ""}});
         moveToYear(c.year);
-        launcher.calls.clear();
         ui::ScriptedMessageBoxes boxes;
         ASSERT_EQ(writeForm24Q(1, kNoReceipt, ui::boxes()), Form24QOutcome::Written) << boxes.texts().join(" | ").toStdString();
         const auto lines = linesOf(readFile(path24(1)));
@@ -593,22 +593,35 @@ TEST_F(Form24QTest, AnUncreatableStatementLeavesTheOldFileAndStartsNothing) {
 }
 
 TEST_F(Form24QTest, TheParameterWindowWritesTheQuarterAndStartsValidation) {
-    quarterOne();
-    statements::registerStatementOpeners();
-    ASSERT_TRUE(shell::runOpener("pdatf24q"));
-    auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf24q.data());
-    ASSERT_NE(w, nullptr);
-    w->period()->setCurrentIndex(0);
-    emit w->period()->activated(0);
-    w->receiptBox()->setText(QString::fromStdString(kNoReceipt));
-    w->returnDate()->setText("10/10/2025");
-    ui::ScriptedMessageBoxes boxes;
-    w->button()->click();
-    const auto lines = linesOf(readFile(path24(1)));
-    ASSERT_EQ(lines.size(), 10u) << boxes.texts().join(" | ").toStdString();
-    EXPECT_EQ(lines[1][17], "Q1");
-    ASSERT_EQ(launcher.calls.size(), 1u);
-    EXPECT_EQ(launcher.calls[0].args[2], path24(1));
+    struct Case {
+        int quarter;
+        size_t lines;
+        const char* returned;   // the date of return, after the quarter
+        dbf::Date today;
+    };
+    const Case cases[] = {{1, 10, "10/10/2025", dbf::Date(2025, 10, 15)}, {4, 18, "10/05/2026", dbf::Date(2026, 5, 15)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quarter);
+        fresh();
+        if (c.quarter == 4) quarterFour();
+        else quarterOne();
+        clock::setFixedDate(c.today);
+        statements::registerStatementOpeners();
+        ASSERT_TRUE(shell::runOpener("pdatf24q"));
+        auto* w = qobject_cast<statements::ParameterWindow*>(shell::globals().pdatf24q.data());
+        ASSERT_NE(w, nullptr);
+        w->period()->setCurrentIndex(c.quarter - 1);
+        emit w->period()->activated(c.quarter - 1);
+        w->receiptBox()->setText(QString::fromStdString(kNoReceipt));
+        w->returnDate()->setText(c.returned);
+        ui::ScriptedMessageBoxes boxes;
+        w->button()->click();
+        const auto lines = linesOf(readFile(path24(c.quarter)));
+        ASSERT_EQ(lines.size(), c.lines) << boxes.texts().join(" | ").toStdString();
+        EXPECT_EQ(lines[1][17], "Q" + std::to_string(c.quarter));
+        ASSERT_EQ(launcher.calls.size(), 1u);
+        EXPECT_EQ(launcher.calls[0].args[2], path24(c.quarter));
+    }
 }
 
 TEST(Form24QLinkParts, FullLinksKeepTheMonthPartialOnesShareItOut) {
