@@ -33,7 +33,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
 
-
 // The baseline of the generation: every table of the company written once, row by
 // row through the engine, into a fresh table of the same fields in a folder tree
 // like the company's.

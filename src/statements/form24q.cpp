@@ -15,6 +15,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
+#include "statements/form24q_sd.h"
 #include "statements/fvu.h"
 
 namespace tav::statements {
@@ -84,11 +85,22 @@ std::string mField(const char* base, int m) { return base + std::to_string(m); }
 
 struct Employee {
     uint32_t empmast = 0;
+    dbf::Date joined, left;
     std::array<Decimal, 13> tds{}, tax{}, sur{}, cess{};
+    Decimal yearTds() const {
+        Decimal sum;
+        for (const Decimal& d : tds) sum += d;
+        return sum;
+    }
 };
 struct Assessee {
     uint32_t recno = 0;
     std::string name, pan;
+};
+// An employee with salary in the year, as the batch header counts it.
+struct ListedEmployee {
+    std::string code;
+    Decimal income;
 };
 
 // What the statement reads of the employees of the year, each table in one pass.
@@ -103,6 +115,8 @@ public:
             if (employees_.count(code)) continue;
             Employee& x = employees_[code];
             x.empmast = r;
+            x.joined = v.date("date_join");
+            x.left = v.date("date_leave");
             for (int m = 1; m <= 12; ++m) {
                 x.tds[size_t(m)] = v.number(mField("t_ded", m));
                 x.tax[size_t(m)] = v.number(mField("tax", m));
@@ -111,13 +125,16 @@ public:
             }
             order_.push_back(code);
         }
-        const Table a = Table::open(masters::zarelTable("assessee"));
+        assessee_ = Table::open(masters::zarelTable("assessee"));
+        const Table& a = assessee_;
         for (uint32_t r : a.rows()) {
             const RecordView v = a.record(r);
             if (kit::trim(v.text("year")) != year_) continue;
             const std::string code = kit::trim(v.text("code"));
             if (assessees_.count(code)) continue;
             assessees_[code] = {r, kit::trim(v.text("name")), v.text("panno")};
+            if (const Employee* e = employee(code); e && realPan(kit::trim(v.text("panno"))))
+                personTax_[personKey(code)] += e->yearTds();
             if (!v.number("t_salary").isZero()) {
                 const bool newRegime = v.number("taxon").toInt() == 2;
                 Decimal gti;
@@ -128,11 +145,12 @@ public:
                                           "club_in_2d"})
                         gti += v.number(f);
                 }
-                incomes_.emplace_back(code, gti);
+                stored_.push_back({code, gti});
             }
         }
-        std::stable_sort(incomes_.begin(), incomes_.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        byCode_ = stored_;
+        std::stable_sort(byCode_.begin(), byCode_.end(),
+                         [](const ListedEmployee& x, const ListedEmployee& y) { return x.code < y.code; });
         const Table pay = Table::open(ledger::companyTable("192"));
         for (uint32_t r : pay.rows()) {
             const RecordView v = pay.record(r);
@@ -151,8 +169,21 @@ public:
         return it == assessees_.end() ? nullptr : &it->second;
     }
     const std::vector<std::string>& employeeOrder() const { return order_; }
-    // The employees with salary in the year, by code, with their gross total income.
-    const std::vector<std::pair<std::string, Decimal>>& incomes() const { return incomes_; }
+    // The employees with salary in the year with their gross total income, by code
+    // or in the order the assessee rows are stored.
+    const std::vector<ListedEmployee>& incomes(bool stored) const { return stored ? stored_ : byCode_; }
+    const Table& assesseeTable() const { return assessee_; }
+    // The tax deducted in the year of the person an employee is: under every code of
+    // the same real PAN and name, or the employee's own.
+    Decimal personTax(const std::string& code) const {
+        const Assessee* a = assessee(code);
+        if (a && realPan(kit::trim(a->pan))) {
+            auto it = personTax_.find(personKey(code));
+            return it == personTax_.end() ? Decimal() : it->second;
+        }
+        const Employee* e = employee(code);
+        return e ? e->yearTds() : Decimal();
+    }
     const dbf::Date& paid(int m) const { return paid_[size_t(m)]; }
 
     // n_taxable + allow_exm - perk_tax + emp_tax of the employee's month row.
@@ -178,6 +209,10 @@ public:
     }
 
 private:
+    std::string personKey(const std::string& code) const {
+        const Assessee& a = assessees_.at(code);
+        return kit::trim(a.pan) + '\n' + a.name;
+    }
     Decimal deduction80ccd2(const std::string& code) const {
         const std::string path = paths::join({masters::employeeFolder(code), "ded_us80"});
         if (!Table::exists(path)) return {};
@@ -191,7 +226,9 @@ private:
     std::unordered_map<std::string, Employee> employees_;
     std::unordered_map<std::string, Assessee> assessees_;
     std::vector<std::string> order_;
-    std::vector<std::pair<std::string, Decimal>> incomes_;
+    Table assessee_;
+    std::vector<ListedEmployee> stored_, byCode_;
+    std::unordered_map<std::string, Decimal> personTax_;
     std::array<dbf::Date, 13> paid_{};
     std::unordered_map<std::string, std::array<Decimal, 13>> salaries_;
 };
@@ -250,7 +287,7 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
     SalarySources src(year);
     std::vector<Record> body;
     if (!challans.empty()) {
-        for (const auto& [code, income] : src.incomes()) s.checkText += amount(income) + "^\r\n";
+        for (const ListedEmployee& e : src.incomes(false)) s.checkText += amount(e.income) + "^\r\n";
         const std::vector<std::vector<SalaryLinkRow>> links = salaryLinks(year, challans);
         for (size_t i = 0; i < challans.size(); ++i) {
             ChallanValues cv = challans[i].values;
@@ -329,6 +366,36 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
         body.push_back(nilChallanWithCode(year, 1, 0, q.last, current ? "" : "92A"));
         s.challanRecords = 1;
     }
+    if (quarter == 4) {
+        s.refusal = salaryDetailYearFault(year);
+        if (!s.refusal.empty()) return s;
+        const std::vector<ListedEmployee>& listed = src.incomes(s.nil);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            const std::string& code = listed[i].code;
+            SalaryDetailInputs in;
+            in.assessmentYear = year;
+            in.serial = int64_t(i) + 1;
+            in.code = code;
+            in.headerIncome = listed[i].income;
+            readAssessee(src.assesseeTable(), src.assessee(code)->recno, in);
+            if (const Employee* e = src.employee(code)) {
+                in.joined = e->joined;
+                in.left = e->left;
+            }
+            in.personTax = src.personTax(code);
+            readEmployeeFolder(masters::employeeFolder(code), in);
+            SalaryDetail sd = salaryDetail(in);
+            if (!sd.warning.empty()) s.warnings.push_back(sd.warning);
+            if (!sd.refusal.empty()) {
+                s.refusal = sd.refusal;
+                return s;
+            }
+            for (Record& r : sd.records) body.push_back(std::move(r));
+            header.grossTotalIncome += listed[i].income;
+        }
+        header.salaryDetailCount = int64_t(listed.size());
+        s.salaryRecords = header.salaryDetailCount;
+    }
     assemble(s, company, header, body);
     return s;
 }
@@ -347,12 +414,6 @@ Form24QFiles form24QFiles(int quarter, const std::string& tanNo, const std::stri
 Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::Ask& ask) {
     const shell::Globals& g = shell::globals();
     const int info = ui::style::Ok + ui::style::Information;
-    if (quarter == 4) {
-        ask("The fourth quarter's statement must carry the salary detail records of every employee, which "
-            "this writer does not make. No statement was written.",
-            ui::style::Ok + ui::style::Exclamation);
-        return Form24QOutcome::FourthQuarter;
-    }
     Statement24Q s;
     Form24QFiles files;
     try {
@@ -367,6 +428,7 @@ Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::A
         failed(e, ask);
         return Form24QOutcome::NotWritten;
     }
+    for (const std::string& w : s.warnings) ask(w, info);
     if (!s.refusal.empty()) {
         ask(s.refusal, info);
         return Form24QOutcome::Refused;
@@ -384,7 +446,9 @@ Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::A
     } catch (const dbf::DbfError&) {
         // another window holds the challans: they are packed on a later run
     }
-    sayTotals(s, ask, "Total Salary Paid");
+    sayTotals(s, ask, "Total Salary Paid",
+              quarter == 4 ? "\r\r\r\rTotal Number of Salary Record " + rightAligned(std::to_string(s.salaryRecords), 10)
+                           : std::string());
     list("These links name an employee without a master row of the year and were left out:", s.withoutEmployee,
          ask);
     if (!s.lines.writeTo(files.copy).empty())

@@ -3,8 +3,7 @@
 // and year: the quarter's challans of section 192 with the employee-months linked to
 // them through `sdep_adj`, the months without tax under the last challan, or a NIL
 // statement of one nil challan when nothing was deposited. The fourth quarter's
-// statement also needs the salary detail records, which are not written here, so
-// that quarter is refused.
+// statement also carries the salary detail of every employee of the year.
 #include <string>
 #include <vector>
 
@@ -47,11 +46,15 @@ struct Statement24Q : BuiltStatement {
     std::string checkText;             // one gross total income per employee of the year
     // links whose employee has no empmast or assessee row of the year: "<challan> <code>"
     std::vector<std::string> withoutEmployee;
-    // a link whose salary is below its deduction stops the statement: the message
+    // a link whose salary is below its deduction, or a salary detail without its
+    // landlord or lender, stops the statement: the message
     std::string refusal;
+    // employees whose gross total income differs from the batch header's figure
+    std::vector<std::string> warnings;
+    int64_t salaryRecords = 0;         // SD records of the fourth quarter
 };
 
-// The statement of the open company (`xccode`, `xyear`) for quarters 1 to 3 and the
+// The statement of the open company (`xccode`, `xyear`) for the quarter and the
 // previous receipt text. Throws dbf::DbfError when a table cannot be read.
 Statement24Q buildForm24Q(int quarter, const std::string& receipt);
 
@@ -62,7 +65,7 @@ struct Form24QFiles {
 };
 Form24QFiles form24QFiles(int quarter, const std::string& tanNo, const std::string& year);
 
-enum class Form24QOutcome { FourthQuarter, NoMobile, NoPin, Refused, NotWritten, Written };
+enum class Form24QOutcome { NoMobile, NoPin, Refused, NotWritten, Written };
 
 // The whole run of the writer: the checks, the statement with its copy and check
 // file, the messages with the totals, the pack of `dp_trans` once the statement is

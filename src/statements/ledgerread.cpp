@@ -345,9 +345,9 @@ void listLeftRows(const BuiltStatement& s, const ui::Ask& ask) {
          s.withoutCertificate, ask);
 }
 
-void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel) {
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel, const std::string& more) {
     const int info = ui::style::Ok + ui::style::Information;
-    ask(totalsText(s, paidLabel), info);
+    ask(totalsText(s, paidLabel) + more, info);
     listLeftRows(s, ask);
     if (s.taxDeducted.isZero()) ask("Please note you are preparing \"NIL\" Tax Deducted Return", info);
     if (s.deposited > s.taxDeducted)

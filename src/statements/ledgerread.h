@@ -148,7 +148,9 @@ void list(const char* heading, const std::vector<std::string>& rows, const ui::A
 bool refusedAsOverwide(const BuiltStatement& s, const ui::Ask& ask);
 // After a statement was written: the totals, the rows left out or written without
 // their master, the NIL note and the note of a deposit above the tax deducted.
-void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel = "Total Amount Paid");
+// `more` ends the totals message.
+void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel = "Total Amount Paid",
+               const std::string& more = {});
 // The rows left out or written without their master, one message each.
 void listLeftRows(const BuiltStatement& s, const ui::Ask& ask);
 std::string rightAligned(const std::string& s, size_t width);

@@ -1,0 +1,182 @@
+// Speed of the fourth-quarter Form 24Q statement on the generated company of 5,000
+// employees with its salary challans of every month, and on one of 10,000: the
+// statement built and written (its salary detail of every employee included) takes
+// at most 3 times reading once the tables it reads, and the doubled company at most
+// doubles the time plus 10 %.
+//
+// The employees' annual rows are those the tax engine leaves after a batch over the
+// year; every landlord and lender then gets a PAN and a name, so no employee stops
+// the statement. Both the writer and the baseline start with nothing of the company
+// cached, as after a start of the program. The data lie on /dev/shm when the
+// machine has it (see company_bench.cpp).
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "company_gen.h"
+#include "platform/paths/paths.h"
+#include "statements/form24q.h"
+#include "taxengine/recompute.h"
+
+namespace fs = std::filesystem;
+using namespace tav;
+using benchgen::Company;
+using benchgen::kCode;
+using benchgen::kYear;
+using benchgen::timed;
+using dbf::Date;
+using dbf::OpenMode;
+using dbf::Table;
+
+namespace {
+
+constexpr int kEmployees = 5000;
+constexpr int kRepeats = 5;
+const char* const kAppRead[] = {"company", "company2"};
+const char* const kCompanyRead[] = {"dp_trans", "sdep_adj", "192"};
+const char* const kZarelRead[] = {"empmast", "assessee"};
+const char* const kEmployeeRead[] = {"msalary", "salary", "mperks", "tds16a", "ded_us80", "housepro"};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::vector<std::string> employeeFolders(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root + "/" + kCode + "/zarel/form2d"))
+        if (e.is_directory()) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The responsible person and the deductor, as the parameter window leaves them; a
+// landlord and a lender wherever the year has rent or a house.
+void prepare(const std::string& root) {
+    {
+        Table c = Table::open(root + "/company", OpenMode::Exclusive);
+        for (uint32_t r : c.rows())
+            c.replace(r, {{"tan_no", "MUMB12345C"}, {"cpan_no", "AAACB1234C"}, {"c_r_pin", "400001"},
+                          {"c_r_person", "R KUMAR"}, {"c_r_pan", "ABCPK1234F"}, {"c_r_date", Date(2027, 5, 10)}});
+        Table c2 = Table::open(root + "/company2", OpenMode::Exclusive);
+        for (uint32_t r : c2.rows()) c2.replace(r, {{"c_r_tele", "9820012345"}, {"c24", "K"}});
+    }
+    fs::create_directories(root + "/" + kCode + "/RETURN/24");
+    for (const std::string& folder : employeeFolders(root)) {
+        {
+            Table s = Table::open(folder + "/salary", OpenMode::Exclusive);
+            for (uint32_t r : s.rows())
+                if (s.record(r).text("year") == kYear && s.record(r).text("name").empty())
+                    s.replace(r, {{"plandlord1", "ABCPL1234K"}, {"nlandlord1", "Ren\xE9 Lal"}});
+        }
+        Table h = Table::open(folder + "/housepro", OpenMode::Exclusive);
+        for (uint32_t r : h.rows())
+            if (h.record(r).text("year") == kYear)
+                h.replace(r, {{"plender1", "AAACH1234B"}, {"nlender1", "Housing Bank of P\xFCne"}});
+    }
+}
+
+// The baseline: every table the statement reads, opened and each field of each row read.
+double readOnce(Company& c, const std::string& root) {
+    c.forget();
+    const std::vector<std::string> folders = employeeFolders(root);
+    uint64_t fields = 0;
+    const double t = timed([&] {
+        auto read = [&](const std::string& path) {
+            if (!Table::exists(path)) return;
+            const Table t = Table::open(path);
+            const int n = t.fieldCount();
+            t.forEach([&](const dbf::RecordView& v) {
+                for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
+            });
+        };
+        for (const char* name : kAppRead) read(root + "/" + name);
+        for (const char* name : kCompanyRead) read(root + "/" + kCode + "/" + name);
+        for (const char* name : kZarelRead) read(root + "/" + kCode + "/zarel/" + name);
+        for (const std::string& folder : folders)
+            for (const char* name : kEmployeeRead) read(folder + "/" + name);
+    });
+    if (fields == 0) std::printf("    (nothing read)\n");
+    return t;
+}
+
+struct Written {
+    int64_t deductees = 0, salaryRecords = 0, lines = 0;
+    std::string refusal;
+};
+
+double writeStatement(Company& c, Written* w) {
+    c.forget();
+    c.select();
+    return timed([&] {
+        const statements::Statement24Q s = statements::buildForm24Q(4, "000000000000000");
+        w->refusal = s.refusal;
+        if (!s.refusal.empty()) return;
+        const statements::Form24QFiles files = statements::form24QFiles(4, s.tanNo, kYear);
+        const std::string fault = s.lines.writeTo(files.statement);
+        if (!fault.empty()) std::printf("    %s\n", fault.c_str());
+        (void)statements::writeWholeFile(files.check, s.checkText);
+        w->deductees = s.deducteeRecords;
+        w->salaryRecords = s.salaryRecords;
+        w->lines = s.lines.count();
+    });
+}
+
+// A company of `employees`, its annual rows by the engine, ready for the statement.
+void make(Company& c, const std::string& root, int employees) {
+    std::printf("  generating %d employees ...\n", employees);
+    c.generate();
+    benchgen::addWorkingTags(root);
+    c.select();
+    const double engine = timed([&] { taxengine::recomputeAll(root, kCode, kYear, 9); });
+    std::printf("    the tax engine over the year: %.2f s\n", engine);
+    prepare(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    const std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    const std::string dir = base + "/tav-bench-24q-" + std::to_string(::getpid());
+    const std::string roots[] = {dir + "/one", dir + "/two"};
+    Company small(roots[0], {kEmployees, 0, 0, true});
+    Company large(roots[1], {2 * kEmployees, 0, 0, true});
+    Company* const companies[] = {&small, &large};
+    for (int k = 0; k < 2; ++k) make(*companies[k], roots[k], (k + 1) * kEmployees);
+    // the two companies in turns, so that both see the same load of the machine
+    std::vector<double> reads[2], writes[2];
+    Written w[2];
+    for (int i = 0; i < kRepeats; ++i)
+        for (int k = 0; k < 2; ++k) {
+            reads[k].push_back(readOnce(*companies[k], roots[k]));
+            writes[k].push_back(writeStatement(*companies[k], &w[k]));
+            if (!w[k].refusal.empty()) {
+                std::printf("    the statement stopped: %s\n", w[k].refusal.c_str());
+                fs::remove_all(dir);
+                return 1;
+            }
+        }
+    double read[2], write[2];
+    for (int k = 0; k < 2; ++k) {
+        read[k] = median(reads[k]);
+        write[k] = median(writes[k]);
+        std::printf("  %d employees: read the tables once %.3f s, write the statement %.3f s (%lld deductee records, "
+                    "%lld salary detail records, %lld lines)\n",
+                    (k + 1) * kEmployees, read[k], write[k], (long long)w[k].deductees, (long long)w[k].salaryRecords,
+                    (long long)w[k].lines);
+    }
+    fs::remove_all(dir);
+    const double ratio = write[0] / read[0], growth = write[1] / write[0];
+    std::printf("Form 24Q fourth quarter, statement / read once: %.2f (target 3)\n", ratio);
+    std::printf("Form 24Q fourth quarter, 10,000 employees / 5,000: %.2f (target 2.2; reading once: %.2f)\n", growth,
+                read[1] / read[0]);
+    return ratio <= 3 && growth <= 2.2 ? 0 : 1;
+}
