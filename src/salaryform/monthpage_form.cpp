@@ -79,6 +79,8 @@ MonthPageWidget::MonthPageWidget(MonthPageController& page, QWidget* parent) : Q
     connect(copy, &QPushButton::clicked, this, [this] { page_.saveCopy(); });
     grid->addWidget(save, 16, 0, 1, 2);
     grid->addWidget(copy, 16, 2, 1, 3);
+    // the boxes keep their places at the top of a tall page
+    grid->setRowStretch(17, 1);
     showPage();
 }
 

@@ -1,5 +1,7 @@
 #include "salaryform/msalary_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -11,11 +13,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "company/tablekit.h"
 #include "platform/paths/paths.h"
+#include "platform/ui/boxes.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -80,16 +85,27 @@ SalaryForm::SalaryForm(QWidget* parent)
     tabs_ = new QTabWidget(this);
     tabs_->setToolTip(QStringLiteral("CLICK"));
     left->addWidget(tabs_, 1);
-    auto* months = new QHBoxLayout;
+    // the months' taxable salaries in two rows of six, so the form fits a small screen
+    auto* months = new QGridLayout;
     for (int m = 1; m <= 12; ++m) {
         QLineEdit* b = addBox(boxName(m), false);
         b->setEnabled(false);
         b->setToolTip(QString::fromLatin1(monthCaption(m)));
-        months->addWidget(b);
+        ui::fitToField(b, 10);
+        months->addWidget(b, (m - 1) / 6, (m - 1) % 6);
     }
     left->addLayout(months);
     top->addLayout(left, 3);
-    top->addWidget(buildPanel(), 2);
+    // the panel is taller than a small screen: it scrolls, the pages never do
+    QWidget* panel = buildPanel();
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel);
+    panelHeight_ = panel->sizeHint().height() + 2 * top->contentsMargins().top();
+    scroll->setMinimumWidth(panel->sizeHint().width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    top->addWidget(scroll, 2);
 
     frame_ = std::make_unique<SalaryFrame>(ui::boxes(), this);
     connect(tabs_, &QTabWidget::tabBarClicked, this, [this](int index) {
@@ -97,6 +113,9 @@ SalaryForm::SalaryForm(QWidget* parent)
     });
     frame_->open(tabs_);
     showPanel();
+    // the keyboard starts in the first box of the month shown
+    if (QWidget* page = tabs_->currentWidget(); page && page->isEnabled())
+        if (auto* basic = page->findChild<QLineEdit*>(QStringLiteral("salary"))) basic->setFocus(Qt::OtherFocusReason);
 }
 
 SalaryForm::~SalaryForm() {
@@ -107,6 +126,7 @@ SalaryForm::~SalaryForm() {
 QWidget* SalaryForm::buildPanel() {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
+    grid->setVerticalSpacing(3);
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Tax Method"), panel), row, 0);
     taxMethod_ = new QComboBox(panel);
@@ -285,6 +305,14 @@ SalaryForm* openSalaryForm() {
     }
     auto* form = new SalaryForm;
     g.msalary = form;
+    // no taller than the free area below the menu bar, less the window's title
+    if (const QRect area = ui::workArea(); !area.isEmpty()) {
+        constexpr int kTitleBar = 48;
+        const QSize hint = form->sizeHint();
+        // as tall as the whole panel wants, so it scrolls only when the screen is small
+        const int tall = std::max(hint.height(), form->panelHeight());
+        form->resize(std::min(hint.width(), area.width()), std::min(tall, area.height() - kTitleBar));
+    }
     ui::centreInWorkArea(form);
     ui::bringToFront(form);
     g.emp = false;

@@ -27,6 +27,8 @@ public:
     QLineEdit* box(const std::string& name) const;
     QComboBox* taxMethod() const { return taxMethod_; }
     QPushButton* link(const std::string& control) const;
+    // The height the summary panel needs to show without scrolling.
+    int panelHeight() const { return panelHeight_; }
 
     // FrameView
     void addPage(int eno, QWidget* page) override;
@@ -52,6 +54,7 @@ private:
     std::map<std::string, QPushButton*> links_;
     std::vector<QWidget*> newRegime_;
     bool closing_ = false;
+    int panelHeight_ = 0;
 };
 
 // The opener "msalary": the salary form of the current employee (`emp` false while it
