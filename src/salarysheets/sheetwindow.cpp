@@ -32,6 +32,8 @@ SheetWindow::SheetWindow(std::unique_ptr<Sheet> sheet, QWidget* parent)
     setWindowTitle(ui::fromCp1252(sheet_->title()));
     sheet_->openChild = [this](std::unique_ptr<Sheet> d) { showChild(std::move(d)); };
     auto* grid = new QGridLayout(this);
+    // the allowance sheet's two dozen lines fit a small screen only close together
+    grid->setVerticalSpacing(2);
     int line = 0;
     for (const Control& c : sheet_->controls()) {
         QWidget* w = nullptr;
@@ -115,7 +117,7 @@ void SheetWindow::run(const std::function<void()>& step) {
 }
 
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (syncing_) return false;
+    if (syncing_ || child_) return false;
     const std::string name = nameOf(watched);
     if (name.empty()) return false;
     switch (event->type()) {
@@ -194,6 +196,8 @@ void SheetWindow::sync() {
 }
 
 void SheetWindow::showChild(std::unique_ptr<Sheet> dialog) {
+    // one dialog at a time: a second click that arrives while the first opens is dropped
+    if (child_) return;
     auto* w = new SheetWindow(std::move(dialog));
     w->setAttribute(Qt::WA_DeleteOnClose);
     child_ = w;
