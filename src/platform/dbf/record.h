@@ -45,14 +45,6 @@ struct RecordLayout {
     std::vector<FieldSlot> fieldReads;       // per visible field
 };
 
-// Eight ASCII digits (or bytes whose low four bits are 0), the first the most
-// significant, as a number.
-inline uint64_t eightDigits(uint64_t w) {
-    w = (w & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
-    w = (w & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
-    return (w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
-}
-
 #if defined(__SSE2__)
 // A bit for each of sixteen bytes that is not a blank.
 inline unsigned notBlank(const uint8_t* p) {
@@ -74,9 +66,9 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     return uint32_t(n);
 }
 
-// A number as this engine writes it (blanks, digits, then for a field with decimals
-// a point and exactly that many digits) in raw units; false for any other form (a
-// negative number among them), left to the general reader.
+// A number as this engine writes it (blanks, perhaps a minus, digits, then for a
+// field with decimals a point and exactly that many digits) in raw units; false for
+// any other form, left to the general reader.
 [[gnu::always_inline]] inline bool plainNumber(const uint8_t* rec, const FieldSlot& s, int64_t& out) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + s.at));
     const __m128i value = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -85,10 +77,14 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     const unsigned digits = unsigned(_mm_movemask_epi8(isDigit)) & s.keep;
     const unsigned blanks = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) | ~unsigned(s.keep)) & 0xFFFFu;
     const unsigned points = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    // blanks first, then digits with the point (if any) where it belongs and a whole
-    // digit before it
+    const unsigned minuses = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    // blanks first, perhaps a minus, then digits with the point (if any) where it
+    // belongs and a whole digit before it
     const unsigned rest = (~digits & 0xFFFFu) ^ blanks;   // neither a digit nor a blank
-    if ((rest != s.point) | ((points & s.point) != s.point) | ((blanks & (blanks + 1)) != 0) | ((digits & s.lastWhole) == 0))
+    const unsigned first = blanks + 1;                    // the byte after the blanks
+    const bool neg = (minuses & first) != 0;
+    if ((rest != (s.point | (neg ? first : 0))) | ((points & s.point) != s.point) | ((blanks & first) != 0) |
+        ((digits & s.lastWhole) == 0))
         return false;
     // the digits, the point taken out (those before it move up a byte), as sixteen places
     const __m128i d = _mm_and_si128(value, isDigit);
@@ -103,7 +99,8 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));   // 10000, 1
     const uint64_t two = uint64_t(_mm_cvtsi128_si64(eights));
-    out = int64_t((two & 0xFFFFFFFFu) * 100000000ULL + (two >> 32)) * s.scale;
+    const int64_t n = int64_t((two & 0xFFFFFFFFu) * 100000000ULL + (two >> 32)) * s.scale;
+    out = neg ? -n : n;
     return true;
 }
 

@@ -672,7 +672,7 @@ Decimal numberIn(const TableData& d, const uint8_t* rec, int index) {
         for (; p < digitsEnd; ++p) whole = whole * 10 + (*p - '0');
     } else {
         for (; p < digitsEnd; ++p)
-            tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
+            tooLarge |= int(__builtin_mul_overflow(whole, int64_t(10), &whole)) | int(__builtin_add_overflow(whole, int64_t(*p - '0'), &whole));
     }
     int64_t frac = 0;
     int digits = 0;
@@ -686,7 +686,7 @@ Decimal numberIn(const TableData& d, const uint8_t* rec, int index) {
     if (p != e) return Decimal::parseOrZero(std::string_view(begin, size_t(f.def.width)));   // not a plain number
     for (int i = digits; i < Decimal::kScale; ++i) frac *= 10;
     int64_t raw;
-    tooLarge |= __builtin_mul_overflow(whole, Decimal::kOne, &raw) | __builtin_add_overflow(raw, frac, &raw);
+    tooLarge |= int(__builtin_mul_overflow(whole, Decimal::kOne, &raw)) | int(__builtin_add_overflow(raw, frac, &raw));
     if (tooLarge) {
         std::string text(begin, size_t(f.def.width));
         text.erase(0, text.find_first_not_of(' '));
