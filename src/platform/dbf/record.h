@@ -66,9 +66,10 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     return uint32_t(n);
 }
 
-// A number as this engine writes it (blanks, perhaps a minus, digits, then for a
-// field with decimals a point and exactly that many digits) in raw units; false for
-// any other form, left to the general reader.
+// A number as this engine writes it (blanks, digits, then for a field with decimals
+// a point and exactly that many digits) in raw units; false for any other form (a
+// negative number among them: rare in these tables, and each test for one costs every
+// number of a scan), left to the general reader.
 [[gnu::always_inline]] inline bool plainNumber(const uint8_t* rec, const FieldSlot& s, int64_t& out) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + s.at));
     const __m128i value = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -77,15 +78,10 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     const unsigned digits = unsigned(_mm_movemask_epi8(isDigit)) & s.keep;
     const unsigned blanks = (unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) | ~unsigned(s.keep)) & 0xFFFFu;
     const unsigned points = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
-    const unsigned minuses = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
-    // blanks first, perhaps a minus, then digits with the point (if any) where it
-    // belongs and a whole digit before it
+    // blanks first, then digits with the point (if any) where it belongs and a whole
+    // digit before it
     const unsigned rest = (~digits & 0xFFFFu) ^ blanks;   // neither a digit nor a blank
-    const unsigned first = blanks + 1;                    // the byte after the blanks
-    const bool neg = (minuses & first) != 0;
-    if ((rest != (s.point | (neg ? first : 0))) | ((points & s.point) != s.point) | ((blanks & first) != 0) |
-        ((digits & s.lastWhole) == 0))
-        return false;
+    if ((rest ^ s.point) | (s.point & ~points) | (blanks & (blanks + 1)) | (s.lastWhole & ~digits)) return false;
     // the digits, the point taken out (those before it move up a byte), as sixteen places
     const __m128i d = _mm_and_si128(value, isDigit);
     const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.below));
@@ -99,8 +95,7 @@ inline uint32_t textLength(const uint8_t* rec, const FieldSlot& s) {
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));   // 100, 1
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));   // 10000, 1
     const uint64_t two = uint64_t(_mm_cvtsi128_si64(eights));
-    const int64_t n = int64_t((two & 0xFFFFFFFFu) * 100000000ULL + (two >> 32)) * s.scale;
-    out = neg ? -n : n;
+    out = int64_t((two & 0xFFFFFFFFu) * 100000000ULL + (two >> 32)) * s.scale;
     return true;
 }
 
