@@ -1,6 +1,7 @@
 // Speed of the table engine on a generated table of 200,000 rows of 30 fields and
 // on one twice as long, each figure a ratio against a baseline measured in the same
-// run: reading the file's bytes once as cat does, writing or copying them with a sync.
+// run: reading the file's bytes once as cat does, writing or copying them with a sync,
+// each through a buffer on page boundaries as cat and cp use.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,8 +74,29 @@ Assignments row(const FieldList& f, uint32_t i, std::mt19937& rng) {
     return a;
 }
 
-std::vector<uint8_t> readAll(const std::string& p) {
-    std::vector<uint8_t> buf(std::filesystem::file_size(p));
+// A buffer on page boundaries, as cat and cp use: the system copies into and out of
+// such a buffer much faster than into one that starts part-way into a page.
+class PageBuffer {
+public:
+    explicit PageBuffer(size_t n) : n_(n), p_(static_cast<uint8_t*>(std::aligned_alloc(4096, (n + 4095) / 4096 * 4096 + 4096))) {
+        if (!p_) throw std::bad_alloc();
+    }
+    PageBuffer(PageBuffer&& o) noexcept : n_(o.n_), p_(o.p_) { o.p_ = nullptr; }
+    PageBuffer(const PageBuffer&) = delete;
+    PageBuffer& operator=(const PageBuffer&) = delete;
+    ~PageBuffer() { std::free(p_); }
+    uint8_t* data() { return p_; }
+    const uint8_t* data() const { return p_; }
+    size_t size() const { return n_; }
+    uint8_t& operator[](size_t i) { return p_[i]; }
+
+private:
+    size_t n_;
+    uint8_t* p_;
+};
+
+PageBuffer readAll(const std::string& p) {
+    PageBuffer buf(std::filesystem::file_size(p));
     int fd = ::open(p.c_str(), O_RDONLY);
     size_t got = 0;
     while (got < buf.size()) {
@@ -88,7 +111,7 @@ std::vector<uint8_t> readAll(const std::string& p) {
 // The cheapest way to read a file's bytes once, as cat does: chunks into one
 // buffer used again and again.
 size_t readOnce(const std::string& p) {
-    static std::vector<uint8_t> chunk(128 * 1024);
+    static PageBuffer chunk(128 * 1024);
     int fd = ::open(p.c_str(), O_RDONLY);
     size_t total = 0;
     for (;;) {
@@ -111,7 +134,7 @@ void writeAll(int fd, const uint8_t* p, size_t n) {
 
 // Writing the bytes raw and forcing them to the disk, as a table's records are
 // before its header counts them.
-void writeSynced(const std::string& p, const std::vector<uint8_t>& buf) {
+void writeSynced(const std::string& p, const PageBuffer& buf) {
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     writeAll(fd, buf.data(), buf.size());
     ::fdatasync(fd);
@@ -120,7 +143,7 @@ void writeSynced(const std::string& p, const std::vector<uint8_t>& buf) {
 
 // A copy forced to the disk, as a rewrite's new file is before it replaces the old.
 void copySynced(const std::string& from, const std::string& to) {
-    static std::vector<uint8_t> chunk(1024 * 1024);
+    static PageBuffer chunk(1024 * 1024);
     int in = ::open(from.c_str(), O_RDONLY);
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (;;) {
@@ -156,7 +179,7 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
         for (uint32_t i = 0; i < nRows; ++i) t.append(rows[i % rows.size()]);
         t.close();
     });
-    std::vector<uint8_t> bytes = readAll(p);
+    PageBuffer bytes = readAll(p);
     f.bytes = bytes.size();
     f.raw = best(3, [&] { writeSynced(dir + "/raw.bin", bytes); });
     std::filesystem::remove(dir + "/raw.bin");

@@ -490,6 +490,92 @@ TEST(DbfTable, StoredFormsReadAlikeWhereverTheFieldLies) {
     }
 }
 
+// Every field of a record read typed, wherever it lies: numbers beside the digits of
+// the field before them, texts of one window and of several, a record's last field.
+TEST(DbfTable, TypedReadsGiveTheStoredValuesAtEveryWidth) {
+    Dir d;
+    std::string p = d.at("widths");
+    const FieldList fields = {{"t3", 'C', 3},   {"n6", 'N', 6},   {"n14", 'N', 14}, {"n12", 'N', 12, 4},
+                              {"t16", 'C', 16}, {"t17", 'C', 17}, {"t40", 'C', 40}, {"n15", 'N', 15},
+                              {"dt", 'D', 8},   {"ok", 'L', 1},   {"n8", 'N', 8, 1}, {"t5", 'C', 5}};
+    Table::create(p, fields);
+    {
+        Table t = Table::open(p);
+        t.append();
+    }
+    const std::string base = readBytes(p + ".dbf");
+    const size_t rec = uint8_t(base[8]) | uint8_t(base[9]) << 8;
+    // the stored bytes of each field (padded with blanks to its width), then what the
+    // numbers, the date and the logical read as; texts read as stored, less trailing blanks
+    struct Row {
+        std::vector<std::string> stored;
+        int64_t n14, n12, n15, n8;
+        Date dt;
+        bool ok;
+    };
+    const std::string name40 = "Fran\xe7ois M\xfcller, Flat 12, Sector 9, Pune";
+    const Row rows[] = {
+        {{"Zo\xeb", "999999", "99999999999999", "9999999.9999", "\xc9LISE D'SOUZA", "A  B", name40, "922337203685477", "20240229",
+          "T", "-99999.9", "abcde"},
+         999999999999990000, 99999999999, 9223372036854770000, -999999000, Date(2024, 2, 29), true},
+        {{"   ", "     1", "             0", "      0.0001", "", std::string(17, ' '), std::string(39, ' ') + "x", "              7",
+          "20251231", "y", "     0.5", "    a"},
+         0, 1, 70000, 5000, Date(2025, 12, 31), true},
+        {{"a b", "123456", "  -12345678901", "  -1234.5678", "x", std::string(16, ' ') + "z", "", "", "20250229", "F", "  12.34",
+          ""},
+         -123456789010000, -12345678, 0, 123400, Date(), false},
+        {{"\xff\xff\xff", "000001", "00000000000012", "0000012.3400", "0123456789ABCDEF", "0123456789ABCDEFG",
+          std::string(40, 'W'), "       12345.67", "20251301", "?", "00001.0", "Z\xe9"},
+         120000, 123400, 123456700, 10000, Date(), false},
+        {{"x", "", "", "", "", "", "", "", "", " ", "", ""}, 0, 0, 0, 0, Date(), false},
+        {{"", "99  99", "          +123", "   12.345678", "", "", "", "  -0", "2025 101", "t", " 1234567", "9"},
+         1230000, 123457, 0, 12345670000, Date(), true},
+        {{"", "", "", "", "", "", "", "", "00000101", "N", "", ""}, 0, 0, 0, 0, Date(), false},
+    };
+    for (const Row& r : rows) {
+        std::string bytes = base;
+        size_t at = rec + 1;
+        for (size_t i = 0; i < fields.size(); at += size_t(fields[i].width), ++i) {
+            std::string v = r.stored[i];
+            v.resize(size_t(fields[i].width), ' ');
+            bytes.replace(at, v.size(), v);
+        }
+        writeBytes(p + ".dbf", bytes);
+        Table::invalidate(p);
+        Table t = Table::open(p);
+        RecordView v = t.record(1);
+        const std::string what = "row with n14 '" + r.stored[2] + "'";
+        for (int i : {0, 4, 5, 6, 11}) {
+            std::string text = r.stored[size_t(i)];
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            EXPECT_EQ(v.text(i), text) << what << ", field " << i;
+        }
+        EXPECT_EQ(v.number(2), Decimal::fromRaw(r.n14)) << what;
+        EXPECT_EQ(v.number(3), Decimal::fromRaw(r.n12)) << what;
+        EXPECT_EQ(v.number(7), Decimal::fromRaw(r.n15)) << what;
+        EXPECT_EQ(v.number(10), Decimal::fromRaw(r.n8)) << what;
+        EXPECT_EQ(v.date(8), r.dt) << what;
+        EXPECT_EQ(v.boolean(9), r.ok) << what;
+        // the general reading of the same fields agrees
+        for (int i : {2, 3, 10}) EXPECT_EQ(v.field(i), Value(v.number(i))) << what << ", field " << i;
+        EXPECT_EQ(v.field(8), Value(r.dt)) << what;
+        EXPECT_EQ(v.field(9), Value(r.ok)) << what;
+    }
+}
+
+// A view kept while its table grows (and its records move) reads the record anew.
+TEST(DbfTable, AViewKeptWhileTheTableGrowsReadsItsRecord) {
+    Dir d;
+    std::string p = d.at("grow");
+    Table::create(p, {{"name", 'C', 30}, {"amount", 'N', 12, 2}});
+    Table t = Table::open(p);
+    t.append({{"name", "Ren\xe9" "e"}, {"amount", Decimal::fromRaw(12345678900)}});
+    const RecordView first = t.record(1);
+    for (int i = 0; i < 20000; ++i) t.append({{"name", std::string(30, 'z')}});
+    EXPECT_EQ(first.text(0), "Ren\xe9" "e");
+    EXPECT_EQ(first.number(1), Decimal::fromRaw(12345678900));
+}
+
 TEST(DbfTable, NumbersTooLargeToHoldAreRefusedNotMisread) {
     Dir d;
     std::string p = d.at("salary");

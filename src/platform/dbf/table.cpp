@@ -134,23 +134,30 @@ void flushData(TableData& d) {
 }
 
 // ---------------------------------------------------------------- RecordView
+namespace {
+const TableData& of(const detail::RecordLayout* t) { return static_cast<const TableData&>(*t); }
+}  // namespace
+
 Value RecordView::field(int index) const {
-    if (index < 0 || size_t(index) >= d_->fields.size())
-        throw DbfError("Table " + d_->path + ": no field number " + std::to_string(index + 1));
-    return decodeField(*d_, d_->rec(recno_), index);
+    const TableData* d = &of(t_);
+    if (index < 0 || size_t(index) >= d->fields.size())
+        throw DbfError("Table " + d->path + ": no field number " + std::to_string(index + 1));
+    return decodeField(*d, d->rec(recno_), index);
 }
 
-bool RecordView::deleted() const { return d_->rec(recno_)[0] == '*'; }
+bool RecordView::deleted() const { return rec()[0] == '*'; }
 
 int RecordView::index(std::string_view name) const {
-    int i = d_->fieldIndex(name);
-    if (i < 0) throw DbfError("Table " + d_->path + " has no field " + std::string(name));
+    const TableData* d = &of(t_);
+    int i = d->fieldIndex(name);
+    if (i < 0) throw DbfError("Table " + d->path + " has no field " + std::string(name));
     return i;
 }
 
 std::string_view RecordView::raw(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    return std::string_view(reinterpret_cast<const char*>(d_->rec(recno_) + f.offset), size_t(f.def.width));
+    const TableData* d = &of(t_);
+    const FieldInfo& f = d->fields[size_t(index)];
+    return std::string_view(reinterpret_cast<const char*>(d->rec(recno_) + f.offset), size_t(f.def.width));
 }
 
 namespace {
@@ -197,60 +204,56 @@ inline bool nullIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
 }  // namespace
 
 bool RecordView::isNull(int index) const {
-    return nullIn(*d_, d_->rec(recno_), d_->fields[size_t(index)]);
+    const TableData* d = &of(t_);
+    return nullIn(*d, d->rec(recno_), d->fields[size_t(index)]);
 }
 
-std::string_view RecordView::text(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    if (nullIn(*d_, d_->rec(recno_), f)) return {};
+std::string_view RecordView::generalText(int index) const {
+    const TableData* d = &of(t_);
+    const FieldInfo& f = d->fields[size_t(index)];
+    if (nullIn(*d, d->rec(recno_), f)) return {};
     if (f.def.type == 'M') {
-        const uint8_t* p = d_->rec(recno_) + f.offset;
+        const uint8_t* p = d->rec(recno_) + f.offset;
         uint32_t block = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
         if (block == 0) return {};
-        uint64_t off = uint64_t(block) * d_->memoBlock;
-        if (off + 8 > d_->memo.size()) throw DbfError("Table " + d_->path + " is damaged: a memo points past the end of " + d_->memoPath);
-        const uint8_t* m = &d_->memo[off + 4];
+        uint64_t off = uint64_t(block) * d->memoBlock;
+        if (off + 8 > d->memo.size()) throw DbfError("Table " + d->path + " is damaged: a memo points past the end of " + d->memoPath);
+        const uint8_t* m = &d->memo[off + 4];
         uint32_t len = (uint32_t(m[0]) << 24) | (uint32_t(m[1]) << 16) | (uint32_t(m[2]) << 8) | m[3];
-        if (off + 8 + len > d_->memo.size()) throw DbfError("Table " + d_->path + " is damaged: a memo runs past the end of " + d_->memoPath);
-        return std::string_view(reinterpret_cast<const char*>(&d_->memo[off + 8]), len);
+        if (off + 8 + len > d->memo.size()) throw DbfError("Table " + d->path + " is damaged: a memo runs past the end of " + d->memoPath);
+        return std::string_view(reinterpret_cast<const char*>(&d->memo[off + 8]), len);
     }
-    if (f.def.type != 'C') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not text");
-    const char* p = reinterpret_cast<const char*>(d_->rec(recno_) + f.offset);
+    if (f.def.type != 'C') throw DbfError("Table " + d->path + ": field " + f.def.name + " is not text");
+    const char* p = reinterpret_cast<const char*>(d->rec(recno_) + f.offset);
     return std::string_view(p, trimmedWidth(p, size_t(f.def.width), f.offset));
 }
 
-Decimal RecordView::number(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    const uint8_t* rec = d_->rec(recno_);
+Decimal RecordView::generalNumber(int index) const {
+    const TableData* d = &of(t_);
+    const FieldInfo& f = d->fields[size_t(index)];
+    const uint8_t* rec = d->rec(recno_);
     if (f.def.type == 'I') return Decimal(int64_t(int32_t(uint32_t(rec[f.offset]) | (uint32_t(rec[f.offset + 1]) << 8) |
                                                           (uint32_t(rec[f.offset + 2]) << 16) | (uint32_t(rec[f.offset + 3]) << 24))));
-    if (f.def.type != 'N' && f.def.type != 'F') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a number");
-    if (nullIn(*d_, rec, f)) return Decimal();
-    if (auto plain = plainNumber(reinterpret_cast<const char*>(rec + f.offset), f.def.width, f.def.decimals, f.offset))
-        return Decimal::fromRaw(*plain);
-    return numberIn(*d_, rec, f);
+    if (f.def.type != 'N' && f.def.type != 'F') throw DbfError("Table " + d->path + ": field " + f.def.name + " is not a number");
+    if (nullIn(*d, rec, f)) return Decimal();
+    return numberIn(*d, rec, index);
 }
 
-Date RecordView::date(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    if (f.def.type != 'D') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a date");
-    const uint8_t* rec = d_->rec(recno_);
-    if (nullIn(*d_, rec, f)) return Date();
-    // eight digits checked at once: each byte '0'..'9' has 0x3 above and at most 9 below
-    uint64_t w;
-    std::memcpy(&w, rec + f.offset, 8);
-    uint64_t digits = w - 0x3030303030303030ULL;
-    if ((w & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL || ((digits + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL))
-        return Date();
-    auto at = [&](int i) { return int((digits >> (8 * i)) & 0xFF); };
-    return Date(at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3), at(4) * 10 + at(5), at(6) * 10 + at(7));
+Date RecordView::generalDate(int index) const {
+    const TableData* d = &of(t_);
+    const FieldInfo& f = d->fields[size_t(index)];
+    if (f.def.type != 'D') throw DbfError("Table " + d->path + ": field " + f.def.name + " is not a date");
+    const uint8_t* rec = d->rec(recno_);
+    if (nullIn(*d, rec, f)) return Date();
+    return Date::fromJulian(detail::dateJulian(rec, d->fieldReads[size_t(index)]));
 }
 
-bool RecordView::boolean(int index) const {
-    const FieldInfo& f = d_->fields[size_t(index)];
-    if (f.def.type != 'L') throw DbfError("Table " + d_->path + ": field " + f.def.name + " is not a logical");
+bool RecordView::generalBoolean(int index) const {
+    const TableData* d = &of(t_);
+    const FieldInfo& f = d->fields[size_t(index)];
+    if (f.def.type != 'L') throw DbfError("Table " + d->path + ": field " + f.def.name + " is not a logical");
     if (isNull(index)) return false;
-    char c = char(d_->rec(recno_)[f.offset]);
+    char c = char(d->rec(recno_)[f.offset]);
     return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/dbf/expr.h"
 #include "platform/dbf/field.h"
+#include "platform/dbf/record.h"
 #include "platform/dbf/value.h"
 
 namespace tav::dbf {
@@ -35,7 +36,7 @@ class Table;
 // Read access to one record while its table is open.
 class RecordView : public FieldAccess {
 public:
-    RecordView(const TableData* data, uint32_t recno) : d_(data), recno_(recno) {}
+    RecordView(const detail::RecordLayout* table, uint32_t recno) : t_(table), recno_(recno) {}
     Value field(int index) const override;
     bool deleted() const override;
     uint32_t recno() const override { return recno_; }
@@ -44,19 +45,52 @@ public:
     Value get(std::string_view name) const { return field(index(name)); }
     // Fast typed reads; a text comes without its trailing blanks. A number beyond
     // what a Decimal holds (more than 15 whole digits) is refused with a DbfError.
-    std::string_view text(int index) const;
+    std::string_view text(int index) const {
+        const detail::FieldSlot& s = t_->fieldReads[size_t(index)];
+#if defined(__SSE2__)
+        if (s.read == detail::Read::Text) {
+            const uint8_t* r = rec();
+            return std::string_view(reinterpret_cast<const char*>(r + s.offset), detail::textLength(r, s));
+        }
+#endif
+        return generalText(index);
+    }
     std::string text(std::string_view name) const { return std::string(text(index(name))); }
-    Decimal number(int index) const;
+    Decimal number(int index) const {
+        const detail::FieldSlot& s = t_->fieldReads[size_t(index)];
+#if defined(__SSE2__)
+        int64_t raw;
+        if (s.read == detail::Read::Number && detail::plainNumber(rec(), s, raw)) return Decimal::fromRaw(raw);
+#endif
+        return generalNumber(index);
+    }
     Decimal number(std::string_view name) const { return number(index(name)); }
-    Date date(int index) const;
+    Date date(int index) const {
+        const detail::FieldSlot& s = t_->fieldReads[size_t(index)];
+        if (s.read == detail::Read::Date) return Date::fromJulian(detail::dateJulian(rec(), s));
+        return generalDate(index);
+    }
     Date date(std::string_view name) const { return date(index(name)); }
-    bool boolean(int index) const;
+    bool boolean(int index) const {
+        const detail::FieldSlot& s = t_->fieldReads[size_t(index)];
+        if (s.read == detail::Read::Logical) {
+            const int c = rec()[s.offset] | 0x20;
+            return c == 't' || c == 'y';
+        }
+        return generalBoolean(index);
+    }
     bool isNull(int index) const;
     // The field's bytes exactly as stored.
     std::string_view raw(int index) const;
 
 private:
-    const TableData* d_;
+    const uint8_t* rec() const { return t_->records + size_t(recno_ - 1) * t_->recLen; }
+    std::string_view generalText(int index) const;
+    Decimal generalNumber(int index) const;
+    Date generalDate(int index) const;
+    bool generalBoolean(int index) const;
+
+    const detail::RecordLayout* t_;
     uint32_t recno_;
 };
 

@@ -38,6 +38,8 @@ public:
         }
         return *this;
     }
+    // Keeps `*where` at the start of the bytes wherever they move (not carried by a move).
+    void follow(const uint8_t** where) { follow_ = where; sync(); }
     Bytes(const Bytes&) = delete;
     Bytes& operator=(const Bytes&) = delete;
     ~Bytes() { release(); }
@@ -62,13 +64,17 @@ private:
     void take(Bytes& o) {
         p_ = o.p_; size_ = o.size_; cap_ = o.cap_; map_ = o.map_; mapLen_ = o.mapLen_; fileMapped_ = o.fileMapped_;
         o.p_ = nullptr; o.size_ = o.cap_ = 0; o.map_ = nullptr; o.mapLen_ = 0; o.fileMapped_ = false;
+        o.sync();
+        sync();
     }
+    void sync() { if (follow_) *follow_ = p_; }
     uint8_t* p_ = nullptr;
     size_t size_ = 0;
     size_t cap_ = 0;
     void* map_ = nullptr;   // the mapping, or none (the heap)
     size_t mapLen_ = 0;
     bool fileMapped_ = false;   // the mapping begins with the table file's pages
+    const uint8_t** follow_ = nullptr;
 };
 
 struct NameHash {
@@ -117,7 +123,12 @@ struct TagState {
     std::optional<std::vector<uint32_t>> storedMembers;
 };
 
-struct TableData {
+// The layout (record length, how each field is read, where record 1 is) lives in the
+// base, which record views read inline.
+struct TableData : detail::RecordLayout {
+    TableData() { recs.follow(&records); }
+    TableData(TableData&&) = delete;   // record views and the bytes point into it
+    TableData& operator=(TableData&&) = default;
     std::string path;       // the .dbf file
     std::string memoPath;   // the .fpt file, empty when the table has no memo field
     std::string tagPath;    // the tag file
@@ -127,7 +138,6 @@ struct TableData {
     uint8_t tableFlags = 0;
     uint8_t codePage = 0x03;
     uint32_t headerLen = 0;
-    uint32_t recLen = 0;
     std::vector<uint8_t> header;    // header bytes as on disk (headerLen)
     std::vector<FieldInfo> fields;  // visible fields
     FieldList defs;                 // same, as definitions
@@ -175,94 +185,17 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
 std::vector<uint8_t> buildHeader(const TableData& d);
 void layoutFields(TableData& d, const FieldList& fields, Format format);
 void indexNames(TableData& d);
+// Works out how each field is read (the fieldReads of the layout) from the fields.
+void slotFields(TableData& d);
 void initBlankRecord(const TableData& d, uint8_t* rec);
 // A whole number of more digits than the money type holds (a telephone number, say):
 // such a number field reads as its digits, as text, and text of digits is written back
 // into a number field as it is, so copies keep it whole.
 bool isLongWholeNumber(std::string_view text);
 Value decodeField(const TableData& d, const uint8_t* rec, int index);
-// The value of an N or F field; blank or unreadable text reads as 0, a number
-// too large to hold is refused.
-Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f);
-
-// Eight ASCII digits, the first the most significant, as a number.
-inline uint64_t eightDigits(uint64_t w) {
-    w = (w & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
-    w = (w & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
-    return (w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32;
-}
-
-// 0xFF in each byte of `w` that is not a digit, 0 in each that is.
-inline uint64_t nonDigits(uint64_t w) {
-    uint64_t bad = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
-                   (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-    uint64_t high = (((bad & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | bad) & 0x8080808080808080ULL;
-    return (high >> 7) * 0xFF;
-}
-
-// The low `bytes` bytes of a word set (all when eight or more).
-inline uint64_t lowBytes(int bytes) { return bytes >= 8 ? ~0ULL : bytes <= 0 ? 0 : (1ULL << (8 * bytes)) - 1; }
-
-// A number as this engine writes it: blanks, perhaps a minus, the whole digits (at
-// most 16), then for a field with decimals a point and exactly that many digits (at
-// most four). The whole part is read sixteen bytes at a time, as two words; `before`
-// is how many bytes of the record precede the field. Anything else, or a number too
-// large to hold, gives nothing and is left to the general reading.
-[[gnu::always_inline]] inline std::optional<int64_t> plainNumber(const char* s, int width, int decimals, size_t before) {
-    if (decimals > Decimal::kScale) return std::nullopt;
-    const int wholeWidth = decimals ? width - decimals - 1 : width;
-    if (wholeWidth < 1 || wholeWidth > 16) return std::nullopt;
-    int64_t frac = 0;
-    if (decimals) {
-        if (s[wholeWidth] != '.') return std::nullopt;
-        for (int i = wholeWidth + 1; i < width; ++i) {
-            unsigned dg = unsigned(s[i] - '0');
-            if (dg >= 10) return std::nullopt;
-            frac = frac * 10 + int64_t(dg);
-        }
-        for (int i = decimals; i < Decimal::kScale; ++i) frac *= 10;
-    }
-    // the sixteen bytes ending where the whole part ends, those before it as blanks
-    constexpr uint64_t kBlanks = 0x2020202020202020ULL, kZeros = 0x3030303030303030ULL;
-    const int pad = 16 - wholeWidth;
-    uint64_t lo, hi;
-    if (before >= size_t(pad)) {   // read in place: the bytes before the field are the record's
-        std::memcpy(&lo, s + wholeWidth - 16, 8);
-        std::memcpy(&hi, s + wholeWidth - 8, 8);
-    } else {
-        char b[16];
-        std::memset(b, ' ', sizeof b);
-        std::memcpy(b + pad, s, size_t(wholeWidth));
-        std::memcpy(&lo, b, 8);
-        std::memcpy(&hi, b + 8, 8);
-    }
-    const uint64_t padLo = lowBytes(pad), padHi = lowBytes(pad - 8);
-    lo = (lo & ~padLo) | (kBlanks & padLo);
-    hi = (hi & ~padHi) | (kBlanks & padHi);
-    // the bytes that are not digits must lead: blanks, the last of them perhaps a minus
-    const uint64_t mLo = nonDigits(lo), mHi = nonDigits(hi);
-    const unsigned __int128 m = (unsigned __int128)mHi << 64 | mLo;
-    if (m & (m + 1)) return std::nullopt;          // a non-digit after a digit
-    if (~mHi == 0) return std::nullopt;            // no digit at all
-    const int lead = ~mLo ? __builtin_ctzll(~mLo) / 8 : 8 + __builtin_ctzll(~mHi) / 8;
-    bool neg = false;
-    if (lead > 0) {
-        const int at = lead - 1;
-        uint64_t& w = at < 8 ? lo : hi;
-        const int shift = 8 * (at % 8);
-        if (((w >> shift) & 0xFF) == '-') {
-            neg = true;
-            w ^= uint64_t('-' ^ ' ') << shift;
-        }
-    }
-    if (((lo ^ kBlanks) & mLo) | ((hi ^ kBlanks) & mHi)) return std::nullopt;   // a leading byte other than a blank
-    lo = (lo & ~mLo) | (kZeros & mLo);
-    hi = (hi & ~mHi) | (kZeros & mHi);
-    const int64_t whole = int64_t(eightDigits(lo) * 100000000ULL + eightDigits(hi));
-    int64_t raw;
-    if (__builtin_mul_overflow(whole, Decimal::kOne, &raw) || __builtin_add_overflow(raw, frac, &raw)) return std::nullopt;
-    return neg ? -raw : raw;
-}
+// The value of the N or F field `index`; blank or unreadable text reads as 0, a
+// number too large to hold is refused.
+Decimal numberIn(const TableData& d, const uint8_t* rec, int index);
 
 void encodeField(TableData& d, uint8_t* rec, int index, const Value& v);
 std::string memoText(const TableData& d, uint32_t block);

@@ -106,6 +106,7 @@ bool Bytes::mapFile(int fd, size_t offset, size_t n) {
     p_ = static_cast<uint8_t*>(room) + offset;
     size_ = n;
     cap_ = len - offset;
+    sync();
     return true;
 }
 
@@ -117,6 +118,7 @@ void Bytes::reserve(size_t n) {
         if (!q) throw std::bad_alloc();
         p_ = static_cast<uint8_t*>(q);
         cap_ = n;
+        sync();
         return;
     }
     // large records live in a mapping of their own, which grows without a copy
@@ -128,6 +130,7 @@ void Bytes::reserve(size_t n) {
         map_ = q;
         mapLen_ = len;
         cap_ = len - size_t(p_ - static_cast<uint8_t*>(q));
+        sync();
         return;
     }
     void* q = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -143,6 +146,7 @@ void Bytes::reserve(size_t n) {
     fileMapped_ = false;
     p_ = static_cast<uint8_t*>(q);
     cap_ = len;
+    sync();
 }
 
 void Bytes::release() {
@@ -152,6 +156,7 @@ void Bytes::release() {
     map_ = nullptr;
     fileMapped_ = false;
     size_ = cap_ = mapLen_ = 0;
+    sync();
 }
 
 std::string stripExt(const std::string& path) {
@@ -181,6 +186,65 @@ int TableData::fieldIndex(std::string_view name) const {
     }
     auto it = nameIndex.find(std::string_view(buf, name.size()));
     return it == nameIndex.end() ? -1 : it->second;
+}
+
+void slotFields(TableData& d) {
+    d.fieldReads.assign(d.fields.size(), detail::FieldSlot{});
+    for (size_t i = 0; i < d.fields.size(); ++i) {
+        const FieldInfo& f = d.fields[i];
+        detail::FieldSlot& s = d.fieldReads[i];
+        s.offset = f.offset;
+        if (f.nullBit >= 0) continue;   // nulls are the general readers' work
+        const int w = f.def.width, dec = f.def.decimals;
+        const int end = int(f.offset) + w;
+        switch (f.def.type) {
+#if defined(__SSE2__)
+            case 'C':
+                // windows of sixteen bytes: a narrow field's one ends with the field, or
+                // begins with it, inside the record either way
+                if (w >= 16) {
+                    s.chunks = uint8_t((w + 15) / 16);
+                    s.at = end - 16;
+                    s.keep = 0xFFFF;
+                } else if (end >= 16) {
+                    s.chunks = 1;
+                    s.at = end - 16;
+                    s.keep = uint16_t(0xFFFFu << (16 - w));
+                } else if (int(f.offset) + 16 <= int(d.recLen)) {
+                    s.chunks = 1;
+                    s.at = int(f.offset);
+                    s.keep = uint16_t((1u << w) - 1);
+                } else {
+                    break;
+                }
+                s.read = detail::Read::Text;
+                break;
+            case 'N': case 'F': {
+                // the sixteen bytes ending with the field, inside the record, whose digits
+                // times the scale cannot overflow
+                const int digits = dec ? w - 1 : w;
+                if (dec > Decimal::kScale || w > 16 || end < 16 || digits + Decimal::kScale - dec > 18) break;
+                s.read = detail::Read::Number;
+                s.decimals = uint8_t(dec);
+                s.at = end - 16;
+                const int pad = 16 - w;
+                s.keep = uint16_t(0xFFFFu << pad);
+                s.point = dec ? uint16_t(1u << (15 - dec)) : 0;
+                s.lastWhole = uint16_t(1u << (dec ? 14 - dec : 15));
+                const int pointAt = dec ? 15 - dec : -1;
+                for (int k = pad; k < 16; ++k) {
+                    if (k < pointAt) s.below[k] = 0xFF;
+                    else if (k > pointAt) s.above[k] = 0xFF;
+                }
+                s.scale = 1;
+                for (int k = dec; k < Decimal::kScale; ++k) s.scale *= 10;
+                break;
+            }
+#endif
+            case 'D': s.read = detail::Read::Date; break;
+            case 'L': s.read = detail::Read::Logical; break;
+        }
+    }
 }
 
 void indexNames(TableData& d) {
@@ -246,6 +310,7 @@ void layoutFields(TableData& d, const FieldList& fields, Format format) {
     }
     d.recLen = off;
     indexNames(d);
+    slotFields(d);
     size_t nDesc = d.fields.size() + (nullable > 0 ? 1 : 0);
     d.headerLen = uint32_t(32 + 32 * nDesc + 1 + (format == Format::VisualFoxPro ? 263 : 0));
     bool memo = d.hasMemo();
@@ -485,6 +550,7 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         d->defs.push_back(f.def);
     }
     indexNames(*d);
+    slotFields(*d);
     uint64_t need = uint64_t(d->headerLen) + uint64_t(d->count) * d->recLen;
     if (need > size)
         bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
@@ -584,10 +650,15 @@ std::string_view withoutBlanks(std::string_view s) {
 }
 }  // namespace
 
-Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
-    // hand-rolled: this runs for every number of every row in a scan
+Decimal numberIn(const TableData& d, const uint8_t* rec, int index) {
+#if defined(__SSE2__)
+    int64_t plain;
+    if (d.fieldReads[size_t(index)].read == detail::Read::Number && detail::plainNumber(rec, d.fieldReads[size_t(index)], plain))
+        return Decimal::fromRaw(plain);
+#endif
+    // hand-rolled: every other number of a scan comes here
+    const FieldInfo& f = d.fields[size_t(index)];
     const char* const begin = reinterpret_cast<const char*>(rec + f.offset);
-    if (auto plain = plainNumber(begin, f.def.width, f.def.decimals, f.offset)) return Decimal::fromRaw(*plain);
     const char* p = begin;
     const char* e = p + f.def.width;
     while (p < e && *p == ' ') ++p;
@@ -601,7 +672,7 @@ Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
         for (; p < digitsEnd; ++p) whole = whole * 10 + (*p - '0');
     } else {
         for (; p < digitsEnd; ++p)
-            tooLarge |= __builtin_mul_overflow(whole, int64_t(10), &whole) | __builtin_add_overflow(whole, int64_t(*p - '0'), &whole);
+            tooLarge |= int(__builtin_mul_overflow(whole, int64_t(10), &whole)) | int(__builtin_add_overflow(whole, int64_t(*p - '0'), &whole));
     }
     int64_t frac = 0;
     int digits = 0;
@@ -615,7 +686,7 @@ Decimal numberIn(const TableData& d, const uint8_t* rec, const FieldInfo& f) {
     if (p != e) return Decimal::parseOrZero(std::string_view(begin, size_t(f.def.width)));   // not a plain number
     for (int i = digits; i < Decimal::kScale; ++i) frac *= 10;
     int64_t raw;
-    tooLarge |= __builtin_mul_overflow(whole, Decimal::kOne, &raw) | __builtin_add_overflow(raw, frac, &raw);
+    tooLarge |= int(__builtin_mul_overflow(whole, Decimal::kOne, &raw)) | int(__builtin_add_overflow(raw, frac, &raw));
     if (tooLarge) {
         std::string text(begin, size_t(f.def.width));
         text.erase(0, text.find_first_not_of(' '));
@@ -640,7 +711,7 @@ Value decodeField(const TableData& d, const uint8_t* rec, int index) {
                 const std::string_view text(reinterpret_cast<const char*>(rec + f.offset), size_t(f.def.width));
                 if (isLongWholeNumber(text)) return Value(std::string(withoutBlanks(text)));
             }
-            return Value(numberIn(d, rec, f));
+            return Value(numberIn(d, rec, index));
         }
         case 'D': { auto dt = Date::fromDtos(std::string_view(p, 8)); return Value(dt ? *dt : Date()); }
         case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');

@@ -89,6 +89,7 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
     d.nullFlagsOffset = layout.nullFlagsOffset;
     d.nullFlagsLen = layout.nullFlagsLen;
     d.recLen = layout.recLen;
+    d.fieldReads = layout.fieldReads;
     d.headerLen = layout.headerLen;
     d.version = layout.version;
     d.tableFlags = layout.tableFlags;

@@ -3,10 +3,8 @@
 namespace tav::dbf {
 namespace {
 
-// Julian day numbers of 0001-01-01 and 9999-12-31: the range a date can hold,
-// so that its text is always four digits of year.
-constexpr int32_t kFirstJulian = 1721426;
-constexpr int32_t kLastJulian = 5373484;
+constexpr int32_t kFirstJulian = Date::kFirstJulian;
+constexpr int32_t kLastJulian = Date::kLastJulian;
 
 constexpr int32_t toJulian(int y, int m, int d) {
     int a = (14 - m) / 12;
@@ -54,12 +52,6 @@ int Date::daysInMonth(int year, int month) {
 
 Date::Date(int year, int month, int day) {
     if (isValid(year, month, day)) jdn_ = toJulian(year, month, day);
-}
-
-Date Date::fromJulian(int32_t jdn) {
-    Date d;
-    if (jdn >= kFirstJulian && jdn <= kLastJulian) d.jdn_ = jdn;
-    return d;
 }
 
 Date Date::addDays(int days) const {

@@ -23,7 +23,14 @@ class Date {
 public:
     constexpr Date() = default;
     Date(int year, int month, int day);           // invalid parts give the empty date
-    static Date fromJulian(int32_t jdn);
+    // Julian day numbers of 0001-01-01 and 9999-12-31: the range a date can hold,
+    // so that its text is always four digits of year. Others give the empty date.
+    static constexpr int32_t kFirstJulian = 1721426, kLastJulian = 5373484;
+    static Date fromJulian(int32_t jdn) {
+        Date d;
+        if (jdn >= kFirstJulian && jdn <= kLastJulian) d.jdn_ = jdn;
+        return d;
+    }
     // "YYYYMMDD"; blanks give the empty date, anything else invalid gives nothing.
     static std::optional<Date> fromDtos(std::string_view s);
     // "DD/MM/YYYY" as a date box holds it (each part may carry blanks); a box of
