@@ -904,6 +904,104 @@ TEST(DbfRewrite, ATagFileLeftBehindByACrashIsRebuilt) {
     setVariableResolver(nullptr);
 }
 
+namespace {
+
+void openYear(const char* year) {
+    setVariableResolver([year](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value(year);
+        return std::nullopt;
+    });
+}
+
+// A company's employees, the odd ones of the open year, under a tag of that year.
+std::string yearTable(const Dir& d) {
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
+    openYear("2026-27");
+    Table t = Table::open(p, OpenMode::Exclusive);
+    for (int i = 0; i < 6; ++i)
+        t.append({{"code", "E000" + std::to_string(i)}, {"year", i % 2 ? "2026-27" : "2025-26"}, {"name", "Zo\xeb Fran\xe7oise Ren\xe9"}});
+    t.createTag({"tyl", "code", "year = xyear"});
+    return p;
+}
+
+}  // namespace
+
+TEST(DbfTags, AMemberListIsRebuiltWhenItsTableChangedBehindIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& p)> change;
+    };
+    const Case cases[] = {
+        {"one record's year changed in place, same size and count",
+         [](const std::string& p) {
+             std::string b = readBytes(p + ".dbf");
+             const size_t headerLen = uint8_t(b[8]) | uint8_t(b[9]) << 8, recLen = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+             const size_t at = headerLen + 2 * recLen + 1 + 5;   // record 3's year
+             ASSERT_EQ(b.substr(at, 7), "2025-26");
+             b.replace(at, 7, "2026-27");
+             writeBytes(p + ".dbf", b);
+         }},
+        {"two records trading places",
+         [](const std::string& p) {
+             std::string b = readBytes(p + ".dbf");
+             const size_t headerLen = uint8_t(b[8]) | uint8_t(b[9]) << 8, recLen = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+             std::string third = b.substr(headerLen + 2 * recLen, recLen);
+             b.replace(headerLen + 2 * recLen, recLen, b.substr(headerLen + 3 * recLen, recLen));
+             b.replace(headerLen + 3 * recLen, recLen, third);
+             writeBytes(p + ".dbf", b);
+         }},
+        {"a tag file stamped the earlier way",
+         [](const std::string& p) {
+             std::string tags = readBytes(p + ".tvx");
+             const size_t at = tags.find("\tr2-");
+             ASSERT_NE(at, std::string::npos);
+             tags.replace(at, 4, "\t");
+             writeBytes(p + ".tvx", tags);
+             // a list that the rows do not bear out
+             std::string b = readBytes(p + ".dbf");
+             const size_t headerLen = uint8_t(b[8]) | uint8_t(b[9]) << 8, recLen = uint8_t(b[10]) | uint8_t(b[11]) << 8;
+             b.replace(headerLen + 4 * recLen + 1 + 5, 7, "2026-27");   // record 5's year
+             writeBytes(p + ".dbf", b);
+         }},
+    };
+    const std::vector<uint32_t> expected[] = {{2, 3, 4, 6}, {2, 3, 6}, {2, 4, 5, 6}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Dir d;
+        std::string p = yearTable(d);
+        EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{2, 4, 6}));
+        cases[i].change(p);
+        Table::invalidate(p);
+        EXPECT_EQ(Table::open(p).ordered("tyl"), expected[i]);
+    }
+    setVariableResolver(nullptr);
+}
+
+TEST(DbfTags, AMemberListWrittenAfterItsTableKeepsMatchingItAcrossWrites) {
+    Dir d;
+    std::string p = yearTable(d);
+    {
+        Table t = Table::open(p);
+        EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{2, 4, 6}));
+        t.replace(2, "year", Value("2025-26"));   // leaves the year
+        t.flush();
+        t.replace(3, "year", Value("2026-27"));   // joins it
+        t.replace(5, "name", Value("J\xfcrgen M\xfcller Sch\xf6n"));
+        t.flush();
+        t.append({{"code", "E0006"}, {"year", "2026-27"}});
+        t.remove(4);
+        t.flush();
+        t.recall(4);
+        t.replace(1, "name", Value("Andr\xe9"));
+    }
+    // the stored list is kept (not worked out again) under another year
+    openYear("2027-28");
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{3, 4, 6, 7}));
+    setVariableResolver(nullptr);
+}
+
 TEST(DbfTags, AMemberListNamingRowsOverAndOverReadsEachRowOnce) {
     Dir d;
     std::string p = d.at("empmast");

@@ -88,6 +88,7 @@ void flushData(TableData& d) {
         d.memoDirtyFrom = SIZE_MAX;
     }
     if (recordsPending) {
+        noteRecordsWritten(d, d.flushedCount);
         if (d.fd < 0) {
             d.fd = ::open(d.path.c_str(), O_RDWR | O_CLOEXEC);
             if (d.fd < 0) throw DbfError("Cannot write " + d.path + ": " + std::strerror(errno));

@@ -123,6 +123,16 @@ struct TagState {
     std::optional<std::vector<uint32_t>> storedMembers;
 };
 
+// Hashes of the records as last written, kept for the tag file's stamp so that a
+// write costs hashing what it wrote, not the whole table. `of[i]` is record i+1's
+// hash and `sum` adds up every record's hash mixed with its number.
+struct RecordHashes {
+    bool valid = false;
+    std::vector<uint64_t> of;
+    uint64_t sum = 0;
+    std::vector<uint32_t> stale;   // 0-based records written since
+};
+
 // The layout (record length, how each field is read, where record 1 is) lives in the
 // base, which record views read inline.
 struct TableData : detail::RecordLayout {
@@ -163,6 +173,7 @@ struct TableData : detail::RecordLayout {
     std::vector<uint32_t> dirtyRecs;  // 0-based indices below flushedCount
     std::vector<uint8_t> dirtyMark;
     bool headerDirty = false;
+    mutable RecordHashes hashes;    // worked out when a stamp is first needed
 
     // change watching: a watched table is not stat()ed on every open
     bool watched = false;
@@ -202,6 +213,9 @@ std::string memoText(const TableData& d, uint32_t block);
 uint32_t memoAppend(TableData& d, std::string_view text);
 std::vector<uint8_t> emptyMemoFile(uint32_t blockSize);
 void loadTagFile(TableData& d);
+// Records about to be written by a flush: the pending changes and the appended
+// records from `appendedFrom` (0-based) on; their hashes are worked out again.
+void noteRecordsWritten(TableData& d, uint32_t appendedFrom);
 std::string tagFileText(const TableData& d);
 // Watching folders of cached tables for changes made outside this handle
 // (watch.cpp). poll() is cheap: it reads the kernel's events at most once a

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <functional>
@@ -880,23 +881,78 @@ static const char kTagMagic[] = "TAVTAGS 1";
 
 namespace {
 
-std::string recordsStamp(const TableData& d) {
-    uint64_t h = 0x243F6A8885A308D3ULL ^ (uint64_t(d.count) << 20) ^ d.recLen;
-    const uint8_t* p = d.recs.data();
-    const size_t n = d.recs.size();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+constexpr uint64_t kP1 = 0x9E3779B97F4A7C15ULL, kP2 = 0xC2B2AE3D27D4EB4FULL;
+
+inline uint64_t finish(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+}
+
+// Each step is one-to-one in the state and in the word, so a record that differs
+// from another in one word of eight bytes always hashes differently.
+inline uint64_t step(uint64_t h, uint64_t w) { return std::rotl(h + w * kP2, 31) * kP1; }
+
+uint64_t recordHash(const uint8_t* p, size_t n) {
+    auto word = [p](size_t at) {
         uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 29;
+        std::memcpy(&w, p + at, 8);
+        return w;
+    };
+    // four lanes: a long record is not hashed one word after the other
+    uint64_t a = 0x243F6A8885A308D3ULL, b = 0x13198A2E03707344ULL, c = 0xA4093822299F31D0ULL, e = 0x082EFA98EC4E6C89ULL;
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        a = step(a, word(i));
+        b = step(b, word(i + 8));
+        c = step(c, word(i + 16));
+        e = step(e, word(i + 24));
     }
-    for (; i < n; ++i) {
-        h = (h ^ p[i]) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 29;
+    uint64_t h = std::rotl(a, 1) + std::rotl(b, 7) + std::rotl(c, 12) + std::rotl(e, 18) + n;
+    for (; i + 8 <= n; i += 8) h = step(h, word(i));
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + i, n - i);
+    return finish(step(h, tail));
+}
+
+// A record's share of the stamp: its hash bound to its number, so that records
+// trading places change the sum too.
+inline uint64_t share(uint32_t recno, uint64_t hash) { return finish(hash ^ (uint64_t(recno) * kP1)); }
+
+void dropHashesFrom(RecordHashes& hs, uint32_t count) {
+    while (hs.of.size() > count) {
+        hs.sum -= share(uint32_t(hs.of.size()), hs.of.back());
+        hs.of.pop_back();
     }
-    char buf[16 + 1];
-    std::snprintf(buf, sizeof buf, "%016llx", (unsigned long long)h);
+}
+
+// The stamp of the records: their count, their length and the sum of their
+// shares. Hashes are worked out for the whole table once, then again only for
+// the records written since.
+std::string recordsStamp(const TableData& d) {
+    RecordHashes& hs = d.hashes;
+    if (!hs.valid) {
+        hs = {};
+        hs.of.reserve(d.count);
+        hs.valid = true;
+    }
+    dropHashesFrom(hs, d.count);
+    for (uint32_t i : hs.stale) {
+        if (i >= hs.of.size()) continue;
+        hs.sum -= share(i + 1, hs.of[i]);
+        hs.of[i] = recordHash(d.rec(i + 1), d.recLen);
+        hs.sum += share(i + 1, hs.of[i]);
+    }
+    hs.stale.clear();
+    while (hs.of.size() < d.count) {
+        const uint32_t recno = uint32_t(hs.of.size()) + 1;
+        hs.of.push_back(recordHash(d.rec(recno), d.recLen));
+        hs.sum += share(recno, hs.of.back());
+    }
+    char buf[3 + 16 + 1];
+    std::snprintf(buf, sizeof buf, "r2-%016llx", (unsigned long long)hs.sum);
     return std::to_string(d.count) + "\t" + std::to_string(d.recLen) + "\t" + buf;
 }
 
@@ -960,9 +1016,19 @@ void loadTagFile(TableData& d) {
         }
     }
     // member lists of a table changed since: rebuilt from the rows when first used
-    // (an older file without a stamp is taken as it is)
-    if (stamp && *stamp != recordsStamp(d))
+    // (an older file without a stamp is taken as it is; one with a stamp of the
+    // earlier kind cannot be checked and is rebuilt once)
+    if (stamp && (stamp->find("\tr2-") == std::string::npos || *stamp != recordsStamp(d)))
         for (auto& t : d.tags) t.storedMembers.reset();
+}
+
+void noteRecordsWritten(TableData& d, uint32_t appendedFrom) {
+    RecordHashes& hs = d.hashes;
+    if (!hs.valid) return;
+    dropHashesFrom(hs, d.count);
+    hs.stale.insert(hs.stale.end(), d.dirtyRecs.begin(), d.dirtyRecs.end());
+    for (uint32_t i = appendedFrom; i < hs.of.size(); ++i) hs.stale.push_back(i);
+    if (hs.stale.size() > hs.of.size()) hs = {};   // most of the table: hashed afresh
 }
 
 std::string tagFileText(const TableData& d) {

@@ -95,6 +95,7 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
     d.tableFlags = layout.tableFlags;
     d.header = h;
     d.recs = std::move(newRecs);
+    d.hashes = {};
     d.count = newCount;
     d.flushedCount = newCount;
     d.dirtyRecs.clear();
