@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/columns.h"
 #include "platform/dbf/table.h"
 
 using namespace tav::dbf;
@@ -163,7 +164,7 @@ int verdict(const char* what, double ratio, double target) {
 
 struct Figures {
     size_t bytes = 0;
-    double append = 0, raw = 0, read = 0, scan = 0, seeks = 0, keptOpen = 0, reopen = 0, pack = 0, copy = 0;
+    double append = 0, raw = 0, read = 0, scan = 0, rowScan = 0, open = 0, seeks = 0, keptOpen = 0, reopen = 0, pack = 0, copy = 0;
 };
 
 // Every figure for a table of `rows` rows made of the generated rows, in turn.
@@ -184,11 +185,30 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
     f.raw = best(3, [&] { writeSynced(dir + "/raw.bin", bytes); });
     std::filesystem::remove(dir + "/raw.bin");
 
-    // scanning every field of every row against reading the file once
-    readOnce(p);   // warm the system's cache
-    f.read = best(5, [&] { volatile size_t n = readOnce(p); (void)n; });
-    int64_t sink = 0;
-    f.scan = best(5, [&] {
+    // scanning every field of every row, typed, from a fresh open, against reading the
+    // file once: as a column scan and row by row through record views. The three are
+    // timed in turns, round after round, so that a slow spell of the machine falls on
+    // all of them; each figure is its best round.
+    auto columnScan = [&](int64_t& sink) {
+        Table::invalidate(p);
+        Table t = Table::open(p);
+        const int nf = t.fieldCount();
+        std::vector<char> types;
+        for (const auto& fd : t.fields()) types.push_back(fd.type);
+        ColumnScan scan(t);
+        while (scan.next()) {
+            const uint32_t n = scan.size();
+            for (int i = 0; i < nf; ++i) {
+                switch (types[size_t(i)]) {
+                    case 'C': { const std::string_view* v = scan.texts(i); for (uint32_t k = 0; k < n; ++k) sink += int64_t(v[k].size()); break; }
+                    case 'N': { const Decimal* v = scan.numbers(i); for (uint32_t k = 0; k < n; ++k) sink += v[k].raw(); break; }
+                    case 'D': { const Date* v = scan.dates(i); for (uint32_t k = 0; k < n; ++k) sink += v[k].julian(); break; }
+                    case 'L': { const bool* v = scan.booleans(i); for (uint32_t k = 0; k < n; ++k) sink += v[k]; break; }
+                }
+            }
+        }
+    };
+    auto rowScan = [&](int64_t& sink) {
         Table::invalidate(p);
         Table t = Table::open(p);
         const int nf = t.fieldCount();
@@ -205,7 +225,23 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
                 }
             }
         }
-    });
+    };
+    readOnce(p);   // warm the system's cache
+    int64_t sink = 0, rowSink = 0;
+    f.read = f.scan = f.rowScan = f.open = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        f.read = std::min(f.read, timed([&] { volatile size_t n = readOnce(p); (void)n; }));
+        f.scan = std::min(f.scan, timed([&] { columnScan(sink); }));
+        f.rowScan = std::min(f.rowScan, timed([&] { rowScan(rowSink); }));
+        f.open = std::min(f.open, timed([&] {
+            Table::invalidate(p);
+            Table t = Table::open(p);
+        }));
+    }
+    if (sink != rowSink) {   // both ran as often over the same rows
+        std::printf("the column scan and the record views read different values\n");
+        std::exit(1);
+    }
 
     // 100,000 exact seeks on a built tag; 10,000 with a reopen each time
     {
@@ -256,9 +292,10 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
     std::printf("table: %u rows, %d fields, %zu bytes (checksums %lld %llu)\n", nRows, (int)fields.size(), f.bytes,
                 (long long)sink, (unsigned long long)found);
     std::printf("baselines: read %.1f ms, raw write+sync %.1f ms, copy+sync %.1f ms\n", f.read * 1e3, f.raw * 1e3, f.copy * 1e3);
-    std::printf("measured: scan %.1f ms, 100k seeks %.1f ms, 10k seeks %.2f ms, 10k reopen+seek %.2f ms, append %.1f ms, pack %.1f ms\n",
-                f.scan * 1e3, f.seeks * 1e3, f.keptOpen * 1e3, f.reopen * 1e3, f.append * 1e3, f.pack * 1e3);
-    verdict("scan every field / read the file once", f.scan / f.read, 4);
+    std::printf("measured: column scan %.1f ms (open %.1f ms), row by row %.1f ms, 100k seeks %.1f ms, 10k seeks %.2f ms, 10k reopen+seek %.2f ms, append %.1f ms, pack %.1f ms\n",
+                f.scan * 1e3, f.open * 1e3, f.rowScan * 1e3, f.seeks * 1e3, f.keptOpen * 1e3, f.reopen * 1e3, f.append * 1e3, f.pack * 1e3);
+    verdict("scan every field by columns / read the file once", f.scan / f.read, 4);
+    std::printf("%-62s %6.2f\n", "scan every field row by row / read the file once", f.rowScan / f.read);
     verdict("100,000 exact seeks / one scan", f.seeks / f.scan, 1);
     verdict("10,000 reopen+seek+close / 10,000 seeks kept open", f.reopen / f.keptOpen, 2);
     verdict("append the rows / write the same bytes raw, both synced", f.append / f.raw, 4);

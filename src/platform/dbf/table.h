@@ -84,6 +84,7 @@ public:
     std::string_view raw(int index) const;
 
 private:
+    friend class ColumnScan;   // reads the layout a block at a time
     const uint8_t* rec() const { return t_->records + size_t(recno_ - 1) * t_->recLen; }
     std::string_view generalText(int index) const;
     Decimal generalNumber(int index) const;

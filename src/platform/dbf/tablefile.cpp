@@ -566,7 +566,10 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
     }
     d->flushedCount = d->count;
     d->dirtyMark.assign(d->count, 0);
+    // one byte of every record: fetched well ahead, or each record waits for the memory
+    constexpr uint32_t kAhead = 16;
     for (uint32_t r = 1; r <= d->count; ++r) {
+        if (r + kAhead <= d->count) __builtin_prefetch(d->rec(r + kAhead));
         uint8_t flag = d->rec(r)[0];
         if (flag == '*') ++d->deletedCount;
         else if (flag != ' ') bad(path, "record " + std::to_string(r) + " has an invalid deletion flag");
