@@ -26,6 +26,8 @@ struct ColumnScan::Column {
 
 namespace {
 
+bool gWideAllowed = true;
+
 // Julian days of dates read lately, by their eight bytes: a column's dates are few
 // and repeat (the days of one year), and working one out costs several times a look-up.
 // Eight NUL bytes, the key of an empty entry, are no date, which is day 0 too.
@@ -136,7 +138,7 @@ ColumnScan::ColumnScan(const Table& table) : table_(table) {
     if (count_ > 0) layout_ = table.record(1).t_;
     columns_.resize(size_t(table.fieldCount()));
 #if defined(TAV_WIDE_VECTORS)
-    wide_ = __builtin_cpu_supports("avx2");
+    wide_ = gWideAllowed && __builtin_cpu_supports("avx2");
 #endif
 }
 
@@ -145,6 +147,7 @@ ColumnScan::~ColumnScan() = default;
 bool ColumnScan::next() {
     const uint32_t start = first_ ? first_ + size_ : 1;
     if (start > count_ || start < first_) {
+        first_ = count_ + 1;   // and stays past the end
         size_ = 0;
         return false;
     }
@@ -262,5 +265,9 @@ const bool* ColumnScan::booleans(int field) {
     }
     return c.bools;
 }
+
+namespace testing {
+void allowWideVectors(bool allow) { gWideAllowed = allow; }
+}  // namespace testing
 
 }  // namespace tav::dbf

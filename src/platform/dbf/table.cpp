@@ -1,6 +1,8 @@
 // Table handles: opening and closing, reading records, writes and their flushing.
 #include "platform/dbf/table.h"
 
+#include "platform/dbf/columns.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dbf/columns.h"
 #include "platform/dbf/tabledata.h"
 #include "platform/paths/paths.h"
 
@@ -512,9 +515,19 @@ Decimal Table::sum(std::string_view field, const Predicate& where) const {
     int i = d_->fieldIndex(field);
     if (i < 0) throw DbfError("Table " + d_->path + " has no field " + std::string(field));
     Decimal total;
+    if (!where) {
+        ColumnScan scan(*this);
+        while (scan.next()) {
+            const bool* gone = scan.deleted();
+            const Decimal* n = scan.numbers(i);
+            for (uint32_t k = 0; k < scan.size(); ++k)
+                if (!gone[k]) total += n[k];
+        }
+        return total;
+    }
     for (uint32_t r = 1; r <= d_->count; ++r) {
         RecordView rv(d_.get(), r);
-        if (visible(*d_, r) && (!where || where(rv))) total += rv.number(i);
+        if (visible(*d_, r) && where(rv)) total += rv.number(i);
     }
     return total;
 }

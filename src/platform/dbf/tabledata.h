@@ -278,6 +278,9 @@ namespace testing {
 // stop a write.
 void setRewriteHook(std::function<void(int stage)> hook);
 void runRewriteHook(int stage);
+// Whether column scans begun from now on may use 256-bit vectors where the processor
+// has them (the default), so that tests can read through both ways.
+void allowWideVectors(bool allow);
 }  // namespace testing
 
 }  // namespace tav::dbf
