@@ -28,23 +28,38 @@ namespace {
 
 bool gWideAllowed = true;
 
-// Julian days of dates read lately, by their eight bytes: a column's dates are few
-// and repeat (the days of one year), and working one out costs several times a look-up.
-// Eight NUL bytes, the key of an empty entry, are no date, which is day 0 too.
-struct DateMemo {
+// The first day and the length of months read lately, by the six bytes of year and
+// month: a column's dates fall in a few months, and working a month out costs several
+// times a look-up. An empty entry's key (0) is never the key of eight digits.
+struct MonthMemo {
     uint64_t key;
-    int32_t jdn;
+    int32_t first;   // Julian day of the 1st; no day of a month that is none
+    int32_t days;
 };
-thread_local DateMemo tDates[512];
+thread_local MonthMemo tMonths[64];
 
+// What detail::dateJulian gives, by way of the months' memo.
 inline int32_t julianAt(const uint8_t* rec, const FieldSlot& s) {
     uint64_t w;
     std::memcpy(&w, rec + s.offset, 8);
-    DateMemo& m = tDates[(w * 0x9E3779B97F4A7C15ULL) >> 55];
-    if (m.key == w) return m.jdn;
-    const int32_t j = detail::dateJulian(rec, s);
-    m = {w, j};
-    return j;
+    const uint64_t digits = w - 0x3030303030303030ULL;
+    if ((w & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL || ((digits + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL))
+        return 0;
+    const uint64_t key = w & 0x0000FFFFFFFFFFFFULL;
+    MonthMemo& m = tMonths[(key * 0x9E3779B97F4A7C15ULL) >> 58];
+    if (m.key != key) {
+        const int year = int(digits & 0xFF) * 1000 + int((digits >> 8) & 0xFF) * 100 + int((digits >> 16) & 0xFF) * 10 +
+                         int((digits >> 24) & 0xFF);
+        const int month = int((digits >> 32) & 0xFF) * 10 + int((digits >> 40) & 0xFF);
+        m = {key, 0, 0};
+        if (year != 0 && month >= 1 && month <= 12) {
+            const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+            m.first = detail::julianOf(year, month, 1);
+            m.days = detail::kMonthDays[month] + (month == 2 && leap);
+        }
+    }
+    const int day = int((digits >> 48) & 0xFF) * 10 + int((digits >> 56) & 0xFF);
+    return unsigned(day - 1) < unsigned(m.days) ? m.first + day - 1 : 0;
 }
 
 #if defined(__SSE2__)
@@ -71,24 +86,57 @@ void wideTexts(const uint8_t* rec, uint32_t len, uint32_t n, const FieldSlot& s,
 }
 #endif
 
-// Numbers in the form this engine writes; `plain[k]` false where another reader must look.
-void plainNumbers(const uint8_t* rec, uint32_t len, uint32_t n, const FieldSlot& s, Decimal* out, bool* plain) {
+#if defined(TAV_WIDE_VECTORS)
+__attribute__((target("avx2"))) inline uint32_t notBlank32(const uint8_t* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))));
+}
+
+// Texts of 17 to 32 bytes in one 32-byte window that ends with the field.
+__attribute__((target("avx2"))) void texts32(const uint8_t* rec, uint32_t len, uint32_t n, uint32_t offset, int width,
+                                              std::string_view* out) {
+    const uint32_t keep = ~0u << (32 - width);
+    const uint8_t* f = rec + offset;
+    for (uint32_t k = 0; k < n; ++k, f += len) {
+        const uint32_t m = notBlank32(f + width - 32) & keep;
+        out[k] = std::string_view(reinterpret_cast<const char*>(f), m ? uint32_t(width - __builtin_clz(m)) : 0);
+    }
+}
+
+// Texts of 33 to 64 bytes in two: the field's first 32 bytes and the 32 that end it.
+__attribute__((target("avx2"))) void texts64(const uint8_t* rec, uint32_t len, uint32_t n, uint32_t offset, int width,
+                                              std::string_view* out) {
+    const int last = width - 32;
+    const uint8_t* f = rec + offset;
+    for (uint32_t k = 0; k < n; ++k, f += len) {
+        const uint64_t m = uint64_t(notBlank32(f)) | (uint64_t(notBlank32(f + last)) << last);
+        out[k] = std::string_view(reinterpret_cast<const char*>(f), m ? uint32_t(64 - __builtin_clzll(m)) : 0);
+    }
+}
+#endif
+
+// Numbers in the form this engine writes, from record `from` (0-based in the block)
+// on; a bit for each record another reader must look at.
+uint64_t plainNumbers(const uint8_t* rec, uint32_t len, uint32_t from, uint32_t n, const FieldSlot& s, Decimal* out) {
+    uint64_t other = 0;
 #if defined(__SSE2__)
-    for (uint32_t k = 0; k < n; ++k, rec += len) {
+    rec += size_t(from) * len;
+    for (uint32_t k = from; k < n; ++k, rec += len) {
         int64_t raw = 0;
-        plain[k] = detail::plainNumber(rec, s, raw);
+        other |= uint64_t(!detail::plainNumber(rec, s, raw)) << k;
         out[k] = Decimal::fromRaw(raw);
     }
 #else
     (void)rec; (void)len; (void)s; (void)out;
-    std::fill(plain, plain + n, false);
+    for (uint32_t k = from; k < n; ++k) other |= uint64_t(1) << k;
 #endif
+    return other;
 }
 
 #if defined(TAV_WIDE_VECTORS)
 // The same two records at a time, each in one half of a 256-bit vector.
-__attribute__((target("avx2"))) void plainNumbersWide(const uint8_t* rec, uint32_t len, uint32_t n, const FieldSlot& s,
-                                                       Decimal* out, bool* plain) {
+__attribute__((target("avx2"))) uint64_t plainNumbersWide(const uint8_t* rec, uint32_t len, uint32_t n, const FieldSlot& s,
+                                                           Decimal* out) {
     const __m256i zero = _mm256_set1_epi8('0'), nine = _mm256_set1_epi8(9), blank = _mm256_set1_epi8(' ');
     const __m256i dot = _mm256_set1_epi8('.');
     const __m256i below = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.below)));
@@ -101,6 +149,7 @@ __attribute__((target("avx2"))) void plainNumbersWide(const uint8_t* rec, uint32
     const uint32_t lastWhole = uint32_t(s.lastWhole) | (uint32_t(s.lastWhole) << 16);
     const int64_t scale = s.scale;
     const uint8_t* w = rec + s.at;
+    uint64_t other = 0;
     uint32_t k = 0;
     for (; k + 2 <= n; k += 2, w += 2 * size_t(len)) {
         const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(w + len), reinterpret_cast<const __m128i*>(w));
@@ -115,7 +164,7 @@ __attribute__((target("avx2"))) void plainNumbersWide(const uint8_t* rec, uint32
         // A pair that fails is left to the record views (no call here: a call would
         // cost every pair its vector registers).
         if ((rest ^ point) | (point & ~points) | (blanks & (blanks + 0x00010001u)) | (lastWhole & ~digits)) {
-            plain[k] = plain[k + 1] = false;
+            other |= uint64_t(3) << k;
             continue;
         }
         const __m256i d = _mm256_and_si256(value, isDigit);
@@ -125,9 +174,8 @@ __attribute__((target("avx2"))) void plainNumbersWide(const uint8_t* rec, uint32
         const uint64_t a = uint64_t(_mm256_extract_epi64(eights, 0)), b = uint64_t(_mm256_extract_epi64(eights, 2));
         out[k] = Decimal::fromRaw(int64_t((a & 0xFFFFFFFFu) * 100000000ULL + (a >> 32)) * scale);
         out[k + 1] = Decimal::fromRaw(int64_t((b & 0xFFFFFFFFu) * 100000000ULL + (b >> 32)) * scale);
-        plain[k] = plain[k + 1] = true;
     }
-    if (k < n) plainNumbers(w - s.at, len, n - k, s, out + k, plain + k);
+    return k < n ? other | plainNumbers(rec, len, k, n, s, out) : other;
 }
 #endif
 
@@ -168,7 +216,7 @@ bool ColumnScan::next() {
 
 void ColumnScan::prefetchSome() {
     const size_t n = std::min(aheadLeft_, aheadSlice_);
-    for (size_t o = 0; o < n; o += 64) __builtin_prefetch(ahead_ + o);
+    for (size_t o = 0; o < n; o += 64) __builtin_prefetch(ahead_ + o, 0, 2);
     ahead_ += n;
     aheadLeft_ -= n;
 }
@@ -200,6 +248,15 @@ const std::string_view* ColumnScan::texts(int field) {
     const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
 #if defined(__SSE2__)
     if (s.read == Read::Text) {
+#if defined(TAV_WIDE_VECTORS)
+        // a field of several windows: its width is where its last window ends
+        const int width = s.at - int(s.offset) + 16;
+        if (wide_ && s.chunks > 1 && width <= 64 && (width > 32 || s.offset + uint32_t(width) >= 32)) {
+            if (width <= 32) texts32(rec, layout_->recLen, size_, s.offset, width, c.texts);
+            else texts64(rec, layout_->recLen, size_, s.offset, width, c.texts);
+            return c.texts;
+        }
+#endif
         switch (s.chunks) {
             case 1: narrowTexts(rec, layout_->recLen, size_, s, c.texts); return c.texts;
             case 2: wideTexts<2>(rec, layout_->recLen, size_, s, c.texts); return c.texts;
@@ -217,21 +274,24 @@ const std::string_view* ColumnScan::texts(int field) {
 }
 
 const Decimal* ColumnScan::numbers(int field) {
+    static_assert(kBlock <= 64, "a bit per record of a block");
     Column& c = column(field);
     if (c.numberBlock == block_) return c.numbers;
     c.numberBlock = block_;
     const FieldSlot& s = layout_->fieldReads[size_t(field)];
-    bool plain[kBlock] = {};
+    uint64_t other = size_ == 64 ? ~uint64_t(0) : (uint64_t(1) << size_) - 1;
     if (s.read == Read::Number) {
         const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
 #if defined(TAV_WIDE_VECTORS)
-        if (wide_) plainNumbersWide(rec, layout_->recLen, size_, s, c.numbers, plain);
+        if (wide_) other = plainNumbersWide(rec, layout_->recLen, size_, s, c.numbers);
         else
 #endif
-            plainNumbers(rec, layout_->recLen, size_, s, c.numbers, plain);
+            other = plainNumbers(rec, layout_->recLen, 0, size_, s, c.numbers);
     }
-    for (uint32_t k = 0; k < size_; ++k)
-        if (!plain[k]) c.numbers[k] = RecordView(layout_, first_ + k).number(field);
+    for (; other; other &= other - 1) {
+        const uint32_t k = uint32_t(__builtin_ctzll(other));
+        c.numbers[k] = RecordView(layout_, first_ + k).number(field);
+    }
     return c.numbers;
 }
 
