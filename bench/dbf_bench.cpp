@@ -229,7 +229,7 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
     readOnce(p);   // warm the system's cache
     int64_t sink = 0, rowSink = 0;
     f.read = f.scan = f.rowScan = f.open = 1e30;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 15; ++round) {
         f.read = std::min(f.read, timed([&] { volatile size_t n = readOnce(p); (void)n; }));
         f.scan = std::min(f.scan, timed([&] { columnScan(sink); }));
         f.rowScan = std::min(f.rowScan, timed([&] { rowScan(rowSink); }));

@@ -213,3 +213,124 @@ TEST(DbfColumns, BadReadsAreRefused) {
     EXPECT_EQ(scan.texts(0)[0], "Zo\xeb");
     EXPECT_THROW(scan.numbers(1), DbfError);
 }
+
+// A table large enough that its later blocks are decoded ahead on helper threads reads
+// as with none: the same values, a field first read late, a fault in a decoded-ahead
+// block told when that field of that block is read.
+TEST(DbfColumns, BlocksDecodedAheadReadAsWithout) {
+    tav::test::TempDir tmp;
+    const std::string p = tmp.path() + "/large";
+    Table::create(p, {{"name", 'C', 30}, {"amount", 'N', 12, 2}, {"paid", 'D', 8}, {"ok", 'L', 1}, {"late", 'N', 20, 4}});
+    const uint32_t rows = 40000;
+    {
+        Table t = Table::open(p);
+        for (uint32_t r = 1; r <= rows; ++r)
+            t.append({{"name", "Fran\xe7ois " + std::to_string(r * 7 % 1000)},
+                      {"amount", Decimal::fromRaw(int64_t(r) * 12345)},
+                      {"paid", Date(2025, 4, 1).addDays(int(r % 365))},
+                      {"ok", r % 3 == 0},
+                      {"late", Decimal(int64_t(r))}});
+        for (uint32_t r = 5; r <= rows; r += 97) t.remove(r);
+    }
+    // a number too long to hold, far into the table
+    std::string bytes = readBytes(p + ".dbf");
+    const size_t headerLen = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
+    const size_t recLen = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
+    const uint32_t bad = 30001;
+    bytes.replace(headerLen + (bad - 1) * recLen + 1 + 30 + 12 + 8 + 1, 20, "    1234567890123456");
+    writeBytes(p + ".dbf", bytes);
+    Table::invalidate(p);
+    Table t = Table::open(p);
+
+    struct Read {
+        int64_t names = 0, amounts = 0, days = 0, oks = 0, lates = 0, live = 0;
+        uint32_t faults = 0, faultAt = 0;
+        bool operator==(const Read&) const = default;
+    };
+    auto scanAll = [&] {
+        Read got;
+        ColumnScan scan(t);
+        while (scan.next()) {
+            const bool* gone = scan.deleted();
+            const std::string_view* names = scan.texts(0);
+            const Decimal* amounts = scan.numbers(1);
+            const Date* paid = scan.dates(2);
+            const bool* ok = scan.booleans(3);
+            for (uint32_t k = 0; k < scan.size(); ++k) {
+                got.live += !gone[k];
+                got.names += int64_t(names[k].size()) * (k + 1);
+                got.amounts += amounts[k].raw();
+                got.days += paid[k].julian();
+                got.oks += ok[k];
+            }
+            // a field first read after the first chunk, read as the views read it
+            if (scan.first() > 20000) {
+                try {
+                    const Decimal* late = scan.numbers(4);
+                    for (uint32_t k = 0; k < scan.size(); ++k) got.lates += late[k].raw();
+                } catch (const DbfError&) {
+                    ++got.faults;
+                    got.faultAt = scan.first();
+                }
+            }
+        }
+        return got;
+    };
+    const uint64_t before = tav::dbf::testing::chunksDecodedAhead();
+    const Read ahead = scanAll();
+    EXPECT_GT(tav::dbf::testing::chunksDecodedAhead(), before);
+    tav::dbf::testing::allowScanHelpers(false);
+    const uint64_t without = tav::dbf::testing::chunksDecodedAhead();
+    const Read alone = scanAll();
+    tav::dbf::testing::allowScanHelpers(true);
+    EXPECT_EQ(tav::dbf::testing::chunksDecodedAhead(), without);
+    EXPECT_EQ(ahead, alone);
+    EXPECT_EQ(ahead.live, int64_t(t.liveCount()));
+    EXPECT_EQ(ahead.faults, 1u);
+    EXPECT_EQ(ahead.faultAt, (bad - 1) / ColumnScan::kBlock * ColumnScan::kBlock + 1);
+    EXPECT_EQ(t.sum("amount"), [&] {
+        Decimal s;
+        for (uint32_t r = 1; r <= rows; ++r)
+            if (!t.isDeleted(r)) s += t.record(r).number(1);
+        return s;
+    }());
+}
+
+// The wide field in a decoded-ahead block is refused there and nowhere else.
+TEST(DbfColumns, AFaultAheadIsToldInItsBlockOnly) {
+    tav::test::TempDir tmp;
+    const std::string p = tmp.path() + "/fault";
+    Table::create(p, {{"gross", 'N', 20, 4}});
+    const uint32_t rows = 20000;
+    {
+        Table t = Table::open(p);
+        for (uint32_t r = 1; r <= rows; ++r) t.append({{"gross", Decimal(int64_t(r))}});
+    }
+    std::string bytes = readBytes(p + ".dbf");
+    const size_t headerLen = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
+    const size_t recLen = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
+    const uint32_t bad = 19000;
+    bytes.replace(headerLen + (bad - 1) * recLen + 1, 20, "12345678901234567890");
+    writeBytes(p + ".dbf", bytes);
+    Table::invalidate(p);
+    Table t = Table::open(p);
+    ColumnScan scan(t);
+    int64_t sum = 0;
+    uint32_t faults = 0;
+    while (scan.next()) {
+        try {
+            const Decimal* g = scan.numbers(0);
+            for (uint32_t k = 0; k < scan.size(); ++k) sum += g[k].raw() / 10000;
+        } catch (const DbfError& e) {
+            ++faults;
+            EXPECT_LE(scan.first(), bad);
+            EXPECT_GT(scan.first() + scan.size(), bad);
+            EXPECT_NE(std::string(e.what()).find("fault.dbf"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(faults, 1u);
+    const uint32_t b0 = (bad - 1) / ColumnScan::kBlock * ColumnScan::kBlock + 1;
+    int64_t expected = int64_t(rows) * (rows + 1) / 2;
+    for (uint32_t r = b0; r < b0 + ColumnScan::kBlock; ++r) expected -= r;
+    EXPECT_EQ(sum, expected);
+}

@@ -1,8 +1,16 @@
 #include "platform/dbf/columns.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -179,12 +187,194 @@ __attribute__((target("avx2"))) uint64_t plainNumbersWide(const uint8_t* rec, ui
 }
 #endif
 
+enum Kind : uint8_t { kText = 1, kNumber = 2, kDate = 4, kBool = 8 };
+
+// One field of records first..first+n-1 (n at most a block), decoded. `prefetch` is
+// called between fields' worth of work; the readers that are not fast give the rest.
+void decodeTexts(const detail::RecordLayout* l, uint32_t first, uint32_t n, int field, bool wide, std::string_view* out) {
+    const FieldSlot& s = l->fieldReads[size_t(field)];
+    const uint8_t* rec = l->records + size_t(first - 1) * l->recLen;
+#if defined(__SSE2__)
+    if (s.read == Read::Text) {
+#if defined(TAV_WIDE_VECTORS)
+        // a field of several windows: its width is where its last window ends
+        const int width = s.at - int(s.offset) + 16;
+        if (wide && s.chunks > 1 && width <= 64 && (width > 32 || s.offset + uint32_t(width) >= 32)) {
+            if (width <= 32) texts32(rec, l->recLen, n, s.offset, width, out);
+            else texts64(rec, l->recLen, n, s.offset, width, out);
+            return;
+        }
+#else
+        (void)wide;
+#endif
+        switch (s.chunks) {
+            case 1: narrowTexts(rec, l->recLen, n, s, out); return;
+            case 2: wideTexts<2>(rec, l->recLen, n, s, out); return;
+            case 3: wideTexts<3>(rec, l->recLen, n, s, out); return;
+            case 4: wideTexts<4>(rec, l->recLen, n, s, out); return;
+            default:
+                for (uint32_t k = 0; k < n; ++k, rec += l->recLen)
+                    out[k] = std::string_view(reinterpret_cast<const char*>(rec + s.offset), detail::textLength(rec, s));
+                return;
+        }
+    }
+#endif
+    (void)wide;
+    for (uint32_t k = 0; k < n; ++k) out[k] = RecordView(l, first + k).text(field);
+}
+
+void decodeNumbers(const detail::RecordLayout* l, uint32_t first, uint32_t n, int field, bool wide, Decimal* out) {
+    static_assert(ColumnScan::kBlock <= 64, "a bit per record of a block");
+    const FieldSlot& s = l->fieldReads[size_t(field)];
+    uint64_t other = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    if (s.read == Read::Number) {
+        const uint8_t* rec = l->records + size_t(first - 1) * l->recLen;
+#if defined(TAV_WIDE_VECTORS)
+        if (wide) other = plainNumbersWide(rec, l->recLen, n, s, out);
+        else
+#endif
+            other = plainNumbers(rec, l->recLen, 0, n, s, out);
+    }
+    (void)wide;
+    for (; other; other &= other - 1) {
+        const uint32_t k = uint32_t(__builtin_ctzll(other));
+        out[k] = RecordView(l, first + k).number(field);
+    }
+}
+
+void decodeDates(const detail::RecordLayout* l, uint32_t first, uint32_t n, int field, Date* out) {
+    const FieldSlot& s = l->fieldReads[size_t(field)];
+    if (s.read == Read::Date) {
+        const uint8_t* rec = l->records + size_t(first - 1) * l->recLen;
+        for (uint32_t k = 0; k < n; ++k, rec += l->recLen) out[k] = Date::fromJulian(julianAt(rec, s));
+    } else {
+        for (uint32_t k = 0; k < n; ++k) out[k] = RecordView(l, first + k).date(field);
+    }
+}
+
+void decodeBools(const detail::RecordLayout* l, uint32_t first, uint32_t n, int field, bool* out) {
+    const FieldSlot& s = l->fieldReads[size_t(field)];
+    if (s.read == Read::Logical) {
+        const uint8_t* rec = l->records + size_t(first - 1) * l->recLen + s.offset;
+        for (uint32_t k = 0; k < n; ++k, rec += l->recLen) {
+            const int b = *rec | 0x20;
+            out[k] = b == 't' || b == 'y';
+        }
+    } else {
+        for (uint32_t k = 0; k < n; ++k) out[k] = RecordView(l, first + k).boolean(field);
+    }
+}
+
+// Helper threads that run the items of one job at a time with the thread that asks,
+// which returns when every item is done. An item is claimed under its job's number,
+// so a helper late for one job never runs another's items with it.
+class Helpers {
+public:
+    explicit Helpers(unsigned n) {
+        for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { wait(); });
+        for (auto& t : threads_) t.detach();   // they live as long as the process
+    }
+    size_t size() const { return threads_.size() + 1; }
+
+    void run(uint32_t items, const std::function<void(uint32_t)>& job) {
+        uint32_t number;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            number = ++jobNumber_;
+            job_ = &job;
+            items_ = items;
+            left_ = items;
+            next_.store(uint64_t(number) << 32);
+        }
+        wake_.notify_all();
+        work(number, items, job);
+        std::unique_lock<std::mutex> lock(m_);
+        done_.wait(lock, [&] { return left_ == 0; });
+    }
+
+private:
+    void work(uint32_t number, uint32_t items, const std::function<void(uint32_t)>& job) {
+        for (;;) {
+            uint64_t v = next_.load();
+            if (uint32_t(v >> 32) != number || uint32_t(v) >= items) return;
+            if (!next_.compare_exchange_weak(v, v + 1)) continue;
+            job(uint32_t(v));
+            std::lock_guard<std::mutex> lock(m_);
+            if (--left_ == 0) done_.notify_all();
+        }
+    }
+    void wait() {
+        uint32_t seen = 0;
+        for (;;) {
+            uint32_t number, items;
+            const std::function<void(uint32_t)>* job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                wake_.wait(lock, [&] { return jobNumber_ != seen; });
+                seen = number = jobNumber_;
+                items = items_;
+                job = job_;   // alive until every item of its number is done
+            }
+            work(number, items, *job);
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    uint32_t jobNumber_ = 0, items_ = 0, left_ = 0;
+    const std::function<void(uint32_t)>* job_ = nullptr;
+    std::atomic<uint64_t> next_{0};   // job number, next item
+    std::vector<std::thread> threads_;
+};
+
+bool gHelpersAllowed = true;
+std::atomic<uint64_t> gChunksAhead{0};
+
+// The process's helpers, made on first use; none on a machine of one processor, and
+// none in a child forked after they were made (it has no threads but its own).
+Helpers* helpers() {
+    static const pid_t owner = ::getpid();
+    static Helpers* const pool = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores > 1 ? new Helpers(std::min(cores - 1, 3u)) : nullptr;
+    }();
+    return gHelpersAllowed && ::getpid() == owner ? pool : nullptr;
+}
+
+// Records per chunk of blocks decoded ahead: enough work to share that waking the
+// helpers costs little beside it.
+constexpr uint32_t kChunkBlocks = 128;
+
+}  // namespace
+
+// The blocks of one chunk, decoded for the fields and kinds of the plan: a block's
+// arrays lie one after another, and the blocks in order, so that reading them goes
+// through memory in one direction (they were written by other processors' caches).
+struct ColumnScan::Chunk {
+    uint64_t index = UINT64_MAX;
+    size_t blockBytes = 0;
+    std::vector<size_t> at;                   // per entry: its array in a block's
+    std::unique_ptr<std::byte[]> bytes;
+    std::vector<std::exception_ptr> faults;   // per entry and block of the chunk
+    std::byte* block(uint32_t b) { return bytes.get() + size_t(b) * blockBytes; }
+};
+
+namespace {
+size_t valueSize(uint8_t kind) {
+    switch (kind) {
+        case kText: return sizeof(std::string_view);
+        case kNumber: return sizeof(Decimal);
+        case kDate: return sizeof(Date);
+        default: return sizeof(bool);
+    }
+}
 }  // namespace
 
 ColumnScan::ColumnScan(const Table& table) : table_(table) {
     count_ = table.recCount();   // refuses a closed table
     if (count_ > 0) layout_ = table.record(1).t_;
     columns_.resize(size_t(table.fieldCount()));
+    kindsRead_.assign(columns_.size(), 0);
 #if defined(TAV_WIDE_VECTORS)
     wide_ = gWideAllowed && __builtin_cpu_supports("avx2");
 #endif
@@ -202,9 +392,19 @@ bool ColumnScan::next() {
     first_ = start;
     size_ = std::min(kBlock, count_ - start + 1);
     ++block_;
+    const uint64_t chunk = (start - 1) / kBlock / kChunkBlocks;
+    if (chunk > 0 && !plan_.empty() && (!chunk_ || chunk_->index != chunk)) decodeChunk(chunk);
     const uint64_t later = uint64_t(start) + 2 * kBlock;
     aheadLeft_ = 0;
-    if (later <= count_) {
+    if (chunk_ && chunk_->index == chunk) {
+        // the next block's decoded arrays, a slice per column read
+        const uint32_t b = (start - 1) / kBlock % kChunkBlocks;
+        if (b + 1 < kChunkBlocks && uint64_t(start) + kBlock <= count_) {
+            ahead_ = reinterpret_cast<const uint8_t*>(chunk_->block(b + 1));
+            aheadLeft_ = chunk_->blockBytes;
+            aheadSlice_ = (chunk_->blockBytes / 64 / plan_.size() + 1) * 64;
+        }
+    } else if (later <= count_) {
         const size_t records = std::min<uint64_t>(kBlock, count_ - later + 1);
         ahead_ = layout_->records + size_t(later - 1) * layout_->recLen;
         aheadLeft_ = records * layout_->recLen;
@@ -212,6 +412,85 @@ bool ColumnScan::next() {
         aheadSlice_ = (lines + reads - 1) / reads * 64;
     }
     return true;
+}
+
+void ColumnScan::decodeChunk(uint64_t chunk) {
+    Helpers* pool = helpers();
+    if (!pool) return;
+    if (!chunk_) {
+        chunk_ = std::make_unique<Chunk>();
+        for (const auto& entry : plan_) {
+            chunk_->at.push_back(chunk_->blockBytes);
+            chunk_->blockBytes += (valueSize(entry.second) * kBlock + 63) / 64 * 64;
+        }
+        chunk_->bytes.reset(new std::byte[chunk_->blockBytes * kChunkBlocks]);
+        chunk_->faults.resize(plan_.size() * kChunkBlocks);
+    }
+    Chunk& c = *chunk_;
+    c.index = UINT64_MAX;   // until decoded whole
+    std::fill(c.faults.begin(), c.faults.end(), nullptr);
+    const uint32_t firstBlock = uint32_t(chunk * kChunkBlocks);
+    const uint32_t blocks = std::min<uint32_t>(kChunkBlocks, (count_ - 1) / kBlock + 1 - firstBlock);
+    const uint32_t parts = uint32_t(std::min<size_t>(pool->size(), blocks));
+    const detail::RecordLayout* l = layout_;
+    const bool wide = wide_;
+    const uint32_t count = count_;
+    // each part a run of blocks, decoded block by block (a block's records stay in the
+    // cache for all its fields) with the block after next fetched meanwhile
+    std::function<void(uint32_t)> job = [&](uint32_t part) {
+        const uint32_t from = blocks * part / parts, to = blocks * (part + 1) / parts;
+        for (uint32_t b = from; b < to; ++b) {
+            const uint32_t first = (firstBlock + b) * kBlock + 1;
+            const uint32_t n = std::min(kBlock, count - first + 1);
+            const uint8_t* later = nullptr;
+            size_t laterBytes = 0, slice = 0;
+            if (b + 2 < to) {
+                later = l->records + size_t(first - 1 + 2 * kBlock) * l->recLen;
+                laterBytes = size_t(std::min(kBlock, count - (first + 2 * kBlock) + 1)) * l->recLen;
+                slice = (laterBytes / 64 / plan_.size() + 1) * 64;
+            }
+            for (size_t e = 0; e < plan_.size(); ++e) {
+                const size_t bytes = std::min(slice, laterBytes);
+                for (size_t o = 0; o < bytes; o += 64) __builtin_prefetch(later + o, 0, 2);
+                later += bytes;
+                laterBytes -= bytes;
+                const auto [field, kind] = plan_[e];
+                std::byte* out = c.block(b) + c.at[e];
+                try {
+                    switch (kind) {
+                        case kText: decodeTexts(l, first, n, field, wide, reinterpret_cast<std::string_view*>(out)); break;
+                        case kNumber: decodeNumbers(l, first, n, field, wide, reinterpret_cast<Decimal*>(out)); break;
+                        case kDate: decodeDates(l, first, n, field, reinterpret_cast<Date*>(out)); break;
+                        default: decodeBools(l, first, n, field, reinterpret_cast<bool*>(out)); break;
+                    }
+                } catch (...) {
+                    c.faults[e * kChunkBlocks + b] = std::current_exception();
+                }
+            }
+        }
+    };
+    pool->run(parts, job);
+    c.index = chunk;
+    gChunksAhead.fetch_add(1);
+}
+
+const void* ColumnScan::decodedAhead(int field, uint8_t kind) {
+    if (!chunk_ || chunk_->index != (first_ - 1) / kBlock / kChunkBlocks) return nullptr;
+    for (size_t e = 0; e < plan_.size(); ++e) {
+        if (plan_[e].first != field || plan_[e].second != kind) continue;
+        const uint32_t b = (first_ - 1) / kBlock % kChunkBlocks;
+        if (chunk_->faults[e * kChunkBlocks + b]) std::rethrow_exception(chunk_->faults[e * kChunkBlocks + b]);
+        prefetchSome();
+        return chunk_->block(b) + chunk_->at[e];
+    }
+    return nullptr;
+}
+
+// The first chunk makes the plan: what a scan reads there it reads in every block.
+void ColumnScan::noteRead(int field, uint8_t kind) {
+    if ((first_ - 1) / kBlock >= kChunkBlocks || (kindsRead_[size_t(field)] & kind)) return;
+    kindsRead_[size_t(field)] |= kind;
+    plan_.emplace_back(field, kind);
 }
 
 void ColumnScan::prefetchSome() {
@@ -227,7 +506,6 @@ ColumnScan::Column& ColumnScan::column(int field) {
     if (size_ == 0) throw DbfError("Table " + table_.path() + ": a column was read outside a block of its scan");
     auto& c = columns_[size_t(field)];
     if (!c) c = std::make_unique<Column>();
-    prefetchSome();
     return *c;
 }
 
@@ -243,91 +521,51 @@ const bool* ColumnScan::deleted() {
 const std::string_view* ColumnScan::texts(int field) {
     Column& c = column(field);
     if (c.textBlock == block_) return c.texts;
+    if (const void* p = decodedAhead(field, kText)) return static_cast<const std::string_view*>(p);
+    noteRead(field, kText);
+    prefetchSome();
+    decodeTexts(layout_, first_, size_, field, wide_, c.texts);
     c.textBlock = block_;
-    const FieldSlot& s = layout_->fieldReads[size_t(field)];
-    const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
-#if defined(__SSE2__)
-    if (s.read == Read::Text) {
-#if defined(TAV_WIDE_VECTORS)
-        // a field of several windows: its width is where its last window ends
-        const int width = s.at - int(s.offset) + 16;
-        if (wide_ && s.chunks > 1 && width <= 64 && (width > 32 || s.offset + uint32_t(width) >= 32)) {
-            if (width <= 32) texts32(rec, layout_->recLen, size_, s.offset, width, c.texts);
-            else texts64(rec, layout_->recLen, size_, s.offset, width, c.texts);
-            return c.texts;
-        }
-#endif
-        switch (s.chunks) {
-            case 1: narrowTexts(rec, layout_->recLen, size_, s, c.texts); return c.texts;
-            case 2: wideTexts<2>(rec, layout_->recLen, size_, s, c.texts); return c.texts;
-            case 3: wideTexts<3>(rec, layout_->recLen, size_, s, c.texts); return c.texts;
-            case 4: wideTexts<4>(rec, layout_->recLen, size_, s, c.texts); return c.texts;
-            default:
-                for (uint32_t k = 0; k < size_; ++k, rec += layout_->recLen)
-                    c.texts[k] = std::string_view(reinterpret_cast<const char*>(rec + s.offset), detail::textLength(rec, s));
-                return c.texts;
-        }
-    }
-#endif
-    for (uint32_t k = 0; k < size_; ++k) c.texts[k] = RecordView(layout_, first_ + k).text(field);
     return c.texts;
 }
 
 const Decimal* ColumnScan::numbers(int field) {
-    static_assert(kBlock <= 64, "a bit per record of a block");
     Column& c = column(field);
     if (c.numberBlock == block_) return c.numbers;
+    if (const void* p = decodedAhead(field, kNumber)) return static_cast<const Decimal*>(p);
+    noteRead(field, kNumber);
+    prefetchSome();
+    decodeNumbers(layout_, first_, size_, field, wide_, c.numbers);
     c.numberBlock = block_;
-    const FieldSlot& s = layout_->fieldReads[size_t(field)];
-    uint64_t other = size_ == 64 ? ~uint64_t(0) : (uint64_t(1) << size_) - 1;
-    if (s.read == Read::Number) {
-        const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
-#if defined(TAV_WIDE_VECTORS)
-        if (wide_) other = plainNumbersWide(rec, layout_->recLen, size_, s, c.numbers);
-        else
-#endif
-            other = plainNumbers(rec, layout_->recLen, 0, size_, s, c.numbers);
-    }
-    for (; other; other &= other - 1) {
-        const uint32_t k = uint32_t(__builtin_ctzll(other));
-        c.numbers[k] = RecordView(layout_, first_ + k).number(field);
-    }
     return c.numbers;
 }
 
 const Date* ColumnScan::dates(int field) {
     Column& c = column(field);
     if (c.dateBlock == block_) return c.dates;
+    if (const void* p = decodedAhead(field, kDate)) return static_cast<const Date*>(p);
+    noteRead(field, kDate);
+    prefetchSome();
+    decodeDates(layout_, first_, size_, field, c.dates);
     c.dateBlock = block_;
-    const FieldSlot& s = layout_->fieldReads[size_t(field)];
-    if (s.read == Read::Date) {
-        const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
-        for (uint32_t k = 0; k < size_; ++k, rec += layout_->recLen) c.dates[k] = Date::fromJulian(julianAt(rec, s));
-    } else {
-        for (uint32_t k = 0; k < size_; ++k) c.dates[k] = RecordView(layout_, first_ + k).date(field);
-    }
     return c.dates;
 }
 
 const bool* ColumnScan::booleans(int field) {
     Column& c = column(field);
     if (c.boolBlock == block_) return c.bools;
+    if (const void* p = decodedAhead(field, kBool)) return static_cast<const bool*>(p);
+    noteRead(field, kBool);
+    prefetchSome();
+    decodeBools(layout_, first_, size_, field, c.bools);
     c.boolBlock = block_;
-    const FieldSlot& s = layout_->fieldReads[size_t(field)];
-    if (s.read == Read::Logical) {
-        const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen + s.offset;
-        for (uint32_t k = 0; k < size_; ++k, rec += layout_->recLen) {
-            const int b = *rec | 0x20;
-            c.bools[k] = b == 't' || b == 'y';
-        }
-    } else {
-        for (uint32_t k = 0; k < size_; ++k) c.bools[k] = RecordView(layout_, first_ + k).boolean(field);
-    }
     return c.bools;
 }
 
 namespace testing {
 void allowWideVectors(bool allow) { gWideAllowed = allow; }
+void allowScanHelpers(bool allow) { gHelpersAllowed = allow; }
+uint64_t chunksDecodedAhead() { return gChunksAhead.load(); }
 }  // namespace testing
 
 }  // namespace tav::dbf

@@ -14,6 +14,11 @@
 //     }
 //
 // The table must stay open and must not be written while the scan is in use.
+//
+// Past its first chunk of blocks, a large table's later chunks are decoded ahead for
+// the fields and kinds the first chunk read, on a few helper threads at once; that
+// happens only inside next(), never while the caller's own code runs. A fault met
+// ahead (a number too large to hold) is thrown when that field of that block is read.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -47,8 +52,13 @@ public:
 
 private:
     struct Column;
+    struct Chunk;
     Column& column(int field);
     void prefetchSome();
+    // The arrays of this block decoded ahead for (field, kind), or none.
+    const void* decodedAhead(int field, uint8_t kind);
+    void noteRead(int field, uint8_t kind);
+    void decodeChunk(uint64_t chunk);
 
     const Table& table_;
     const detail::RecordLayout* layout_;
@@ -63,6 +73,11 @@ private:
     // is in the cache by the time it is decoded
     const uint8_t* ahead_ = nullptr;
     size_t aheadLeft_ = 0, aheadSlice_ = 0;
+    // What the first chunk of blocks read (kinds by field, in the order first read):
+    // later chunks of a large table are decoded ahead by several threads at once.
+    std::vector<uint8_t> kindsRead_;
+    std::vector<std::pair<int, uint8_t>> plan_;
+    std::unique_ptr<Chunk> chunk_;
 };
 
 }  // namespace tav::dbf

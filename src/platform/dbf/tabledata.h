@@ -281,6 +281,10 @@ void runRewriteHook(int stage);
 // Whether column scans begun from now on may use 256-bit vectors where the processor
 // has them (the default), so that tests can read through both ways.
 void allowWideVectors(bool allow);
+// Whether column scans may decode a large table's later blocks on helper threads (the
+// default), and how many chunks of blocks were so decoded in this process.
+void allowScanHelpers(bool allow);
+uint64_t chunksDecodedAhead();
 }  // namespace testing
 
 }  // namespace tav::dbf
