@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "dbf_input.h"
+#include "platform/dbf/columns.h"
 #include "platform/dbf/table.h"
 
 namespace {
@@ -68,6 +70,58 @@ void readEverything(const Table& t) {
     }
 }
 
+// One field of one record as the record view reads it, or nothing where it refuses.
+template <class Read>
+auto viewRead(const Table& t, uint32_t r, Read read) -> std::optional<decltype(read(t.record(r)))> {
+    try {
+        return read(t.record(r));
+    } catch (const DbfError&) {
+        return std::nullopt;
+    }
+}
+
+// The column scan reads every field of every block as the record views do, and refuses
+// a block's field only where a record view refuses it too.
+template <class Values, class Read>
+void sameAsViews(const Table& t, ColumnScan& s, Values (ColumnScan::*column)(int), int i, Read read) {
+    try {
+        const auto values = (s.*column)(i);
+        for (uint32_t k = 0; k < s.size(); ++k) {
+            const auto v = viewRead(t, s.first() + k, read);
+            if (!v || !(*v == values[k])) std::abort();
+        }
+    } catch (const DbfError&) {
+        bool refused = false;
+        for (uint32_t k = 0; k < s.size(); ++k) refused = refused || !viewRead(t, s.first() + k, read);
+        if (!refused) std::abort();
+    }
+}
+
+void scanEverything(const Table& t) {
+    ColumnScan scan(t);
+    while (scan.next()) {
+        const bool* gone = scan.deleted();
+        for (uint32_t k = 0; k < scan.size(); ++k)
+            if (gone[k] != t.record(scan.first() + k).deleted()) std::abort();
+        for (int i = 0; i < t.fieldCount(); ++i) {
+            switch (t.fields()[size_t(i)].type) {
+                case 'C': case 'M':
+                    sameAsViews(t, scan, &ColumnScan::texts, i, [i](const RecordView& v) { return v.text(i); });
+                    break;
+                case 'N': case 'F': case 'I':
+                    sameAsViews(t, scan, &ColumnScan::numbers, i, [i](const RecordView& v) { return v.number(i); });
+                    break;
+                case 'D':
+                    sameAsViews(t, scan, &ColumnScan::dates, i, [i](const RecordView& v) { return v.date(i); });
+                    break;
+                case 'L':
+                    sameAsViews(t, scan, &ColumnScan::booleans, i, [i](const RecordView& v) { return v.boolean(i); });
+                    break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Table::invalidate(base + ".dbf");
     try {
         Table t = Table::open(base + ".dbf");
+        scanEverything(t);
         readEverything(t);
     } catch (const DbfError&) {
         // a damaged table is refused: that is the sound answer
