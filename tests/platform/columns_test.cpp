@@ -163,6 +163,7 @@ TEST(DbfColumns, BlocksEndWhereTheRecordsDo) {
     {
         ColumnScan empty(t);
         EXPECT_FALSE(empty.next());
+        EXPECT_THROW(empty.deleted(), DbfError);
     }
     uint32_t total = 0;
     for (uint32_t n : {1u, 2u, 63u, 64u, 65u, 128u, 129u}) {
@@ -205,6 +206,7 @@ TEST(DbfColumns, BadReadsAreRefused) {
 
     ColumnScan scan(t);
     EXPECT_THROW(scan.texts(0), DbfError);   // before the first block
+    EXPECT_THROW(scan.deleted(), DbfError);
     ASSERT_TRUE(scan.next());
     EXPECT_EQ(scan.numbers(1)[63], Decimal(64));
     EXPECT_THROW(scan.texts(2), DbfError);

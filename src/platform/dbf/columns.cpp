@@ -375,6 +375,7 @@ ColumnScan::ColumnScan(const Table& table) : table_(table) {
     if (count_ > 0) layout_ = table.record(1).t_;
     columns_.resize(size_t(table.fieldCount()));
     kindsRead_.assign(columns_.size(), 0);
+    entryOf_.assign(columns_.size() * 4, -1);
 #if defined(TAV_WIDE_VECTORS)
     wide_ = gWideAllowed && __builtin_cpu_supports("avx2");
 #endif
@@ -476,12 +477,13 @@ void ColumnScan::decodeChunk(uint64_t chunk) {
 
 const void* ColumnScan::decodedAhead(int field, uint8_t kind) {
     if (!chunk_ || chunk_->index != (first_ - 1) / kBlock / kChunkBlocks) return nullptr;
-    for (size_t e = 0; e < plan_.size(); ++e) {
-        if (plan_[e].first != field || plan_[e].second != kind) continue;
+    const int e = entryOf_[size_t(field) * 4 + size_t(__builtin_ctz(kind))];
+    if (e >= 0) {
         const uint32_t b = (first_ - 1) / kBlock % kChunkBlocks;
-        if (chunk_->faults[e * kChunkBlocks + b]) std::rethrow_exception(chunk_->faults[e * kChunkBlocks + b]);
+        const std::exception_ptr& fault = chunk_->faults[size_t(e) * kChunkBlocks + b];
+        if (fault) std::rethrow_exception(fault);
         prefetchSome();
-        return chunk_->block(b) + chunk_->at[e];
+        return chunk_->block(b) + chunk_->at[size_t(e)];
     }
     return nullptr;
 }
@@ -490,6 +492,7 @@ const void* ColumnScan::decodedAhead(int field, uint8_t kind) {
 void ColumnScan::noteRead(int field, uint8_t kind) {
     if ((first_ - 1) / kBlock >= kChunkBlocks || (kindsRead_[size_t(field)] & kind)) return;
     kindsRead_[size_t(field)] |= kind;
+    entryOf_[size_t(field) * 4 + size_t(__builtin_ctz(kind))] = int(plan_.size());
     plan_.emplace_back(field, kind);
 }
 
@@ -510,6 +513,7 @@ ColumnScan::Column& ColumnScan::column(int field) {
 }
 
 const bool* ColumnScan::deleted() {
+    if (size_ == 0) throw DbfError("Table " + table_.path() + ": a column was read outside a block of its scan");
     if (deletedBlock_ != block_) {
         const uint8_t* rec = layout_->records + size_t(first_ - 1) * layout_->recLen;
         for (uint32_t k = 0; k < size_; ++k, rec += layout_->recLen) deleted_[k] = rec[0] == '*';

@@ -77,6 +77,7 @@ private:
     // later chunks of a large table are decoded ahead by several threads at once.
     std::vector<uint8_t> kindsRead_;
     std::vector<std::pair<int, uint8_t>> plan_;
+    std::vector<int> entryOf_;   // per field and kind, its entry in the plan, or -1
     std::unique_ptr<Chunk> chunk_;
 };
 
