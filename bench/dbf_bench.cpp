@@ -267,9 +267,12 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
         }
     });
 
-    // packing with a tenth of the rows deleted against a copy forced to the disk
+    // packing with a tenth of the rows deleted against a copy forced to the disk, in
+    // turns (the disk's pace drifts), each its best round
     std::string packed = dir + "/pack.dbf";
-    for (int run = 0; run < 3; ++run) {
+    f.copy = 1e30;
+    for (int run = 0; run < 5; ++run) {
+        f.copy = std::min(f.copy, timed([&] { copySynced(p, dir + "/copy.dbf"); }));
         std::filesystem::copy_file(p, packed, std::filesystem::copy_options::overwrite_existing);
         Table::invalidate(packed);
         {
@@ -282,7 +285,6 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
         });
         f.pack = run == 0 ? one : std::min(f.pack, one);
     }
-    f.copy = best(3, [&] { copySynced(p, dir + "/copy.dbf"); });
     Table::invalidate(packed);
     Table::invalidate(p);
     for (const char* leaf : {"/pack.dbf", "/copy.dbf"}) std::filesystem::remove(dir + leaf);
