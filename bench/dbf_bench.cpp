@@ -16,6 +16,7 @@
 
 #include "platform/dbf/columns.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/tabledata.h"
 
 using namespace tav::dbf;
 using tav::Decimal;
@@ -164,7 +165,7 @@ int verdict(const char* what, double ratio, double target) {
 
 struct Figures {
     size_t bytes = 0;
-    double append = 0, raw = 0, read = 0, scan = 0, rowScan = 0, open = 0, seeks = 0, keptOpen = 0, reopen = 0, pack = 0, copy = 0;
+    double append = 0, raw = 0, read = 0, scan = 0, scanAlone = 0, rowScan = 0, open = 0, seeks = 0, keptOpen = 0, reopen = 0, pack = 0, copy = 0;
 };
 
 // Every figure for a table of `rows` rows made of the generated rows, in turn.
@@ -227,18 +228,21 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
         }
     };
     readOnce(p);   // warm the system's cache
-    int64_t sink = 0, rowSink = 0;
-    f.read = f.scan = f.rowScan = f.open = 1e30;
+    int64_t sink = 0, rowSink = 0, aloneSink = 0;
+    f.read = f.scan = f.scanAlone = f.rowScan = f.open = 1e30;
     for (int round = 0; round < 15; ++round) {
         f.read = std::min(f.read, timed([&] { volatile size_t n = readOnce(p); (void)n; }));
         f.scan = std::min(f.scan, timed([&] { columnScan(sink); }));
+        tav::dbf::testing::allowScanHelpers(false);
+        f.scanAlone = std::min(f.scanAlone, timed([&] { columnScan(aloneSink); }));
+        tav::dbf::testing::allowScanHelpers(true);
         f.rowScan = std::min(f.rowScan, timed([&] { rowScan(rowSink); }));
         f.open = std::min(f.open, timed([&] {
             Table::invalidate(p);
             Table t = Table::open(p);
         }));
     }
-    if (sink != rowSink) {   // both ran as often over the same rows
+    if (sink != rowSink || aloneSink != rowSink) {   // each ran as often over the same rows
         std::printf("the column scan and the record views read different values\n");
         std::exit(1);
     }
@@ -294,9 +298,10 @@ Figures measure(const std::string& dir, uint32_t nRows, const FieldList& fields,
     std::printf("table: %u rows, %d fields, %zu bytes (checksums %lld %llu)\n", nRows, (int)fields.size(), f.bytes,
                 (long long)sink, (unsigned long long)found);
     std::printf("baselines: read %.1f ms, raw write+sync %.1f ms, copy+sync %.1f ms\n", f.read * 1e3, f.raw * 1e3, f.copy * 1e3);
-    std::printf("measured: column scan %.1f ms (open %.1f ms), row by row %.1f ms, 100k seeks %.1f ms, 10k seeks %.2f ms, 10k reopen+seek %.2f ms, append %.1f ms, pack %.1f ms\n",
-                f.scan * 1e3, f.open * 1e3, f.rowScan * 1e3, f.seeks * 1e3, f.keptOpen * 1e3, f.reopen * 1e3, f.append * 1e3, f.pack * 1e3);
+    std::printf("measured: column scan %.1f ms (open %.1f ms, on one thread %.1f ms), row by row %.1f ms, 100k seeks %.1f ms, 10k seeks %.2f ms, 10k reopen+seek %.2f ms, append %.1f ms, pack %.1f ms\n",
+                f.scan * 1e3, f.open * 1e3, f.scanAlone * 1e3, f.rowScan * 1e3, f.seeks * 1e3, f.keptOpen * 1e3, f.reopen * 1e3, f.append * 1e3, f.pack * 1e3);
     verdict("scan every field by columns / read the file once", f.scan / f.read, 4);
+    std::printf("%-62s %6.2f\n", "  the same on one thread / read the file once", f.scanAlone / f.read);
     std::printf("%-62s %6.2f\n", "scan every field row by row / read the file once", f.rowScan / f.read);
     verdict("100,000 exact seeks / one scan", f.seeks / f.scan, 1);
     verdict("10,000 reopen+seek+close / 10,000 seeks kept open", f.reopen / f.keptOpen, 2);
