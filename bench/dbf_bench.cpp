@@ -329,6 +329,8 @@ int main() {
     verdict("  pack", two.pack / one.pack, 2);
     verdict("  10,000 reopen+seek+close", two.reopen / one.reopen, 2);
     verdict("  100,000 exact seeks", two.seeks / one.seeks, 2);
+    std::printf("the baselines, doubled: read once %.2f, raw write+sync %.2f, copy+sync %.2f\n", two.read / one.read,
+                two.raw / one.raw, two.copy / one.copy);
     std::filesystem::remove_all(dir);
     return 0;   // a ratio over its target is reported, not a failure of the run
 }
