@@ -277,6 +277,7 @@ public:
     size_t size() const { return threads_.size() + 1; }
 
     void run(uint32_t items, const std::function<void(uint32_t)>& job) {
+        std::lock_guard<std::mutex> one(running_);   // scans of two threads take turns
         uint32_t number;
         {
             std::lock_guard<std::mutex> lock(m_);
@@ -287,18 +288,19 @@ public:
             next_.store(uint64_t(number) << 32);
         }
         wake_.notify_all();
-        work(number, items, job);
+        work(number, items, &job);
         std::unique_lock<std::mutex> lock(m_);
         done_.wait(lock, [&] { return left_ == 0; });
     }
 
 private:
-    void work(uint32_t number, uint32_t items, const std::function<void(uint32_t)>& job) {
+    // `job` is used only for an item claimed under `number`, while its job still waits
+    void work(uint32_t number, uint32_t items, const std::function<void(uint32_t)>* job) {
         for (;;) {
             uint64_t v = next_.load();
             if (uint32_t(v >> 32) != number || uint32_t(v) >= items) return;
             if (!next_.compare_exchange_weak(v, v + 1)) continue;
-            job(uint32_t(v));
+            (*job)(uint32_t(v));
             std::lock_guard<std::mutex> lock(m_);
             if (--left_ == 0) done_.notify_all();
         }
@@ -315,11 +317,11 @@ private:
                 items = items_;
                 job = job_;   // alive until every item of its number is done
             }
-            work(number, items, *job);
+            work(number, items, job);
         }
     }
 
-    std::mutex m_;
+    std::mutex running_, m_;
     std::condition_variable wake_, done_;
     uint32_t jobNumber_ = 0, items_ = 0, left_ = 0;
     const std::function<void(uint32_t)>* job_ = nullptr;
