@@ -1,8 +1,6 @@
 // Table handles: opening and closing, reading records, writes and their flushing.
 #include "platform/dbf/table.h"
 
-#include "platform/dbf/columns.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
