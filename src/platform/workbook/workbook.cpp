@@ -1,0 +1,408 @@
+#include "platform/workbook/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/paths/paths.h"
+#include "platform/ui/text.h"
+
+namespace fs = std::filesystem;
+
+namespace tav::workbook {
+
+std::string columnName(int col) {
+    std::string s;
+    while (col > 0) {
+        const int d = (col - 1) % 26;
+        s.insert(s.begin(), char('A' + d));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- the model
+
+Cell& Sheet::at(int row, int col) {
+    if (row < 1 || col < 1) throw std::logic_error("workbook cells are numbered from 1");
+    return rows_[row][col];
+}
+
+const Cell* Sheet::find(int row, int col) const {
+    const auto r = rows_.find(row);
+    if (r == rows_.end()) return nullptr;
+    const auto c = r->second.find(col);
+    return c == r->second.end() ? nullptr : &c->second;
+}
+
+void Sheet::setText(int row, int col, std::string_view text) {
+    Value& v = at(row, col).value;
+    v = Value{};
+    v.kind = Value::Kind::Text;
+    v.text = std::string(text);
+}
+
+void Sheet::setNumber(int row, int col, Decimal n) {
+    Value& v = at(row, col).value;
+    v = Value{};
+    v.kind = Value::Kind::Number;
+    v.number = n;
+}
+
+void Sheet::setDate(int row, int col, dbf::Date d) {
+    Value& v = at(row, col).value;
+    v = Value{};
+    if (!d.isEmpty()) {
+        v.kind = Value::Kind::Date;
+        v.date = d;
+    }
+}
+
+void Sheet::setBlank(int row, int col) { at(row, col).value = Value{}; }
+
+template <class F>
+void Sheet::each(const Range& r, F&& f) {
+    for (int row = r.firstRow; row <= r.lastRow; ++row)
+        for (int col = r.firstCol; col <= r.lastCol; ++col) f(row, col, at(row, col).format);
+}
+
+void Sheet::setFont(const Range& r, std::string_view font, double size) {
+    each(r, [&](int, int, Format& f) {
+        f.font = std::string(font);
+        f.size = size;
+    });
+}
+void Sheet::setBold(const Range& r, bool bold) {
+    each(r, [&](int, int, Format& f) { f.bold = bold; });
+}
+void Sheet::setAlign(const Range& r, HAlign h) {
+    each(r, [&](int, int, Format& f) { f.halign = h; });
+}
+void Sheet::setVAlign(const Range& r, VAlign v) {
+    each(r, [&](int, int, Format& f) { f.valign = v; });
+}
+void Sheet::setWrap(const Range& r, bool wrap) {
+    each(r, [&](int, int, Format& f) { f.wrap = wrap; });
+}
+void Sheet::setFill(const Range& r, std::optional<uint32_t> rgb) {
+    each(r, [&](int, int, Format& f) { f.fill = rgb; });
+}
+void Sheet::setLeftEdge(const Range& r, bool on) {
+    each({r.firstRow, r.firstCol, r.lastRow, r.firstCol}, [&](int, int, Format& f) { f.edges.left = on; });
+}
+void Sheet::setRightEdge(const Range& r, bool on) {
+    each({r.firstRow, r.lastCol, r.lastRow, r.lastCol}, [&](int, int, Format& f) { f.edges.right = on; });
+}
+void Sheet::setTopEdge(const Range& r, bool on) {
+    each({r.firstRow, r.firstCol, r.firstRow, r.lastCol}, [&](int, int, Format& f) { f.edges.top = on; });
+}
+void Sheet::setBottomEdge(const Range& r, bool on) {
+    each({r.lastRow, r.firstCol, r.lastRow, r.lastCol}, [&](int, int, Format& f) { f.edges.bottom = on; });
+}
+void Sheet::setRightEdges(const Range& r, bool on) {
+    each(r, [&](int, int, Format& f) { f.edges.right = on; });
+}
+
+void Sheet::merge(const Range& r) {
+    if (r.firstRow < 1 || r.firstCol < 1 || r.lastRow < r.firstRow || r.lastCol < r.firstCol)
+        throw std::logic_error("a merged range must run from its top left to its bottom right cell");
+    // every cell of the range exists, so each is written with its format
+    for (int row = r.firstRow; row <= r.lastRow; ++row)
+        for (int col = r.firstCol; col <= r.lastCol; ++col) at(row, col);
+    merges_.push_back(r);
+}
+
+void Sheet::pageBreakAbove(int row) {
+    if (row < 2) throw std::logic_error("a page break goes above row 2 or a later one");
+    breaks_.push_back(row);
+}
+
+// ---------------------------------------------------------------- the file
+
+namespace {
+
+std::string utf8(std::string_view cp1252) { return ui::fromCp1252(cp1252).toStdString(); }
+
+std::string formatKey(const Format& f, bool date) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s|%g|%d|%d|%d|%d|%d|%d%d%d%d|%d", f.font.c_str(), f.size, f.bold,
+                  int(f.halign), int(f.valign), f.wrap, f.fill ? int(*f.fill) : -1, f.edges.left, f.edges.top,
+                  f.edges.bottom, f.edges.right, date);
+    return buf;
+}
+
+uint8_t hAlign(HAlign h) {
+    switch (h) {
+        case HAlign::General: return LXW_ALIGN_NONE;
+        case HAlign::Left: return LXW_ALIGN_LEFT;
+        case HAlign::Centre: return LXW_ALIGN_CENTER;
+        case HAlign::Right: return LXW_ALIGN_RIGHT;
+        case HAlign::Justify: return LXW_ALIGN_JUSTIFY;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+uint8_t vAlign(VAlign v) {
+    switch (v) {
+        case VAlign::Bottom: return LXW_ALIGN_VERTICAL_BOTTOM;
+        case VAlign::Top: return LXW_ALIGN_VERTICAL_TOP;
+        case VAlign::Centre: return LXW_ALIGN_VERTICAL_CENTER;
+        case VAlign::Justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
+    }
+    return LXW_ALIGN_VERTICAL_BOTTOM;
+}
+
+// Where the file is written before it replaces the target: beside it, so the rename
+// stays on one file system.
+std::string savingPath(const std::string& target) {
+    const fs::path t(target);
+    return (t.parent_path() / ("~" + t.filename().string() + ".saving")).string();
+}
+
+}  // namespace
+
+struct Writer::Impl {
+    std::string temp;
+    lxw_workbook* book = nullptr;
+    lxw_worksheet* sheet = nullptr;
+    std::vector<lxw_row_t> breaks;       // of the current sheet, 0-based rows, above which
+    int lastRow = 0;                      // last row written on the current sheet
+    std::unordered_map<std::string, lxw_format*> formats;
+    // the library keeps the page-break lists it is given until the file is written
+    std::list<std::vector<lxw_row_t>> breakLists;
+    std::string fault;                    // the first fault the library reported
+
+    lxw_format* format(const Format& f, bool date) {
+        const std::string key = formatKey(f, date);
+        const auto it = formats.find(key);
+        if (it != formats.end()) return it->second;
+        lxw_format* x = workbook_add_format(book);
+        format_set_font_name(x, f.font.c_str());
+        format_set_font_size(x, f.size);
+        if (f.bold) format_set_bold(x);
+        if (f.halign != HAlign::General) format_set_align(x, hAlign(f.halign));
+        if (f.valign != VAlign::Bottom) format_set_align(x, vAlign(f.valign));
+        if (f.wrap) format_set_text_wrap(x);
+        if (f.fill) {
+            format_set_pattern(x, LXW_PATTERN_SOLID);
+            format_set_bg_color(x, lxw_color_t(*f.fill));
+        }
+        if (f.edges.left) format_set_left(x, LXW_BORDER_THIN);
+        if (f.edges.top) format_set_top(x, LXW_BORDER_THIN);
+        if (f.edges.bottom) format_set_bottom(x, LXW_BORDER_THIN);
+        if (f.edges.right) format_set_right(x, LXW_BORDER_THIN);
+        if (date) format_set_num_format(x, "dd/mm/yyyy");
+        formats.emplace(key, x);
+        return x;
+    }
+
+    void note(lxw_error e, const char* what) {
+        if (e != LXW_NO_ERROR && fault.empty()) fault = std::string(what) + ": " + lxw_strerror(e);
+    }
+
+    void writeCell(int row, int col, const Cell& c) {
+        const lxw_row_t r = lxw_row_t(row - 1);
+        const lxw_col_t k = lxw_col_t(col - 1);
+        const Value& v = c.value;
+        switch (v.kind) {
+            case Value::Kind::Text:
+                if (!v.text.empty()) {
+                    note(worksheet_write_string(sheet, r, k, utf8(v.text).c_str(), format(c.format, false)),
+                         "a text cell");
+                    return;
+                }
+                break;
+            case Value::Kind::Number:
+                note(worksheet_write_number(sheet, r, k, double(v.number.raw()) / 10000.0, format(c.format, false)),
+                     "a number cell");
+                return;
+            case Value::Kind::Date: {
+                lxw_datetime dt{v.date.year(), uint8_t(v.date.month()), uint8_t(v.date.day()), 0, 0, 0};
+                note(worksheet_write_datetime(sheet, r, k, &dt, format(c.format, true)), "a date cell");
+                return;
+            }
+            case Value::Kind::Blank: break;
+        }
+        note(worksheet_write_blank(sheet, r, k, format(c.format, false)), "a blank cell");
+    }
+
+    void closeSheet() {
+        if (!sheet) return;
+        if (!breaks.empty()) {
+            std::vector<lxw_row_t>& list = breakLists.emplace_back(breaks);
+            list.push_back(0);
+            note(worksheet_set_h_pagebreaks(sheet, list.data()), "the page breaks");
+        }
+        breaks.clear();
+    }
+};
+
+Writer::Writer(std::string targetPath) : d_(std::make_unique<Impl>()), target_(std::move(targetPath)) {
+    d_->temp = savingPath(target_);
+    std::error_code ec;
+    fs::remove(d_->temp, ec);   // a leftover of a run that did not end
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    d_->book = workbook_new_opt(d_->temp.c_str(), &options);
+    if (!d_->book) d_->fault = "the workbook could not be started";
+}
+
+Writer::~Writer() {
+    if (d_->book) {
+        // never saved: drop what was written
+        workbook_close(d_->book);
+        std::error_code ec;
+        fs::remove(d_->temp, ec);
+    }
+}
+
+void Writer::addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths) {
+    if (!d_->book) return;
+    d_->closeSheet();
+    const std::string title = utf8(name.substr(0, 31));
+    d_->sheet = workbook_add_worksheet(d_->book, title.c_str());
+    d_->lastRow = 0;
+    if (!d_->sheet) {
+        if (d_->fault.empty()) d_->fault = "the sheet \"" + title + "\" could not be added";
+        return;
+    }
+    worksheet_set_margins(d_->sheet, setup.left / 72.0, setup.right / 72.0, setup.top / 72.0, setup.bottom / 72.0);
+    if (setup.a4) worksheet_set_paper(d_->sheet, 9);
+    if (setup.portrait)
+        worksheet_set_portrait(d_->sheet);
+    else
+        worksheet_set_landscape(d_->sheet);
+    worksheet_gridlines(d_->sheet, setup.printGridlines ? LXW_SHOW_ALL_GRIDLINES : LXW_SHOW_SCREEN_GRIDLINES);
+    for (size_t i = 0; i < widths.size(); ++i)
+        worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+}
+
+void Writer::write(const Sheet& model, int firstRow) {
+    if (!d_->sheet) return;
+    const int shift = firstRow - 1;
+    if (!model.empty() && model.rows().begin()->first + shift <= d_->lastRow)
+        throw std::logic_error("workbook rows are written in order: row " +
+                               std::to_string(model.rows().begin()->first + shift) + " comes after row " +
+                               std::to_string(d_->lastRow));
+    // merges by their last row: recorded once every row of them is written
+    std::multimap<int, Range> mergesByLast;
+    for (const Range& r : model.merges()) mergesByLast.emplace(r.lastRow, r);
+    auto merge = [&](const Range& r) {
+        // the cells are written already; with no text and no format the library
+        // writes none of them again and only records the range
+        d_->note(worksheet_merge_range(d_->sheet, lxw_row_t(r.firstRow + shift - 1), lxw_col_t(r.firstCol - 1),
+                                       lxw_row_t(r.lastRow + shift - 1), lxw_col_t(r.lastCol - 1), "", nullptr),
+                 "a merged range");
+    };
+    auto pending = mergesByLast.begin();
+    for (const auto& [row, cells] : model.rows()) {
+        while (pending != mergesByLast.end() && pending->first < row) merge((pending++)->second);
+        for (const auto& [col, cell] : cells) d_->writeCell(row + shift, col, cell);
+        d_->lastRow = row + shift;
+    }
+    for (; pending != mergesByLast.end(); ++pending) merge(pending->second);
+    for (int b : model.pageBreaks()) {
+        if (int(d_->breaks.size()) >= kMaxPageBreaks)
+            throw std::logic_error("a sheet holds at most 1,023 manual page breaks");
+        d_->breaks.push_back(lxw_row_t(b + shift - 1));
+    }
+}
+
+int Writer::pageBreaks() const { return int(d_->breaks.size()); }
+
+SaveResult Writer::save() {
+    SaveResult r;
+    r.path = target_;
+    if (!d_->book) {
+        r.message = "The workbook " + target_ + " could not be written: " + d_->fault + ".";
+        return r;
+    }
+    d_->closeSheet();
+    const lxw_error e = workbook_close(d_->book);
+    d_->book = nullptr;
+    std::error_code ec;
+    if (e != LXW_NO_ERROR || !d_->fault.empty()) {
+        fs::remove(d_->temp, ec);
+        r.message = "The workbook " + target_ + " could not be written: " +
+                    (e != LXW_NO_ERROR ? std::string(lxw_strerror(e)) : d_->fault) + ".";
+        return r;
+    }
+    // an existing target of another spelling is the file to replace
+    const std::string target = paths::findExisting(target_).value_or(target_);
+    fs::rename(d_->temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(d_->temp, ignored);
+        r.message = "The workbook " + target_ + " could not be written: " + ec.message() + ".";
+        return r;
+    }
+    r.path = target;
+    r.ok = true;
+    return r;
+}
+
+// ---------------------------------------------------------------- blocks
+
+BlockWriter::BlockWriter(Writer& writer, std::string sheetName, PageSetup setup, std::vector<double> widths)
+    : w_(writer), name_(std::move(sheetName)), setup_(setup), widths_(std::move(widths)) {}
+
+void BlockWriter::startSheet() {
+    ++sheetCount_;
+    w_.addSheet(sheetCount_ == 1 ? name_ : name_ + " (" + std::to_string(sheetCount_) + ")", setup_, widths_);
+    breaksOnSheet_ = 0;
+    nextRow_ = 1;
+    breakPending_ = false;
+}
+
+void BlockWriter::add(const Sheet& block, int next) {
+    const bool full = breaksOnSheet_ >= kMaxPageBreaks;
+    if (sheetCount_ == 0 || full) {
+        finish();
+        startSheet();
+    }
+    const int start = nextRow_;
+    const int shift = start - 1;
+    const int nextOwn = next > 0 ? next : block.lastRow() + 1;
+    const int nextRow = start + nextOwn - 1;
+
+    // the held-back rows of the block before, with this block's cells over them
+    Sheet now = std::move(pending_);
+    pending_ = Sheet{};
+    for (const auto& [row, cells] : block.rows())
+        for (const auto& [col, cell] : cells) now.at(row + shift, col) = cell;
+    for (const Range& m : block.merges())
+        now.merge({m.firstRow + shift, m.firstCol, m.lastRow + shift, m.lastCol});
+    for (int b : block.pageBreaks()) now.pageBreakAbove(b + shift);
+    if (breaksOnSheet_ < kMaxPageBreaks) {
+        // the page break above the next block
+        now.pageBreakAbove(nextRow);
+        ++breaksOnSheet_;
+    }
+    breaksOnSheet_ += int(block.pageBreaks().size());
+
+    // rows from the next block's start on wait for it
+    Sheet head;
+    for (const auto& [row, cells] : now.rows())
+        for (const auto& [col, cell] : cells) (row < nextRow ? head : pending_).at(row, col) = cell;
+    for (const Range& m : now.merges()) {
+        if ((m.firstRow < nextRow) != (m.lastRow < nextRow))
+            throw std::logic_error("a merged range cannot reach into the rows of the next block");
+        (m.firstRow < nextRow ? head : pending_).merge(m);
+    }
+    for (int b : now.pageBreaks()) (b <= nextRow ? head : pending_).pageBreakAbove(b);
+    w_.write(head);
+    nextRow_ = nextRow;
+    ++blocks_;
+}
+
+void BlockWriter::finish() {
+    if (!pending_.empty() || !pending_.pageBreaks().empty()) w_.write(pending_);
+    pending_ = Sheet{};
+}
+
+}  // namespace tav::workbook

@@ -1,0 +1,216 @@
+#pragma once
+// Workbooks (.xlsx) for the user's spreadsheet program, written through libxlsxwriter.
+//
+// A Sheet is a model in memory: cells addressed by row and column numbers (both from
+// 1; column 1 is A), each with a value and its own complete format, merged ranges
+// and manual page breaks. Build a whole sheet in it, or one block of a long report.
+//
+// A Writer streams sheets to the file in row order (the library's constant-memory
+// mode), so a run of thousands of blocks never holds more than one block. A merged
+// range keeps the values and formats of all its cells: each is written in its row,
+// then the merge is recorded.
+//
+// BlockWriter lays blocks one below the other on a sheet, with a manual page break
+// above each next block; when a sheet has used every page break the format allows
+// (1,023), the next block starts on row 1 of a new sheet after it, named as the first
+// with " (2)", " (3)" and so on.
+//
+// Saving writes the workbook to a new file beside the target and renames it over
+// the target only when the whole file was written, so a failed save leaves an
+// earlier workbook as it was.
+//
+//   workbook::Writer w(path);
+//   w.addSheet("FORM 12BA", setup, {5, 41, 13, 13, 13});
+//   workbook::Sheet s;
+//   s.setText(1, 1, "FORM NO.12BA");
+//   s.merge({1, 1, 1, 5});
+//   w.write(s);
+//   workbook::SaveResult r = w.save();   // r.ok, r.message naming the path
+//
+// Texts are Windows-1252, like table text, and are always written as text (a text
+// that begins with "=" is no formula). Numbers carry no number format; dates are
+// written as date values with the format dd/mm/yyyy.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/value.h"
+#include "platform/money/decimal.h"
+
+namespace tav::workbook {
+
+enum class HAlign { General, Left, Centre, Right, Justify };
+enum class VAlign { Bottom, Top, Centre, Justify };
+
+struct Edges {
+    bool left = false, top = false, bottom = false, right = false;   // thin lines
+    bool operator==(const Edges&) const = default;
+};
+
+struct Format {
+    std::string font = "Arial";
+    double size = 10;
+    bool bold = false;
+    HAlign halign = HAlign::General;
+    VAlign valign = VAlign::Bottom;
+    bool wrap = false;
+    std::optional<uint32_t> fill;   // 0xRRGGBB, solid
+    Edges edges;
+    bool operator==(const Format&) const = default;
+};
+
+inline constexpr uint32_t kGrey = 0xC0C0C0;   // red, green and blue 192
+
+struct Value {
+    enum class Kind { Blank, Text, Number, Date };
+    Kind kind = Kind::Blank;
+    std::string text;     // Windows-1252
+    Decimal number;
+    dbf::Date date;
+    bool operator==(const Value&) const = default;
+};
+
+struct Cell {
+    Value value;
+    Format format;
+};
+
+// Rows and columns from 1, both corners inside.
+struct Range {
+    int firstRow = 1, firstCol = 1, lastRow = 1, lastCol = 1;
+    bool operator==(const Range&) const = default;
+};
+
+// Column letters: 1 -> "A", 27 -> "AA".
+std::string columnName(int col);
+
+class Sheet {
+public:
+    // Values; a cell that was not there gets the default format (Arial 10).
+    void setText(int row, int col, std::string_view text);
+    void setNumber(int row, int col, Decimal n);
+    void setDate(int row, int col, dbf::Date d);   // an empty date makes the cell blank
+    void setBlank(int row, int col);
+
+    // The cell, made when it is not there yet (blank, default format).
+    Cell& at(int row, int col);
+    const Cell* find(int row, int col) const;
+
+    // Format changes over a range: every cell of it gets the change (cells are made).
+    void setFont(const Range& r, std::string_view font, double size);
+    void setBold(const Range& r, bool bold);
+    void setAlign(const Range& r, HAlign h);
+    void setVAlign(const Range& r, VAlign v);
+    void setWrap(const Range& r, bool wrap);
+    void setFill(const Range& r, std::optional<uint32_t> rgb);
+    // Lines: the left edge of the range's first column, the right edge of its last,
+    // the top edge of its first row, the bottom edge of its last row.
+    void setLeftEdge(const Range& r, bool on);
+    void setRightEdge(const Range& r, bool on);
+    void setTopEdge(const Range& r, bool on);
+    void setBottomEdge(const Range& r, bool on);
+    // The right edge of every cell of the range (the lines between its columns too).
+    void setRightEdges(const Range& r, bool on);
+
+    void merge(const Range& r);
+    const std::vector<Range>& merges() const { return merges_; }
+
+    // A manual page break above the row.
+    void pageBreakAbove(int row);
+    const std::vector<int>& pageBreaks() const { return breaks_; }
+
+    int lastRow() const { return rows_.empty() ? 0 : rows_.rbegin()->first; }
+    const std::map<int, std::map<int, Cell>>& rows() const { return rows_; }
+    bool empty() const { return rows_.empty(); }
+
+private:
+    template <class F>
+    void each(const Range& r, F&& f);
+    std::map<int, std::map<int, Cell>> rows_;
+    std::vector<Range> merges_;
+    std::vector<int> breaks_;
+};
+
+struct PageSetup {
+    // points
+    double top = 54, bottom = 54, left = 50.4, right = 50.4;
+    bool a4 = true;
+    bool portrait = true;
+    bool printGridlines = false;
+};
+
+struct SaveResult {
+    bool ok = false;
+    std::string path;      // the target
+    std::string message;   // when not ok: what failed, naming the path
+};
+
+// The manual page breaks one sheet can hold.
+inline constexpr int kMaxPageBreaks = 1023;
+
+class Writer {
+public:
+    explicit Writer(std::string targetPath);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Starts a sheet after the others; earlier sheets can no longer be written.
+    // Names longer than 31 characters are cut (the format's limit).
+    void addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths);
+    // Writes the model's cells into the current sheet, its row 1 at `firstRow`. Rows
+    // above the last one written before are no longer reachable: writing there is
+    // a programming fault (std::logic_error). Merges and page breaks move with the
+    // rows. Page breaks beyond kMaxPageBreaks on one sheet are a fault too.
+    void write(const Sheet& model, int firstRow = 1);
+    // Page breaks of the current sheet so far.
+    int pageBreaks() const;
+
+    // Writes the file beside the target and renames it over the target. After a
+    // failure the target is as it was and nothing is left beside it.
+    SaveResult save();
+
+    const std::string& target() const { return target_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    std::string target_;
+};
+
+// Blocks one below the other, a page break above each next block, continuation
+// sheets when the page breaks of a sheet run out.
+class BlockWriter {
+public:
+    BlockWriter(Writer& writer, std::string sheetName, PageSetup setup, std::vector<double> widths);
+
+    // Lays the block from the next free row. `next` is the block's own row at which
+    // the next block starts (a page break goes above it); the block's rows from
+    // there on are kept and laid under the next block, whose cells take their place
+    // where both have one. 0: the row after the block's last.
+    void add(const Sheet& block, int next = 0);
+    // Writes what is still held back. Call before Writer::save.
+    void finish();
+
+    int sheets() const { return sheetCount_; }
+    int blocks() const { return blocks_; }
+
+private:
+    void startSheet();
+    Writer& w_;
+    std::string name_;
+    PageSetup setup_;
+    std::vector<double> widths_;
+    int sheetCount_ = 0;
+    int blocks_ = 0;
+    int breaksOnSheet_ = 0;
+    int nextRow_ = 1;      // where the next block starts on the current sheet
+    Sheet pending_;        // rows of the last block from nextRow_ on, in its own numbering
+    bool breakPending_ = false;
+};
+
+}  // namespace tav::workbook

@@ -1,0 +1,236 @@
+// The workbook layer, read back from the saved file's sheet XML: values, formats of
+// every cell of a merged range, edges, fill, dates, page setup and breaks; blocks one
+// below the other with continuation sheets; a save that fails spoils nothing.
+#include "platform/workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "fixtures/fixtures.h"
+#include "fixtures/xlsxread.h"
+
+namespace fs = std::filesystem;
+using namespace tav;
+using namespace tav::workbook;
+using test::XlsxEdges;
+
+namespace {
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const PageSetup kSetup{18, 7.2, 54, 18, true, true, false};
+
+TEST(Workbook, CellsFormatsMergesAndPageSetupComeBackFromTheFile) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/AB123.XLSX";
+    Sheet s;
+    s.setText(1, 1, "FORM NO.12BA");
+    s.merge({1, 1, 1, 5});
+    s.setFont({1, 1, 1, 5}, "Arial", 9);
+    s.setAlign({1, 1, 1, 5}, HAlign::Centre);
+    s.setFill({1, 1, 1, 5}, kGrey);
+    s.setTopEdge({1, 1, 1, 5}, true);
+    s.setLeftEdge({1, 1, 1, 5}, true);
+    s.setRightEdge({1, 1, 1, 5}, true);
+    s.setText(2, 2, "JOS\xC9 M\xDCLLER");        // Windows-1252 text
+    s.setText(2, 3, "=A1");                       // text, never a formula
+    s.setNumber(2, 4, 4142);
+    s.setDate(2, 5, dbf::Date(2026, 7, 5));
+    s.setBold({2, 2, 2, 2}, true);
+    // a merge over four rows: every cell keeps its own final format
+    s.setText(3, 1, "I, RAMESH..son/daughter of");
+    s.merge({3, 1, 6, 5});
+    s.setAlign({3, 1, 6, 5}, HAlign::Justify);
+    s.setVAlign({3, 1, 6, 5}, VAlign::Top);
+    s.setWrap({3, 1, 6, 5}, true);
+    s.setBottomEdge({6, 1, 6, 2}, true);
+    s.pageBreakAbove(8);
+    s.setText(8, 1, "next");
+
+    Writer w(path);
+    w.addSheet("FORM 12BA", kSetup, {5, 41, 13, 13, 13});
+    w.write(s);
+    const SaveResult r = w.save();
+    ASSERT_TRUE(r.ok) << r.message;
+
+    const test::Xlsx book = test::readXlsx(path);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    const test::XlsxSheet& x = book.sheet("FORM 12BA");
+    EXPECT_EQ(x.merges, (std::vector<std::string>{"A1:E1", "A3:E6"}));
+    EXPECT_EQ(x.breaks, std::vector<int>{8});
+    EXPECT_DOUBLE_EQ(x.top, 18);
+    EXPECT_DOUBLE_EQ(x.bottom, 7.2);
+    EXPECT_DOUBLE_EQ(x.left, 54);
+    EXPECT_DOUBLE_EQ(x.right, 18);
+    EXPECT_EQ(x.paperSize, 9);
+    EXPECT_EQ(x.orientation, "portrait");
+    EXPECT_FALSE(x.printGridlines);
+    EXPECT_EQ(x.widths.size(), 5u);
+    EXPECT_NEAR(x.widths.at(2), 41, 1);
+
+    EXPECT_EQ(x.text("A1"), "FORM NO.12BA");
+    const test::XlsxFormat& a1 = x.format("A1");
+    EXPECT_EQ(a1.font, "Arial");
+    EXPECT_EQ(a1.size, 9);
+    EXPECT_EQ(a1.halign, "center");
+    EXPECT_EQ(a1.fill, "FFC0C0C0");
+    EXPECT_EQ(a1.edges, (XlsxEdges{true, true, false, false}));
+    EXPECT_EQ(x.format("C1").edges, (XlsxEdges{false, true, false, false}));
+    EXPECT_EQ(x.format("E1").edges, (XlsxEdges{false, true, false, true}));
+    EXPECT_EQ(x.format("E1").fill, "FFC0C0C0");
+
+    EXPECT_EQ(x.text("B2"), "JOS\u00C9 M\u00DCLLER");
+    EXPECT_TRUE(x.format("B2").bold);
+    EXPECT_EQ(x.type("C2"), "text");
+    EXPECT_EQ(x.text("C2"), "=A1");
+    EXPECT_EQ(x.type("D2"), "number");
+    EXPECT_EQ(x.text("D2"), "4142");
+    EXPECT_EQ(x.format("D2").numberFormat, "");
+    EXPECT_EQ(x.type("E2"), "number");
+    EXPECT_EQ(x.text("E2"), "46208");   // 5 July 2026
+    EXPECT_EQ(x.format("E2").numberFormat, "dd/mm/yyyy");
+
+    // all twenty cells of the four-row merge are in the file, each with its format
+    for (const char* ref : {"A3", "E3", "A4", "C5", "E6"}) {
+        ASSERT_TRUE(x.has(ref)) << ref;
+        EXPECT_EQ(x.format(ref).halign, "justify") << ref;
+        EXPECT_EQ(x.format(ref).valign, "top") << ref;
+        EXPECT_TRUE(x.format(ref).wrap) << ref;
+    }
+    EXPECT_EQ(x.text("A3"), "I, RAMESH..son/daughter of");
+    EXPECT_TRUE(x.format("A6").edges.bottom);
+    EXPECT_TRUE(x.format("B6").edges.bottom);
+    EXPECT_FALSE(x.format("C6").edges.bottom);
+    EXPECT_FALSE(x.format("A5").edges.bottom);
+    EXPECT_EQ(x.text("A8"), "next");
+}
+
+TEST(Workbook, RowsAreWrittenInOrderOnly) {
+    test::TempDir tmp;
+    Writer w(tmp.path() + "/x.xlsx");
+    w.addSheet("S", {}, {});
+    Sheet a;
+    a.setText(5, 1, "five");
+    w.write(a);
+    Sheet b;
+    b.setText(3, 1, "three");
+    EXPECT_THROW(w.write(b), std::logic_error);
+    EXPECT_NO_THROW(w.write(b, 4));   // its row 3 lands on row 6
+    EXPECT_TRUE(w.save().ok);
+}
+
+// A block of `rows` rows whose rows from `tailFrom` on reach under the next block.
+Sheet block(int n, int rows, int tailFrom) {
+    Sheet s;
+    s.setText(1, 1, "block " + std::to_string(n));
+    s.merge({1, 1, 1, 3});
+    for (int r = 2; r <= rows; ++r) s.setText(r, 2, "row " + std::to_string(r) + " of " + std::to_string(n));
+    for (int r = tailFrom; r <= rows; ++r) s.setRightEdges({r, 1, r, 3}, true);
+    return s;
+}
+
+TEST(Workbook, BlocksFollowEachOtherWithAPageBreakAboveEachAndTheNextOneOverTheTail) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/b.xlsx";
+    Writer w(path);
+    BlockWriter blocks(w, "FORM 12BA", kSetup, {5, 41, 13});
+    // five rows; the next block starts at its row 4, over rows 4 and 5
+    blocks.add(block(1, 5, 4), 4);
+    blocks.add(block(2, 3, 4));
+    blocks.finish();
+    ASSERT_TRUE(w.save().ok);
+
+    const test::Xlsx book = test::readXlsx(path);
+    const test::XlsxSheet& x = book.sheet("FORM 12BA");
+    EXPECT_EQ(x.breaks, (std::vector<int>{4, 7}));
+    EXPECT_EQ(x.merges, (std::vector<std::string>{"A1:C1", "A4:C4"}));
+    EXPECT_EQ(x.text("A1"), "block 1");
+    EXPECT_EQ(x.text("B3"), "row 3 of 1");
+    EXPECT_EQ(x.text("A4"), "block 2");            // the next block's cell over the tail
+    EXPECT_FALSE(x.format("A4").edges.right);
+    EXPECT_EQ(x.text("B5"), "row 2 of 2");
+    EXPECT_FALSE(x.format("B5").edges.right);
+    EXPECT_TRUE(x.format("C5").edges.right);       // only the tail had a cell there
+    EXPECT_EQ(x.text("B6"), "row 3 of 2");
+    EXPECT_EQ(x.lastRow(), 6);
+}
+
+TEST(Workbook, PastTheLastPageBreakOfASheetTheNextBlockStartsANewSheet) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/many.xlsx";
+    Writer w(path);
+    BlockWriter blocks(w, "FORM 12BA", kSetup, {5, 41, 13});
+    for (int n = 1; n <= 1100; ++n) blocks.add(block(n, 2, 3));
+    blocks.finish();
+    EXPECT_EQ(blocks.sheets(), 2);
+    ASSERT_TRUE(w.save().ok);
+
+    const test::Xlsx book = test::readXlsx(path);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const test::XlsxSheet& first = book.sheets[0];
+    const test::XlsxSheet& second = book.sheets[1];
+    EXPECT_EQ(first.name, "FORM 12BA");
+    EXPECT_EQ(second.name, "FORM 12BA (2)");
+    ASSERT_EQ(first.breaks.size(), 1023u);
+    EXPECT_EQ(first.breaks.front(), 3);
+    EXPECT_EQ(first.breaks.back(), 2047);
+    EXPECT_EQ(first.text("A2045"), "block 1023");
+    EXPECT_EQ(first.lastRow(), 2046);
+    EXPECT_EQ(second.text("A1"), "block 1024");
+    EXPECT_EQ(second.text("B2"), "row 2 of 1024");
+    EXPECT_EQ(second.text("A153"), "block 1100");
+    EXPECT_EQ(second.breaks.size(), 77u);
+    EXPECT_EQ(second.merges.size(), 77u);
+    EXPECT_EQ(second.widths.size(), 3u);
+    EXPECT_EQ(second.paperSize, 9);
+}
+
+TEST(Workbook, SavingReplacesTheTargetOnlyWhenTheNewFileWasWrittenWhole) {
+    test::TempDir tmp;
+    const fs::path target = fs::path(tmp.path()) / "AB123.XLSX";
+    {
+        std::ofstream(target, std::ios::binary) << "the earlier workbook";
+    }
+    Sheet s;
+    s.setText(1, 1, "new");
+    {
+        Writer w(target.string());
+        w.addSheet("S", {}, {});
+        w.write(s);
+        const SaveResult r = w.save();
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.path, target.string());
+    }
+    EXPECT_EQ(test::readXlsx(target.string()).sheet("S").text("A1"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+
+    // a folder where the new file would be written: the save fails
+    const std::string before = readBytes(target);
+    fs::create_directories(fs::path(tmp.path()) / "~AB123.XLSX.saving" / "held");
+    Writer w(target.string());
+    w.addSheet("S", {}, {});
+    Sheet t;
+    t.setText(1, 1, "newer");
+    w.write(t);
+    const SaveResult r = w.save();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(target.string()), std::string::npos) << r.message;
+    EXPECT_EQ(readBytes(target), before);
+}
+
+TEST(Workbook, ColumnNames) {
+    EXPECT_EQ(columnName(1), "A");
+    EXPECT_EQ(columnName(5), "E");
+    EXPECT_EQ(columnName(26), "Z");
+    EXPECT_EQ(columnName(27), "AA");
+    EXPECT_EQ(columnName(703), "AAA");
+}
+
+}  // namespace
