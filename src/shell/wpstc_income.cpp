@@ -164,7 +164,8 @@ void not_calc(OtherSourcesForm& f, const OtherSourcesTables& tables) {
         {"p_in_races", raceGain ? s.raceBalance : Decimal(0)},
         {"n_in_races", raceGain ? Decimal(0) : s.raceBalance},
         {"p_in_other", otherGain ? f.vtotal : Decimal(0)},
-        {"n_in_other", Decimal(0)},
+        // a loss left after the set-off stays a loss, for the engine to set off
+        {"n_in_other", otherGain ? Decimal(0) : f.vloss_other},
     };
     for (uint32_t r : ass.rows()) {
         const dbf::RecordView v = ass.record(r);
