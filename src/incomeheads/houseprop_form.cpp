@@ -191,6 +191,8 @@ HousePropForm::HousePropForm(HouseProp logic, QWidget* parent)
         grid_->setItem(r, 2, new QTableWidgetItem(QString::number(g.p_no)));
     }
     grid_->installEventFilter(this);
+    // the grid stands where the boxes stood: the window keeps its size
+    grid_->setMaximumHeight(panel_->sizeHint().height());
     grid_->hide();
     outer->addWidget(grid_);
     if (rows.empty()) {
@@ -301,10 +303,22 @@ void HousePropForm::show(const HouseEntry& e) {
 }
 
 void HousePropForm::showPanel(bool panel) {
-    panel_->setVisible(panel);
-    save_->setVisible(panel);
-    cancel_->setVisible(panel);
-    grid_->setVisible(!panel);
+    // the focus moves first, so that hiding the other side never hands it to Save
+    // (whose checks would run on boxes not yet filled)
+    if (panel) {
+        panel_->show();
+        save_->show();
+        cancel_->show();
+        box("vp_desc1")->setFocus();
+        grid_->hide();
+    } else {
+        grid_->show();
+        if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
+        grid_->setFocus();
+        panel_->hide();
+        save_->hide();
+        cancel_->hide();
+    }
 }
 
 void HousePropForm::selfOccupiedLayout() {
@@ -363,12 +377,7 @@ void HousePropForm::activatePage(int page) {
     g.xchoice = page + 1;
     picked_ = 0;
     if (page != 0) {
-        panel_->hide();
-        save_->hide();
-        cancel_->hide();
-        grid_->show();
-        if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
-        grid_->setFocus();
+        showPanel(false);
         return;
     }
     showPanel(true);
@@ -410,9 +419,11 @@ void HousePropForm::pick(int row) {
 }
 
 QWidget* HousePropForm::check() {
+    const int mode = shell::globals().xchoice;
+    // nothing to check before a property is picked; a property about to be deleted
+    // is not checked either: nothing of it is stored
+    if (!panel_->isVisibleTo(this) || (mode != 1 && picked_ == 0) || mode == 3) return nullptr;
     recompute();
-    // a property about to be deleted is not checked: nothing of it is stored
-    if (shell::globals().xchoice == 3) return nullptr;
     const HouseEntry e = entry();
     const HouseFaults f = houseChecks(e, logic_.run().year);
     if (!f.any()) return nullptr;
@@ -444,8 +455,6 @@ void HousePropForm::cancel() {
     if (shell::globals().xchoice != 1) {
         picked_ = 0;
         showPanel(false);
-        if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
-        grid_->setFocus();
     }
 }
 

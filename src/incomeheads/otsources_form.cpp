@@ -3,6 +3,7 @@
 #include "incomeheads/houseprop_kit.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -87,6 +88,8 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
     kind_ = new QComboBox(entryPanel_);
     kind_->setObjectName("vtype");
     kindLabel_ = new QLabel("Type", entryPanel_);
+    // the long interest kinds are read whole in the open list
+    kind_->view()->setMinimumWidth(ui::widthForChars(kind_, 60));
     addBox("vamount", "Gross Amount", entryPanel_, true);
     addBox("vtds", "TDS", entryPanel_, true);
     addBox("vrentmt", "Hire Amount", entryPanel_, true);
@@ -145,6 +148,8 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grid_->horizontalHeader()->setMinimumSectionSize(ui::widthForChars(grid_, 7));
+    grid_->setMinimumWidth(ui::widthForChars(grid_, 58));
     middle->addWidget(grid_, 3);
     auto* summaryBox = new QGroupBox(this);
     auto* sg = new QGridLayout(summaryBox);
@@ -166,6 +171,7 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
         sg->addWidget(labels_[name], sr, 0);
         sg->addWidget(e, sr++, 1);
     }
+    summaryBox->setMaximumWidth(ui::widthForChars(summaryBox, 62));
     middle->addWidget(summaryBox, 2);
     outer->addLayout(middle, 1);
 

@@ -167,6 +167,12 @@ void not_calc(OtherSourcesForm& f, const OtherSourcesTables& tables) {
         // a loss left after the set-off stays a loss, for the engine to set off
         {"n_in_other", otherGain ? Decimal(0) : f.vloss_other},
     };
+    // through the tag where the table has it: a pass over every employee costs a save
+    // in proportion to the company
+    if (ass.hasTag("yearcode")) {
+        for (uint32_t r : ass.seekAll("yearcode", dbf::Value(strings::padded(year, 7) + code))) ass.replace(r, values);
+        return;
+    }
     for (uint32_t r : ass.rows()) {
         const dbf::RecordView v = ass.record(r);
         if (trimmed(v.text(ac)) == code && trimmed(v.text(ay)) == year) ass.replace(r, values);
