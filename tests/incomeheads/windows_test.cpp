@@ -121,7 +121,12 @@ TEST_F(IncomeWindows, PropertiesEnteredModifiedAndDeleted) {
     // modify the self-occupied one, picked by its amount
     f = openHouse();
     ASSERT_NE(f, nullptr);
+    // the focus in the boxes when the page changes: it goes to the grid, not to Save
+    QApplication::setActiveWindow(f);
+    f->box("vp_desc1")->setFocus(Qt::TabFocusReason);
     f->pages()->setCurrentIndex(1);
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), f->grid());
     EXPECT_FALSE(f->panel()->isVisible());
     ASSERT_EQ(f->grid()->rowCount(), 2);
     EXPECT_EQ(f->grid()->item(1, 1)->text(), "-200000");
