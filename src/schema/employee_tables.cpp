@@ -308,9 +308,9 @@ TableDef dedUs80() {
     // sections no longer offered, kept in the row
     append(f, amounts({"a80hh", "a80hha", "a80hhb", "a80hhc", "a80hhd", "a80i", "a80ia", "a80j", "a80jj", "a80l",
                        "a80o", "a80p", "a80q", "a80qqa", "a80r", "a80rr", "a80rra", "a80v", "total"}));
+    append(f, dedUs80Categories());
     // the last column, added to older tables by the 80D dialog
     f.push_back(N("amtinv1", 10, 0, true));
-    append(f, dedUs80Categories());
     return employeeTable("ded_us80", f);
 }
 
