@@ -147,9 +147,13 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // the particulars take what the five amounts of ten digits leave
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grid_->horizontalHeader()->setMinimumSectionSize(ui::widthForChars(grid_, 7));
-    grid_->setMinimumWidth(ui::widthForChars(grid_, 58));
+    for (int c = 1; c < 6; ++c) {
+        grid_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        grid_->horizontalHeader()->resizeSection(c, ui::widthForChars(grid_, 10));
+    }
+    grid_->setMinimumWidth(ui::widthForChars(grid_, 72));
     middle->addWidget(grid_, 3);
     auto* summaryBox = new QGroupBox(this);
     auto* sg = new QGridLayout(summaryBox);
@@ -202,6 +206,9 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
     }
     stripRow->addStretch();
     outer->addLayout(stripRow);
+
+    // room for the grid and for the summary's long captions beside it
+    setMinimumWidth(ui::widthForChars(this, 122));
 
     connect(pages_, &QTabBar::currentChanged, this, [this](int p) { activatePage(p); });
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { pick(row); });
