@@ -154,6 +154,27 @@ TEST_F(IncomeWindows, PropertiesEnteredModifiedAndDeleted) {
     EXPECT_EQ(boxes.texts().size(), 1);
 }
 
+TEST_F(IncomeWindows, BusinessUseDisablesTheInterestThatStillCounts) {
+    ui::ScriptedMessageBoxes boxes;
+    HousePropForm* f = openHouse();
+    ASSERT_NE(f, nullptr);
+    type(f->box("vp_desc1"), "Office 3");
+    type(f->box("vp_interest"), "80000");
+    type(f->box("nlender1"), "Bank");
+    type(f->box("plender1"), "AAACB1234F");
+    choose(f->list("vbus_pro"), 0);   // "Yes"
+    EXPECT_FALSE(f->box("vp_interest")->isEnabled());
+    EXPECT_FALSE(f->dateBox()->isEnabled());
+    EXPECT_EQ(f->box("vtotal")->text(), "-80000");   // the disabled interest still counts
+    f->saveButton()->click();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    Table t = Table::open(c.employeePath(c.code, "housepro"));
+    ASSERT_EQ(t.liveCount(), 1u);
+    EXPECT_TRUE(t.record(1).boolean(t.fieldIndex("USE_BUS_PR")));
+    EXPECT_EQ(t.record(1).number("p_interest"), Decimal(80000));
+    EXPECT_EQ(t.record(1).number("total"), Decimal(-80000));
+}
+
 TEST_F(IncomeWindows, WhatCannotBeTypedAndABadCodeOpensNothing) {
     ui::ScriptedMessageBoxes boxes;
     HousePropForm* f = openHouse();
