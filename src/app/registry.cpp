@@ -5,6 +5,8 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "incomeheads/houseprop_form.h"
+#include "incomeheads/otsources_form.h"
 #include "ledger/challan281.h"
 #include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
@@ -57,6 +59,9 @@ void registerOpeners() {
     salarysheets::registerSheetOpeners();
     // employee mode, the picker and the salary form
     salaryform::registerSalaryFormOpeners();
+    // the salary panel's house-property and other-sources windows
+    incomeheads::registerHousePropertyOpeners();
+    incomeheads::registerOtherSourcesOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows

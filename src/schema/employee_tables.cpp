@@ -256,8 +256,9 @@ TableDef othersou() {
     return employeeTable("othersou", f);
 }
 
-// The item lists of the other-sources form; `slno` came last.
-dbf::FieldDef slnoField() { return N("slno", 2, 0, true); }
+// The item lists of the other-sources form; `slno` came last, two digits wide at
+// first, which a list of a hundred items in a year outgrows.
+dbf::FieldDef slnoField() { return N("slno", 4, 0, true); }
 
 dbf::FieldList itemFields(const char* payer, const char* kind, dbf::FieldList money, bool dated) {
     dbf::FieldList f = owner();
@@ -286,6 +287,14 @@ TableDef rebate() {
     return employeeTable("rebate", f);
 }
 
+// The category lists of dividends and interest that the other-sources window writes.
+dbf::FieldList dedUs80Categories() {
+    dbf::FieldList f;
+    series(f, "am", 1, 25, amount(""));
+    series(f, "t", 1, 25, C("", 65));
+    return f;
+}
+
 TableDef dedUs80() {
     dbf::FieldList f = owner();
     append(f, amounts({"amtinv", "a80ccc", "a80dda", "a80hhe", "hhda4", "a80d", "amtinv2"}));
@@ -299,6 +308,7 @@ TableDef dedUs80() {
     // sections no longer offered, kept in the row
     append(f, amounts({"a80hh", "a80hha", "a80hhb", "a80hhc", "a80hhd", "a80i", "a80ia", "a80j", "a80jj", "a80l",
                        "a80o", "a80p", "a80q", "a80qqa", "a80r", "a80rr", "a80rra", "a80v", "total"}));
+    append(f, dedUs80Categories());
     // the last column, added to older tables by the 80D dialog
     f.push_back(N("amtinv1", 10, 0, true));
     return employeeTable("ded_us80", f);
@@ -379,6 +389,8 @@ std::vector<CountPatch> employeeCountPatches() {
     }
     out.push_back({"salary", Folder::Employee, 230, landlords});
     out.push_back({"ded_us80", Folder::Employee, 249, {N("amtinv1", 10, 0, true)}});
+    const dbf::FieldList categories = dedUs80Categories();
+    out.push_back({"ded_us80", Folder::Employee, int(dedUs80().fields.size() - categories.size()), categories});
     dbf::FieldList added = houseproAdded();
     out.push_back({"housepro", Folder::Employee, 47, added});
     out.push_back({"housepro", Folder::Employee, 56, dbf::FieldList(added.end() - 8, added.end())});
@@ -390,7 +402,10 @@ std::vector<CountPatch> employeeCountPatches() {
 }
 
 std::vector<WidthPatch> employeeWidthPatches() {
-    return {{"assessee", Folder::Zarel, N("telephone", 20)}};
+    std::vector<WidthPatch> out = {{"assessee", Folder::Zarel, N("telephone", 20)}};
+    for (const char* t : {"dividend", "interest", "winnings", "rentals", "other"})
+        out.push_back({t, Folder::Employee, slnoField()});
+    return out;
 }
 
 }  // namespace tav::schema

@@ -164,8 +164,15 @@ void not_calc(OtherSourcesForm& f, const OtherSourcesTables& tables) {
         {"p_in_races", raceGain ? s.raceBalance : Decimal(0)},
         {"n_in_races", raceGain ? Decimal(0) : s.raceBalance},
         {"p_in_other", otherGain ? f.vtotal : Decimal(0)},
-        {"n_in_other", Decimal(0)},
+        // a loss left after the set-off stays a loss, for the engine to set off
+        {"n_in_other", otherGain ? Decimal(0) : f.vloss_other},
     };
+    // through the tag where the table has it: a pass over every employee costs a save
+    // in proportion to the company
+    if (ass.hasTag("yearcode")) {
+        for (uint32_t r : ass.seekAll("yearcode", dbf::Value(strings::padded(year, 7) + code))) ass.replace(r, values);
+        return;
+    }
     for (uint32_t r : ass.rows()) {
         const dbf::RecordView v = ass.record(r);
         if (trimmed(v.text(ac)) == code && trimmed(v.text(ay)) == year) ass.replace(r, values);

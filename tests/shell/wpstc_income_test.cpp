@@ -45,6 +45,7 @@ TEST(Vcal, LetOut) {
         {"arrears less their 30 % and rent realised are added", "50000", "60000", "5000", "5000", "0", "10001",
          "2000", 50000, 15000, 3000, 44001},
         {"halves round away from zero", "100005", "", "", "", "", "15", "", 100005, 30002, 5, 70013},
+        {"arrears of 5: 1.5 goes to 2", "", "", "", "", "", "5", "", 0, 0, 2, 3},
         {"empty and non-numeric boxes count as 0", "", "abc", " ", "", "x1", "", "", 0, 0, 0, 0},
     };
     for (const LetOutCase& c : cases) {
@@ -81,6 +82,9 @@ TEST(Vcal, SelfOccupiedInterestIsALossUpToTheCap) {
         {"bought 2005, a year before the list", Date(2005, 6, 15), "2010-11", "250000", -150000},
         {"bought 31/03/1999", Date(1999, 3, 31), "2026-27", "250000", -30000},
         {"bought 01/04/1999", Date(1999, 4, 1), "2026-27", "250000", -200000},
+        {"bought 01/04/1999, 2014-15", Date(1999, 4, 1), "2014-15", "250000", -150000},
+        {"bought 01/04/1999, 2015-16", Date(1999, 4, 1), "2015-16", "250000", -200000},
+        {"bought 31/03/1999, 2015-16", Date(1999, 3, 31), "2015-16", "250000", -30000},
         {"no date", Date(), "2026-27", "250000", -30000},
         {"interest below the cap", Date(2005, 6, 15), "2026-27", "80000", -80000},
         {"no interest", Date(2005, 6, 15), "2026-27", "", 0},
@@ -232,7 +236,7 @@ TEST_F(OtherSources, NotCalcWorkedExample) {
 
     const uint32_t ass = *row(tables.assessee, "2026-27", "E0001");
     const std::pair<const char*, int> assessee[] = {{"t_other", -1000},   {"in_winning", 1000}, {"p_in_races", 0},
-                                                    {"n_in_races", 0},    {"p_in_other", 0},    {"n_in_other", 0}};
+                                                    {"n_in_races", 0},    {"p_in_other", 0},    {"n_in_other", -2000}};
     for (auto [field, value] : assessee) EXPECT_EQ(number(tables.assessee, ass, field), Decimal(value)) << field;
     expectUntouched("2025-26", "E0001");
     expectUntouched("2026-27", "E0002");
