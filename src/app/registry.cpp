@@ -5,6 +5,7 @@
 #include "company/menuprocs.h"
 #include "company/pickers.h"
 #include "company/prefs.h"
+#include "incomeheads/othemp_openers.h"
 #include "ledger/challan281.h"
 #include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
@@ -57,6 +58,8 @@ void registerOpeners() {
     salarysheets::registerSheetOpeners();
     // employee mode, the picker and the salary form
     salaryform::registerSalaryFormOpeners();
+    // the panel's other employers, tax deposits, other credits and landlords
+    incomeheads::registerCreditOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows
