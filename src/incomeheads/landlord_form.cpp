@@ -97,8 +97,10 @@ void LandlordForm::showRules() {
     adjusting_ = true;
     QWidget* had = focusWidget();
     const bool visible = isVisible();
+    const QRect at = geometry();
     setWindowFlag(Qt::WindowCloseButtonHint, want);
     if (visible) {
+        setGeometry(at);
         show();
         activateWindow();
         if (had) had->setFocus();
@@ -117,9 +119,14 @@ bool LandlordForm::eventFilter(QObject* watched, QEvent* e) {
         const bool isName = watched == names_[size_t(k)], isPan = watched == pans_[size_t(k)];
         if (!isName && !isPan) continue;
         const Landlords now = entered();
+        const bool nextWasOpen = k < 3 && entry_.enabled(k + 1);
         std::optional<std::string> to;
         if (e->type() == QEvent::FocusIn) to = isName ? entry_.enteredName(k, now) : entry_.enteredPan(k, now);
         else to = isName ? entry_.leftName(k, now) : entry_.leftPan(k, now);
+        // a pair opened by leaving the PAN before it takes the focus the Tab key meant for it
+        if (!to && isPan && k < 3 && !nextWasOpen && entry_.enabled(k + 1) &&
+            static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason)
+            to = "nlandlord" + std::to_string(k + 2);
         showRules();
         if (to) {
             const std::string target = *to;

@@ -178,6 +178,7 @@ void NdepositForm::refresh() {
             }
         }
     });
+    list_->resizeColumnsToContents();
 }
 
 void NdepositForm::pick(int row) {

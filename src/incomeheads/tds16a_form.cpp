@@ -198,6 +198,7 @@ void Tds16aForm::refresh() {
         }
         if (!rows_.empty()) list_->setCurrentCell(0, 0);
     });
+    list_->resizeColumnsToContents();
 }
 
 void Tds16aForm::pick(int row) {
