@@ -7,6 +7,7 @@
 #include "company/prefs.h"
 #include "incomeheads/houseprop_form.h"
 #include "incomeheads/otsources_form.h"
+#include "incomeheads/othemp_openers.h"
 #include "ledger/challan281.h"
 #include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
@@ -62,6 +63,8 @@ void registerOpeners() {
     // the salary panel's house-property and other-sources windows
     incomeheads::registerHousePropertyOpeners();
     incomeheads::registerOtherSourcesOpeners();
+    // the panel's other employers, tax deposits, other credits and landlords
+    incomeheads::registerCreditOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows

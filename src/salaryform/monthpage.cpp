@@ -321,10 +321,15 @@ void MonthPageController::store(bool copy) {
         run.tell(e.what());
     }
     for (const std::string& m : run.messages) ui::messagebox(ui::fromCp1252(m), ui::style::Exclamation);
-    if (rolled.askForLandlords) shell::runOpener("landlord");
+    if (!rolled.refused) {
+        g.hrlacamt = rolled.rentPaid;
+        g.hrlac = rolled.rentAbove100000;
+    }
     host_.refreshAfterSave();
     ui::messagebox(QStringLiteral("Salary Updated for ") + ui::fromCp1252(g.xname), ui::style::Information, 4096,
                    QStringLiteral("Tavrolenix"));
+    // after the message, so that the landlords' window is the one in front
+    if (rolled.askForLandlords) shell::runOpener("landlord");
 }
 
 void MonthPageController::save() { store(false); }
