@@ -566,8 +566,8 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
         if (!rows.fill(code, s)) continue;
         readEmployeeRows(c, s);
         int next = 0;
-        const workbook::Sheet block = ef12baBlock(c, employer, s, next);
-        blocks.add(block, next);
+        workbook::Sheet block = ef12baBlock(c, employer, s, next);
+        blocks.add(std::move(block), next);
         ++out.statements;
     }
     blocks.finish();

@@ -400,3 +400,44 @@ TEST_F(Form12BA, WithoutAProgramToOpenItTheMessageGivesTheWorkbooksPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past 1,023 page breaks the blocks go on on a second sheet, from its row 1.
+TEST(Form12BABlocks, ElevenHundredStatementsTakeTwoSheets) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/AB123.XLSX";
+    Context c;
+    c.year = "2026-27";
+    Employer e;
+    e.cname = "ABC LTD";
+    workbook::Writer w(path);
+    workbook::BlockWriter blocks(w, "FORM 12BA", ef12baPageSetup(), ef12baWidths());
+    for (int i = 1; i <= 1100; ++i) {
+        Statement12BA s;
+        s.name = "EMPLOYEE " + std::to_string(i);
+        int next = 0;
+        const workbook::Sheet block = ef12baBlock(c, e, s, next);
+        EXPECT_EQ(next, 50);   // no address lines, no tax paid by the employer: "Desi" on row 48
+        blocks.add(block, next);
+    }
+    blocks.finish();
+    ASSERT_TRUE(w.save().ok);
+    const test::Xlsx book = test::readXlsx(path);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    const test::XlsxSheet& first = book.sheets[0];
+    const test::XlsxSheet& second = book.sheets[1];
+    EXPECT_EQ(first.name, "FORM 12BA");
+    EXPECT_EQ(second.name, "FORM 12BA (2)");
+    EXPECT_EQ(first.breaks.size(), 1023u);
+    EXPECT_EQ(first.text("C7"), "EMPLOYEE 1");
+    EXPECT_EQ(first.text("C50085"), "EMPLOYEE 1023");   // 1 + 1022 * 49 + 6
+    EXPECT_EQ(second.text("A1"), "FORM NO.12BA");
+    EXPECT_EQ(second.text("C7"), "EMPLOYEE 1024");
+    EXPECT_EQ(second.text("C3731"), "EMPLOYEE 1100");
+    EXPECT_EQ(second.breaks.size(), 77u);
+    EXPECT_EQ(second.paperSize, 9);
+    EXPECT_DOUBLE_EQ(second.left, 54);
+}
+
+}  // namespace
