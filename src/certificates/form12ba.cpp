@@ -528,7 +528,7 @@ bool refused(const Context& c, const ui::Ask& ask) {
 }  // namespace
 
 RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report::TextPrinter* printer,
-                const ui::Ask& ask) {
+                const ui::Ask& ask, const Progress& progress) {
     RunResult out;
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
@@ -540,6 +540,7 @@ RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report:
         readEmployeeRows(c, s);
         text += f12baText(c, employer, s);
         ++out.statements;
+        if (progress) progress(out.statements, int(codes.size()));
     }
     if (printer) {
         out.ran = report::printText(text, {report::Orientation::Portrait, 10, true}, *printer, ask) ==
@@ -553,7 +554,8 @@ RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report:
     return out;
 }
 
-RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const ui::Ask& ask) {
+RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const ui::Ask& ask,
+                 const Progress& progress) {
     RunResult out;
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
@@ -569,6 +571,7 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
         workbook::Sheet block = ef12baBlock(c, employer, s, next);
         blocks.add(std::move(block), next);
         ++out.statements;
+        if (progress) progress(out.statements, int(codes.size()));
     }
     blocks.finish();
     const workbook::SaveResult saved = writer.save();

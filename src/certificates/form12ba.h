@@ -4,6 +4,7 @@
 // a text report (`f12ba`: Notepad or the printer) and as a workbook (`ef12ba`). Both
 // lay out what is stored; neither computes tax or changes a row.
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ workbook::Sheet ef12baBlock(const Context& c, const Employer& e, const Statement
 workbook::PageSetup ef12baPageSetup();
 std::vector<double> ef12baWidths();
 
+// Told after each statement of a run: how many are done of how many.
+using Progress = std::function<void(int done, int total)>;
+
 struct RunResult {
     bool ran = false;          // false: refused or stopped before any output
     int statements = 0;
@@ -101,11 +105,12 @@ struct RunResult {
 // point bold. Screen mode: report.rpt in the application folder, copied to
 // <ccode>.txt and shown in the text viewer.
 RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report::TextPrinter* printer,
-                const ui::Ask& ask);
+                const ui::Ask& ask, const Progress& progress = {});
 
 // `ef12ba`: the sheet "FORM 12BA" with one block of each code, saved as
 // <zarel>/<ccode>.XLSX and opened in the spreadsheet program. A save that fails
 // leaves the earlier workbook, shows a message naming the path and opens nothing.
-RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const ui::Ask& ask);
+RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const ui::Ask& ask,
+                 const Progress& progress = {});
 
 }  // namespace tav::certificates

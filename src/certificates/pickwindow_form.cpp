@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -348,6 +349,28 @@ void openWindow(QPointer<W>& slot, Args... args) {
     ui::bringToFront(slot);
 }
 
+// A progress window for a run over many employees; it shows itself only when the
+// run lasts.
+class RunProgress {
+public:
+    explicit RunProgress(const QString& what) : dialog_(what, QString(), 0, 100, shell::mainWindow()) {
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setCancelButton(nullptr);
+        dialog_.setMinimumDuration(700);
+        dialog_.setAutoClose(true);
+        dialog_.setValue(0);
+    }
+    Progress callback() {
+        return [this](int done, int total) {
+            dialog_.setMaximum(total);
+            dialog_.setValue(done);
+        };
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
 // After a writer: no current employee.
 void blankEmployee() {
     shell::Globals& g = shell::globals();
@@ -379,12 +402,14 @@ void registerCertificateOpeners() {
         const Context c = currentContext();
         std::unique_ptr<report::TextPrinter> printer;
         if (shell::globals().xprints) printer = std::make_unique<report::QtTextPrinter>(shell::mainWindow());
-        ui::guarded([&] { f12ba(c, farr(), printer.get(), ui::boxes()); });
+        RunProgress progress(QStringLiteral("Form 12BA"));
+        ui::guarded([&] { f12ba(c, farr(), printer.get(), ui::boxes(), progress.callback()); });
         blankEmployee();
     });
     shell::registerOpener("ef12ba", [] {
         const Context c = currentContext();
-        ui::guarded([&] { ef12ba(c, farr(), ui::boxes()); });
+        RunProgress progress(QStringLiteral("Form 12BA"));
+        ui::guarded([&] { ef12ba(c, farr(), ui::boxes(), progress.callback()); });
         blankEmployee();
     });
 }
