@@ -263,3 +263,24 @@ TEST_F(PickWindowForms, Form16ShowsEveryFaultInTurnAndStoresThePersonAndTheRecei
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PickWindowForms, PartBOffersOnlyTheWorkbookAndTakesThePersonFromTheCompanyRow) {
+    auto* w = new PartBWindow(ctx, PickList::ofYear(ctx));
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "FORM 16 - PART B");
+    ASSERT_EQ(w->options().size(), 3u);
+    EXPECT_FALSE(w->options()[0]->isEnabled());   // NotePad
+    EXPECT_FALSE(w->options()[1]->isEnabled());   // Printer
+    EXPECT_TRUE(w->options()[2]->isChecked());    // Excel
+    w->chooseOutput(0);
+    EXPECT_TRUE(w->options()[2]->isChecked());
+    EXPECT_EQ(w->actionButton()->text(), "View");
+    EXPECT_EQ(w->responsible()->person()->text(), "ANAND RAO");
+    EXPECT_EQ(w->responsible()->design()->text(), "DIRECTOR");
+    EXPECT_EQ(w->responsible()->date()->date(), dbf::Date(2026, 6, 15));
+    w->close();
+}
+
+}  // namespace
