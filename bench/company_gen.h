@@ -265,4 +265,46 @@ struct CompanyPair {
     Company* const companies[2] = {&small, &large};
 };
 
+// ---- the baselines of the report benchmarks ----
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The employee folders of the generated company, in code order.
+inline std::vector<std::string> employeeFolders(const std::string& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root + "/" + kCode + "/zarel/form2d"))
+        if (e.is_directory()) out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The tables a report reads: of the application folder, the company folder, its
+// zarel folder and every employee folder.
+struct ReadSet {
+    std::vector<const char*> app, company, zarel, employee;
+};
+
+// Opens every table of the set and reads each field of each row (a missing table is
+// skipped); the number of fields that are not null.
+inline uint64_t readTables(const std::string& root, const ReadSet& set) {
+    uint64_t fields = 0;
+    auto read = [&](const std::string& path) {
+        if (!Table::exists(path)) return;
+        const Table t = Table::open(path);
+        const int n = t.fieldCount();
+        t.forEach([&](const dbf::RecordView& v) {
+            for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
+        });
+    };
+    for (const char* name : set.app) read(root + "/" + name);
+    for (const char* name : set.company) read(root + "/" + kCode + "/" + name);
+    for (const char* name : set.zarel) read(root + "/" + kCode + "/zarel/" + name);
+    for (const std::string& folder : employeeFolders(root))
+        for (const char* name : set.employee) read(folder + "/" + name);
+    return fields;
+}
+
 }  // namespace tav::benchgen

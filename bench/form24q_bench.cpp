@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 using namespace tav;
 using benchgen::Company;
 using benchgen::kCode;
+using benchgen::employeeFolders;
 using benchgen::kYear;
+using benchgen::median;
 using benchgen::timed;
 using dbf::Date;
 using dbf::OpenMode;
@@ -38,23 +40,10 @@ namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kRepeats = 5;
-const char* const kAppRead[] = {"company", "company2"};
-const char* const kCompanyRead[] = {"dp_trans", "sdep_adj", "192"};
-const char* const kZarelRead[] = {"empmast", "assessee"};
-const char* const kEmployeeRead[] = {"msalary", "salary", "mperks", "tds16a", "ded_us80", "housepro"};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::vector<std::string> employeeFolders(const std::string& root) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(root + "/" + kCode + "/zarel/form2d"))
-        if (e.is_directory()) out.push_back(e.path().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+const benchgen::ReadSet kRead{{"company", "company2"},
+                              {"dp_trans", "sdep_adj", "192"},
+                              {"empmast", "assessee"},
+                              {"msalary", "salary", "mperks", "tds16a", "ded_us80", "housepro"}};
 
 // The responsible person and the deductor, as the parameter window leaves them; a
 // landlord and a lender wherever the year has rent or a house.
@@ -85,23 +74,8 @@ void prepare(const std::string& root) {
 // The baseline: every table the statement reads, opened and each field of each row read.
 double readOnce(Company& c, const std::string& root) {
     c.forget();
-    const std::vector<std::string> folders = employeeFolders(root);
     uint64_t fields = 0;
-    const double t = timed([&] {
-        auto read = [&](const std::string& path) {
-            if (!Table::exists(path)) return;
-            const Table t = Table::open(path);
-            const int n = t.fieldCount();
-            t.forEach([&](const dbf::RecordView& v) {
-                for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
-            });
-        };
-        for (const char* name : kAppRead) read(root + "/" + name);
-        for (const char* name : kCompanyRead) read(root + "/" + kCode + "/" + name);
-        for (const char* name : kZarelRead) read(root + "/" + kCode + "/zarel/" + name);
-        for (const std::string& folder : folders)
-            for (const char* name : kEmployeeRead) read(folder + "/" + name);
-    });
+    const double t = timed([&] { fields = benchgen::readTables(root, kRead); });
     if (fields == 0) std::printf("    (nothing read)\n");
     return t;
 }

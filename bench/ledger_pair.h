@@ -20,11 +20,6 @@
 
 namespace tav::benchgen {
 
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 class AnsweringBoxes : public ui::MessageBoxHandler {
 public:
     int show(const ui::MessageRecord& box) override {

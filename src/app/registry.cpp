@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "certificates/openers.h"
 #include "company/backup.h"
 #include "company/companyform.h"
 #include "company/menuprocs.h"
@@ -75,6 +76,8 @@ void registerOpeners() {
     // the statements' result viewer and the consolidated Form 26Q
     statements::registerViewerOpeners();
     statements::registerConsolidatedOpeners();
+    // Report > Certificates: the pick windows and the writers they run
+    certificates::registerCertificateOpeners();
 }
 
 }  // namespace tav

@@ -252,7 +252,11 @@ std::string prshow() {
                            ui::style::Stop);
         } else {
             shown = paths::findExisting(target).value_or(target);
-            launch::launcher().showTextFile(shown);
+            // without a viewer the user would see nothing at all: say where the report is
+            if (!launch::launcher().showTextFile(shown))
+                ui::messagebox(QStringLiteral("The report is saved as %1, but no program could be started to show it.")
+                                   .arg(QString::fromStdString(shown)),
+                               ui::style::Information);
         }
     }
     installMainMenu();

@@ -44,7 +44,7 @@ void reportLine(std::string_view text = {});
 // (replacing an earlier copy), shows the copy in the text viewer without waiting and
 // installs the main menu again. Returns the copy's path; empty when there was no
 // report to show or the copy failed (a message says why; the menu is installed all
-// the same).
+// the same). When no viewer can be started, a message gives the copy's path.
 std::string prshow();
 
 // ---- the character screen ----

@@ -51,6 +51,9 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Report > E Return > Form 27Q", true},
         {"CPC - TRACES > Login", true},
         {"Housekeeping > Indexing", true},
+        {"Report > Certificates > Form 12BA", true},
+        // its window is built, the Part B workbook it runs is not
+        {"Report > Certificates > Form 16 - PART B", false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(bars.count(c.path)) << c.path;

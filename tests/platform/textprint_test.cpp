@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "fixtures/asks.h"
 #include "fixtures/fixtures.h"
 #include "fixtures/qtapp.h"
 
@@ -25,15 +26,7 @@ namespace {
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new tav::test::QtEnvironment);
 
-struct Shown {
-    std::vector<std::pair<std::string, int>> boxes;
-    ui::Ask ask() {
-        return [this](const std::string& text, int flags) {
-            boxes.emplace_back(text, flags);
-            return ui::answer::Ok;
-        };
-    }
-};
+using Shown = test::RecordedAsks;
 
 const std::string kTwoStatements =
     "FORM NO.12BA\r\n"

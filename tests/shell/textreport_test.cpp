@@ -108,6 +108,18 @@ TEST_F(TextReport, SecondReportReplacesTheFirstEverywhere) {
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"abc12.TXT", "report.rpt"}));
 }
 
+TEST_F(TextReport, WithoutAViewerTheMessageGivesTheCopysPath) {
+    launcher.result = false;
+    ui::ScriptedMessageBoxes boxes{ui::answer::Ok};
+    ASSERT_TRUE(proff(nullptr, dir.path()));
+    reportLine("x");
+    EXPECT_EQ(prshow(), at("ABC12.txt"));
+    ASSERT_EQ(boxes.records().size(), 1u);
+    EXPECT_EQ(boxes.records()[0].text.toStdString(),
+              "The report is saved as " + at("ABC12.txt") + ", but no program could be started to show it.");
+    EXPECT_EQ(boxes.records()[0].flags, 64);
+}
+
 TEST_F(TextReport, CompanyCodeThatIsNoFileNameIsRefused) {
     globals().xccode = "../X";
     ui::ScriptedMessageBoxes boxes{ui::answer::Ok};

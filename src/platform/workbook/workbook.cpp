@@ -126,7 +126,11 @@ void Sheet::pageBreakAbove(int row) {
 
 namespace {
 
-std::string utf8(std::string_view cp1252) { return ui::fromCp1252(cp1252).toStdString(); }
+std::string utf8(std::string_view cp1252) {
+    bool ascii = true;
+    for (char c : cp1252) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    return ascii ? std::string(cp1252) : ui::fromCp1252(cp1252).toStdString();
+}
 
 std::string formatKey(const Format& f, bool date) {
     char buf[160];
@@ -177,7 +181,20 @@ struct Writer::Impl {
     std::list<std::vector<lxw_row_t>> breakLists;
     std::string fault;                    // the first fault the library reported
 
+    // the last format asked for: neighbouring cells mostly share theirs
+    Format lastFormat;
+    bool lastDate = false;
+    lxw_format* last = nullptr;
+
     lxw_format* format(const Format& f, bool date) {
+        if (last && date == lastDate && f == lastFormat) return last;
+        last = lookup(f, date);
+        lastFormat = f;
+        lastDate = date;
+        return last;
+    }
+
+    lxw_format* lookup(const Format& f, bool date) {
         const std::string key = formatKey(f, date);
         const auto it = formats.find(key);
         if (it != formats.end()) return it->second;
@@ -359,7 +376,7 @@ void BlockWriter::startSheet() {
     breakPending_ = false;
 }
 
-void BlockWriter::add(const Sheet& block, int next) {
+void BlockWriter::add(Sheet block, int next) {
     const bool full = breaksOnSheet_ >= kMaxPageBreaks;
     if (sheetCount_ == 0 || full) {
         finish();
@@ -373,8 +390,8 @@ void BlockWriter::add(const Sheet& block, int next) {
     // the held-back rows of the block before, with this block's cells over them
     Sheet now = std::move(pending_);
     pending_ = Sheet{};
-    for (const auto& [row, cells] : block.rows())
-        for (const auto& [col, cell] : cells) now.at(row + shift, col) = cell;
+    for (auto& [row, cells] : block.rows_)
+        for (auto& [col, cell] : cells) now.at(row + shift, col) = std::move(cell);
     for (const Range& m : block.merges())
         now.merge({m.firstRow + shift, m.firstCol, m.lastRow + shift, m.lastCol});
     for (int b : block.pageBreaks()) now.pageBreakAbove(b + shift);
@@ -387,8 +404,8 @@ void BlockWriter::add(const Sheet& block, int next) {
 
     // rows from the next block's start on wait for it
     Sheet head;
-    for (const auto& [row, cells] : now.rows())
-        for (const auto& [col, cell] : cells) (row < nextRow ? head : pending_).at(row, col) = cell;
+    for (auto& [row, cells] : now.rows_)
+        for (auto& [col, cell] : cells) (row < nextRow ? head : pending_).at(row, col) = std::move(cell);
     for (const Range& m : now.merges()) {
         if ((m.firstRow < nextRow) != (m.lastRow < nextRow))
             throw std::logic_error("a merged range cannot reach into the rows of the next block");

@@ -128,6 +128,7 @@ public:
     bool empty() const { return rows_.empty(); }
 
 private:
+    friend class BlockWriter;
     template <class F>
     void each(const Range& r, F&& f);
     std::map<int, std::map<int, Cell>> rows_;
@@ -192,7 +193,7 @@ public:
     // the next block starts (a page break goes above it); the block's rows from
     // there on are kept and laid under the next block, whose cells take their place
     // where both have one. 0: the row after the block's last.
-    void add(const Sheet& block, int next = 0);
+    void add(Sheet block, int next = 0);
     // Writes what is still held back. Call before Writer::save.
     void finish();
 

@@ -1,0 +1,10 @@
+#pragma once
+// The certificate windows and writers, registered by the names the menu and the
+// windows use.
+namespace tav::certificates {
+
+// "pf12ba", "nprint16", "printpartb", "print16" (each waits for the writers it runs
+// to be registered), "f12ba" and "ef12ba".
+void registerCertificateOpeners();
+
+}  // namespace tav::certificates
