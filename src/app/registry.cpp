@@ -18,6 +18,7 @@
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "portal/portal_form.h"
 #include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
 #include "salarysheets/openers.h"
@@ -67,6 +68,8 @@ void registerOpeners() {
     // the statements' result viewer and the consolidated Form 26Q
     statements::registerViewerOpeners();
     statements::registerConsolidatedOpeners();
+    // the portal windows, the utility downloads and the challan 281 page
+    portal::registerPortalOpeners();
 }
 
 }  // namespace tav
