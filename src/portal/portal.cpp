@@ -248,7 +248,8 @@ bool downloadUtility(const Utility& u, const std::string& site, const std::strin
         return false;
     }
     ask(downloadedMessage(downloadDir), ui::style::Information);
-    launch::launcher().openFolder(downloadDir);
+    if (!launch::launcher().openFolder(downloadDir))
+        ask("No file browser could be started to show the folder " + native(downloadDir) + ".", ui::style::Exclamation);
     return true;
 }
 

@@ -117,6 +117,8 @@ RequestWindow::RequestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(form16a_);
     buttons->addWidget(justi_);
     grid->addLayout(buttons, row, 0, 1, 2);
+    // the whole caption in the title bar
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
 
     request_.xxyear = t(years_->currentText());
     request_.quarter = 1;
@@ -274,7 +276,11 @@ void DownloadWindow::startDownload(int row) {
 
 void DownloadWindow::askPending() {
     if (pending_.empty()) return;
-    if (ui::messagebox(q(downloadQuestion(pending_)), ui::style::YesNo + ui::style::Question) != ui::answer::Yes) return;
+    if (ui::messagebox(q(downloadQuestion(pending_)), ui::style::YesNo + ui::style::Question) != ui::answer::Yes) {
+        // the list asks again when it is next chosen
+        if (isVisible()) hint_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     ui::guarded([&] {
         markDownloaded(place_, pending_, clock::today());
         pending_.clear();
@@ -329,8 +335,8 @@ CsiWindow::CsiWindow(CsiSite site, QWidget* parent) : QWidget(parent, Qt::Window
     grid->addWidget(from_, 0, 1);
     grid->addWidget(new QLabel("To Date", this), 1, 0);
     grid->addWidget(to_, 1, 1);
-    grid->addWidget(download_, 2, 0, 1, 2, Qt::AlignCenter);
-    setMinimumWidth(420);
+    grid->addWidget(download_, 2, 0, 1, 3, Qt::AlignCenter);
+    grid->setColumnStretch(2, 1);
 
     ui::onFocusCheck(download_, [this]() -> QWidget* {
         const std::optional<dbf::Date> from = from_->date(), to = to_->date();

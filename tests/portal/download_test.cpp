@@ -81,6 +81,13 @@ TEST_F(Downloads, AUtilityIsWrittenWholeAndItsFolderShownTwice) {
         EXPECT_EQ(c.path, folder);
     }
     EXPECT_EQ(server.requests(), 2);
+
+    // a folder no file browser can show is said after the file is in place
+    launcher.result = false;
+    said.clear();
+    ASSERT_TRUE(downloadUtility(utility("rpu"), server.site().toStdString(), folder, recorder(), kLimitMs));
+    EXPECT_EQ(said, (std::vector<std::string>{"File downloaded in folder \"" + folder + "\" ",
+                                              "No file browser could be started to show the folder " + folder + "."}));
 }
 
 TEST_F(Downloads, EachUtilityHasItsPathAndFileName) {
