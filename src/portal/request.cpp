@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,13 +61,18 @@ std::optional<uint32_t> companyRow(const Table& t, const std::string& ccode, con
     return std::nullopt;
 }
 
-// The deduction date lies in the quarter of the financial year beginning in April of y.
-bool dateInQuarter(const Date& d, int quarter, int y) {
+// The deduction dates of a quarter of the financial year beginning in April of y:
+// after `after` and before `before`.
+struct QuarterDates {
+    Date after, before;   // an empty bound is open
+    bool holds(const Date& d) const { return (after.isEmpty() || d > after) && (before.isEmpty() || d < before); }
+};
+QuarterDates quarterDates(int quarter, int y) {
     switch (quarter) {
-    case 1: return d < Date(y, 7, 1);
-    case 2: return d > Date(y, 6, 30) && d < Date(y, 10, 1);
-    case 3: return d > Date(y, 9, 30) && d <= Date(y, 12, 31);
-    default: return d > Date(y, 12, 31);
+    case 1: return {Date(), Date(y, 7, 1)};
+    case 2: return {Date(y, 6, 30), Date(y, 10, 1)};
+    case 3: return {Date(y, 9, 30), Date(y + 1, 1, 1)};
+    default: return {Date(y, 12, 31), Date()};
     }
 }
 
@@ -77,6 +83,7 @@ struct Challan {
     std::string bsr, serial;
     Date date;
     Decimal amount;
+    bool consolidated = false;
 };
 
 Challan challanOf(const dbf::RecordView& v) {
@@ -88,6 +95,7 @@ Challan challanOf(const dbf::RecordView& v) {
     c.serial = trimmed(v.text("challan"));
     c.date = v.date("dp_date");
     c.amount = v.number("amount");
+    c.consolidated = trimmed(c.section) == "CONS";
     return c;
 }
 
@@ -102,22 +110,77 @@ Proof proofOf(const Challan& c) {
     return p;
 }
 
-// Up to three pairs of distinct PAN and amount, in the rows' order.
-void fillDistinctPairs(Proof& proof, const std::vector<Pair>& rows) {
-    size_t n = 0;
-    for (const Pair& row : rows) {
-        if (n == proof.pairs.size()) break;
-        const bool seen = std::any_of(proof.pairs.begin(), proof.pairs.begin() + long(n), [&](const Pair& q) {
-            return q.pan == row.pan && q.amount == row.amount;
-        });
-        if (!seen) proof.pairs[n++] = row;
+// Up to three pairs of distinct PAN and amount, in the order they are offered.
+class PairFill {
+public:
+    explicit PairFill(Proof& proof) : proof_(proof) {}
+    bool full() const { return n_ == proof_.pairs.size(); }
+    void offer(const Pair& row) {
+        if (full()) return;
+        for (size_t i = 0; i < n_; ++i)
+            if (proof_.pairs[i].pan == row.pan && proof_.pairs[i].amount == row.amount) return;
+        proof_.pairs[n_++] = row;
     }
-}
+
+private:
+    Proof& proof_;
+    size_t n_ = 0;
+};
 
 constexpr const char* kNoPan = "PANNOTAVBL";
 
-std::unordered_map<std::string, std::string> deducteePans(const Place& p, const std::string& year) {
-    std::unordered_map<std::string, std::string> pans;
+// Lets a map of texts be searched with a view, without making a text first.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+using PanMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
+// The quarter's challans by document number: an open-addressing table over a cheap
+// hash of the (short) number, for the pass over every link of the year.
+class ChallanIndex {
+public:
+    explicit ChallanIndex(const std::vector<std::string>& dnos) : dnos_(dnos) {
+        size_t size = 16;
+        while (size < dnos.size() * 4) size *= 2;
+        mask_ = size - 1;
+        slots_.assign(size, 0);
+        for (size_t i = 0; i < dnos.size(); ++i) {
+            size_t at = hash(dnos[i]) & mask_;
+            while (slots_[at] != 0 && dnos_[slots_[at] - 1] != dnos[i]) at = (at + 1) & mask_;
+            if (slots_[at] == 0) slots_[at] = uint32_t(i + 1);
+        }
+    }
+    // The position of a number, or -1.
+    int find(std::string_view dno) const {
+        for (size_t at = hash(dno) & mask_;; at = (at + 1) & mask_) {
+            const uint32_t s = slots_[at];
+            if (s == 0) return -1;
+            if (dnos_[s - 1] == dno) return int(s - 1);
+        }
+    }
+
+private:
+    static size_t hash(std::string_view s) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, s.data(), std::min<size_t>(8, s.size()));
+        if (s.size() > 8) std::memcpy(&b, s.data() + 8, std::min<size_t>(8, s.size() - 8));
+        if (s.size() > 16) b ^= std::hash<std::string_view>()(s.substr(16));
+        uint64_t h = a ^ (b * 0x9E3779B97F4A7C15ull) ^ s.size();
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return size_t(h ^ (h >> 33));
+    }
+    const std::vector<std::string>& dnos_;
+    std::vector<uint32_t> slots_;
+    size_t mask_ = 0;
+};
+
+PanMap deducteePans(const Place& p, const std::string& year) {
+    PanMap pans;
     Table t = Table::open(companyTable(p, "ot_mast"));
     const int iYear = t.fieldIndex("year"), iCode = t.fieldIndex("ocode"), iPan = t.fieldIndex("panno");
     t.forEach([&](const dbf::RecordView& v) {
@@ -188,32 +251,35 @@ std::optional<Proof> proof26Q(const Place& p, const std::string& xxyear, int qua
     if (ttdep.empty()) return std::nullopt;
     std::stable_sort(ttdep.begin(), ttdep.end(), [](const Challan& a, const Challan& b) { return a.section < b.section; });
 
-    // links per challan, and a CONS challan's links in their order, from one pass
-    std::unordered_map<std::string, int> links;
-    for (const Challan& c : ttdep) links.emplace(c.dno, 0);
+    // links per challan, and a consolidated challan's links in their order, from one
+    // pass that compares the stored bytes (numbers padded to the column's width)
+    Table adj = Table::open(companyTable(p, "dep_adj"));
+    const int iYear = adj.fieldIndex("year"), iDd = adj.fieldIndex("ddno"), iSec = adj.fieldIndex("section"),
+              iPd = adj.fieldIndex("pdno");
+    if (iYear < 0 || iDd < 0 || iSec < 0 || iPd < 0) throw dbf::DbfError("Table " + adj.path() + " lacks its columns");
+    const size_t ddWidth = size_t(adj.fields()[size_t(iDd)].width), yearWidth = size_t(adj.fields()[size_t(iYear)].width);
+    std::vector<std::string> dnos;
+    for (const Challan& c : ttdep) dnos.push_back(strings::padded(c.dno, ddWidth));
+    const std::string paddedYear = strings::padded(year, yearWidth);
+    const ChallanIndex index(dnos);
+    std::vector<int> links(ttdep.size(), 0);
     struct Link {
         std::string ddno, section, pdno;
     };
     std::vector<Link> consLinks;
-    {
-        Table t = Table::open(companyTable(p, "dep_adj"));
-        const int iYear = t.fieldIndex("year"), iDd = t.fieldIndex("ddno"), iSec = t.fieldIndex("section"),
-                  iPd = t.fieldIndex("pdno");
-        t.forEach([&](const dbf::RecordView& v) {
-            if (v.text(iYear) != year) return;
-            auto it = links.find(std::string(v.text(iDd)));
-            if (it == links.end()) return;
-            ++it->second;
-            consLinks.push_back({it->first, std::string(v.text(iSec)), std::string(v.text(iPd))});
-        });
-    }
+    adj.forEach([&](const dbf::RecordView& v) {
+        const int at = index.find(v.raw(iDd));
+        if (at < 0 || v.raw(iYear) != paddedYear) return;
+        // the first challan of a number counts its links, as a seek would find it
+        ++links[size_t(at)];
+        const Challan& c = ttdep[size_t(at)];
+        if (c.consolidated) consLinks.push_back({c.dno, std::string(v.text(iSec)), std::string(v.text(iPd))});
+    });
+    adj.close();
     const Challan* chosen = nullptr;
     for (int need : {3, 2, 1}) {
-        for (const Challan& c : ttdep)
-            if (links[c.dno] >= need) {
-                chosen = &c;
-                break;
-            }
+        for (size_t i = 0; i < ttdep.size() && !chosen; ++i)
+            if (links[size_t(index.find(dnos[i]))] >= need) chosen = &ttdep[i];
         if (chosen) break;
     }
     if (!chosen) chosen = &ttdep.back();
@@ -221,24 +287,27 @@ std::optional<Proof> proof26Q(const Place& p, const std::string& xxyear, int qua
 
     const auto pans = deducteePans(p, year);
     auto panOf = [&](std::string_view ocode) {
-        auto it = pans.find(std::string(ocode));
+        auto it = pans.find(ocode);
         return it == pans.end() ? std::string() : it->second;
     };
-    std::vector<Pair> rows;
+    PairFill fill(proof);
     if (proof.section != "CONS") {
         if (!schema::isSectionTable(proof.section))
             throw dbf::DbfError("The challan " + trimmed(chosen->dno) + " names the section \"" + proof.section +
                                 "\", which has no table of deductions.");
-        const int y = firstYear(xxyear);
+        const QuarterDates dates = quarterDates(quarter, firstYear(xxyear));
         Table t = Table::open(companyTable(p, proof.section));
         const int iYear = t.fieldIndex("year"), iDate = t.fieldIndex("date"), iCode = t.fieldIndex("ocode"),
                   iTds = t.fieldIndex("total_tds");
-        t.forEach([&](const dbf::RecordView& v) {
-            if (v.text(iYear) != year || !dateInQuarter(v.date(iDate), quarter, y)) return;
+        // the first rows decide: reading stops once three pairs are found
+        for (uint32_t r : t.rows()) {
+            if (fill.full()) break;
+            const dbf::RecordView v = t.record(r);
+            if (v.text(iYear) != year || !dates.holds(v.date(iDate))) continue;
             std::string pan = panOf(v.text(iCode));
-            if (pan == kNoPan) return;
-            rows.push_back({std::move(pan), v.number(iTds)});
-        });
+            if (pan == kNoPan) continue;
+            fill.offer({std::move(pan), v.number(iTds)});
+        }
     } else {
         // the deductions adjusted against the consolidated challan, in link order
         std::map<std::string, std::vector<std::string>> wanted;   // section -> document numbers
@@ -262,10 +331,9 @@ std::optional<Proof> proof26Q(const Place& p, const std::string& xxyear, int qua
             if (l.ddno != chosen->dno) continue;
             auto it = found.find({trimmed(l.section), l.pdno});
             if (it == found.end() || it->second.pan == kNoPan) continue;
-            rows.push_back(it->second);
+            fill.offer(it->second);
         }
     }
-    fillDistinctPairs(proof, rows);
     return proof;
 }
 
