@@ -19,7 +19,8 @@
 namespace tav::test {
 
 // A self-signed certificate for 127.0.0.1 and localhost, and its key; only the
-// tests trust it.
+// tests trust it. kTestKeyPin: the base64 SHA-256 of its public key.
+inline const char* const kTestKeyPin = "UceFOsLydii287MKCwmAYIQmvkMFdAA2/IP3IlOT91U=";
 inline const char* const kTestCertificate = R"(
 -----BEGIN CERTIFICATE-----
 MIIDJzCCAg+gAwIBAgIUEh0BJOvQG3AlbK+QVBy6JqRz6mowDQYJKoZIhvcNAQEL
@@ -97,10 +98,12 @@ public:
     QString site() const { return QStringLiteral("https://127.0.0.1:%1").arg(server_.serverPort()); }
     quint16 port() const { return server_.serverPort(); }
 
-    void answer(const QString& path, int status, const QByteArray& body, bool cut = false) {
+    // The answer to a path (its query aside).
+    void answer(const QString& path, int status, const QByteArray& body, bool cut = false,
+                const QByteArray& type = "application/octet-stream") {
         Answer a;
         a.head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                 "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(body.size()) +
+                 "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
                  "\r\nConnection: close";
         a.body = body;
         a.cut = cut;
@@ -123,7 +126,8 @@ private:
             ++requests_;
             paths_ << path;
             Answer a;
-            if (answers_.contains(path)) a = answers_[path];
+            const QString bare = path.section(QLatin1Char('?'), 0, 0);
+            if (answers_.contains(bare)) a = answers_[bare];
             else {
                 a.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close";
             }
