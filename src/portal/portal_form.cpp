@@ -70,6 +70,9 @@ QWidget* companyFormWindow() {
     return nullptr;
 }
 
+// Wide enough for the whole caption and the title bar's buttons.
+void fitCaption(QWidget* w) { w->setMinimumWidth(w->fontMetrics().horizontalAdvance(w->windowTitle()) + 160); }
+
 bool isUserFocus(const QEvent* e) {
     const auto r = static_cast<const QFocusEvent*>(e)->reason();
     return r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
@@ -117,8 +120,7 @@ RequestWindow::RequestWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(form16a_);
     buttons->addWidget(justi_);
     grid->addLayout(buttons, row, 0, 1, 2);
-    // the whole caption in the title bar
-    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
+    fitCaption(this);
 
     request_.xxyear = t(years_->currentText());
     request_.quarter = 1;
@@ -337,6 +339,7 @@ CsiWindow::CsiWindow(CsiSite site, QWidget* parent) : QWidget(parent, Qt::Window
     grid->addWidget(to_, 1, 1);
     grid->addWidget(download_, 2, 0, 1, 3, Qt::AlignCenter);
     grid->setColumnStretch(2, 1);
+    fitCaption(this);
 
     ui::onFocusCheck(download_, [this]() -> QWidget* {
         const std::optional<dbf::Date> from = from_->date(), to = to_->date();
