@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdlib>
 
@@ -15,6 +17,7 @@
 #include "platform/web/web.h"
 #include "portal/https_server.h"
 #include "portal/portal_fixture.h"
+#include "shell/support_form.h"
 
 using namespace tav;
 using namespace tav::portal;
@@ -120,4 +123,29 @@ TEST_F(Ch281Browser, TheSiteIsFilledPageAfterPage) {
     EXPECT_EQ(values, "post|PopulateBankServlet|DELA12345B|110001|2026-27|Delhi|281|post||Y|null|281|DELA12345B|1|2|"
                       "12 Park Street|tds@sharma.example|9812345678|0");
     w->close();
+}
+
+TEST_F(Ch281Browser, TheTaxDiaryShowsTheDueDatesPageOfTheConfiguredSite) {
+    test::HttpsServer server;
+    server.answer("/Pages/deadline.aspx", 200, "<html><body>Due dates</body></html>", false, "text/html");
+    test::writeText(root + "tavrolenix.ini", "[support]\ntax_diary_site=" + server.site().toStdString() + "/\n");
+    QWidget* w = shell::openTaxDiary();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "IT");
+    auto* view = w->findChild<QWebEngineView*>();
+    ASSERT_TRUE(view);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000 && !server.paths().contains("/Pages/deadline.aspx?lang=eng"))
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_TRUE(server.paths().contains("/Pages/deadline.aspx?lang=eng")) << server.paths().join(' ').toStdString();
+    // the next web window takes its place
+    test::writeText(root + "tavrolenix.ini", "[portal]\nepayment_page=" + server.site().toStdString() + "/x.jsp\n");
+    QPointer<QWidget> diary(w);
+    QWidget* page = openCh281();
+    ASSERT_TRUE(page);
+    for (int i = 0; i < 20 && diary; ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(diary && diary->isVisible());
+    EXPECT_EQ(shell::globals().owebform, page);
+    page->close();
 }
