@@ -22,6 +22,7 @@
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "portal/portal_form.h"
 #include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
 #include "salarysheets/openers.h"
@@ -78,6 +79,8 @@ void registerOpeners() {
     statements::registerConsolidatedOpeners();
     // Report > Certificates: the pick windows and the writers they run
     certificates::registerCertificateOpeners();
+    // the portal windows, the utility downloads and the challan 281 page
+    portal::registerPortalOpeners();
 }
 
 }  // namespace tav

@@ -425,29 +425,58 @@ std::string portalFolder() {
     return s;
 }
 
-void portalCall(int mode, const ui::Ask& ask) {
+const char* portalProgramName(PortalProgram p) { return p == PortalProgram::Main ? "main.exe" : "login.exe"; }
+
+PortalCall signInCall(int mode, const std::string& folder, std::vector<std::string> more) {
     const shell::Globals& g = shell::globals();
-    std::string password = g.xpassword;
-    if (secrets::isProtected(password)) {
-        std::optional<std::string> clear = secrets::unprotect(password);
-        if (!clear) {
-            say(ask, "The CPC password of this company cannot be read here. Enter it again through Company > Modify.",
-                ui::style::Stop);
-            return;
-        }
-        password = std::move(*clear);
-    }
-    const std::string folder = portalFolder();
-    const std::string program =
-        paths::findExisting(paths::join({folder, "login.exe"})).value_or(paths::join({folder, "login.exe"}));
-    std::vector<std::string> args = {std::to_string(mode), folder, folder, rtrimmed(g.xuserid), rtrimmed(password),
-                                     rtrimmed(g.xtanno)};
-    const bool started = launch::launcher().start(program, args, folder);
-    wipe(args[4]);
-    wipe(password);
-    // whether it signs in is its own affair; a program that never started is said
-    if (!started) say(ask, "login.exe could not be started.", ui::style::Exclamation);
+    PortalCall c;
+    c.mode = mode;
+    c.args = {folder, folder, rtrimmed(g.xuserid), "", rtrimmed(g.xtanno)};
+    for (auto& v : more) c.args.push_back(std::move(v));
+    c.secret = PortalCall::Secret::Cpc;
+    c.passwordAt = 3;
+    return c;
 }
+
+bool portalCall(const PortalCall& call, const ui::Ask& ask) {
+    const shell::Globals& g = shell::globals();
+    const std::string folder = portalFolder();
+    const std::string name = portalProgramName(call.program);
+    const std::optional<std::string> program = paths::findExisting(paths::join({folder, name}));
+    if (!program) {
+        say(ask, name + " is not in the application folder " + folder + ", so the portal cannot be reached from here.",
+            ui::style::Exclamation);
+        return false;
+    }
+    std::string password;
+    if (call.secret != PortalCall::Secret::None) {
+        password = call.secret == PortalCall::Secret::Cpc ? g.xpassword : g.xitpassword;
+        if (secrets::isProtected(password)) {
+            std::optional<std::string> clear = secrets::unprotect(password);
+            if (!clear) {
+                say(ask,
+                    std::string(call.secret == PortalCall::Secret::Cpc ? "The CPC password" : "The IT password") +
+                        " of this company cannot be read here. Enter it again through Company > Modify.",
+                    ui::style::Stop);
+                return false;
+            }
+            password = std::move(*clear);
+        }
+    }
+    std::vector<std::string> args;
+    args.reserve(call.args.size() + 1);
+    args.push_back(std::to_string(call.mode));
+    for (const auto& a : call.args) args.push_back(a);
+    const size_t at = call.passwordAt < 0 ? args.size() : size_t(call.passwordAt) + 1;
+    if (call.secret != PortalCall::Secret::None && at < args.size()) args[at] = rtrimmed(password);
+    const bool started = launch::launcher().start(*program, args, folder);
+    if (at < args.size()) wipe(args[at]);
+    wipe(password);
+    if (!started) say(ask, name + " could not be started.", ui::style::Exclamation);
+    return started;
+}
+
+void portalCall(int mode, const ui::Ask& ask) { portalCall(signInCall(mode, portalFolder()), ask); }
 
 void requestNote(const ui::Ask& ask) {
     say(ask, "If you have min 3 deductee entries for a challan then use this module , otherwise use Login Module",

@@ -75,11 +75,32 @@ std::string missingCsiMessage();
 // The file itself, found whatever its case; nothing when it is not there.
 std::optional<std::string> findCsiFile();
 
-// CPC - TRACES > Login (mode 1) and Demand Status Download (mode 7): login.exe of
-// the application folder started directly with the mode, the folder (twice), the
-// user id, the password and the TAN. The stored password is turned into clear
-// text only for the start. A program that cannot be started is reported; whether
-// it signs in is not.
+// The two portal programs of the application folder: login.exe (TRACES, and the
+// NSDL site in mode 8) and main.exe (the income-tax e-filing site).
+enum class PortalProgram { Login, Main };
+// One start of a portal program: its mode and the values after the mode, each
+// handed over as one argument. The slot `passwordAt` of `args` is left empty here:
+// the stored password named by `secret` is turned into clear text only for the
+// start, put there, and wiped again.
+struct PortalCall {
+    enum class Secret { None, Cpc, IncomeTax };
+    PortalProgram program = PortalProgram::Login;
+    int mode = 0;
+    std::vector<std::string> args;
+    Secret secret = Secret::None;
+    int passwordAt = -1;
+};
+// Starts the program without waiting; true when it started. A program missing
+// from the application folder, one that cannot be started and a password that
+// cannot be read here are told through `ask`; whether the program then signs in is
+// its own affair.
+bool portalCall(const PortalCall& call, const ui::Ask& ask);
+// login.exe with the folder (twice), the CPC user id, the password and the TAN, then
+// `more`: modes 1 to 5 and 7.
+PortalCall signInCall(int mode, const std::string& folder, std::vector<std::string> more = {});
+const char* portalProgramName(PortalProgram p);
+
+// CPC - TRACES > Login (mode 1) and Demand Status Download (mode 7).
 inline constexpr int kPortalLogin = 1;
 inline constexpr int kPortalDemandStatus = 7;
 void portalCall(int mode, const ui::Ask& ask);

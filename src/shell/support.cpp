@@ -39,7 +39,7 @@ SupportSettings defaultSupportSettings() {
     SupportSettings s;
     s.newsPage = "https://www.halvoric.example/news";
     s.homePage = "https://www.halvoric.example/";
-    s.taxDiaryPage = "https://www.incometax.gov.in/iec/foportal/";
+    s.taxDiarySite = "https://www.incometaxindia.gov.in";
     s.makerName = "Halvoric";
     s.contactLines = {"Support : support@halvoric.example"};
     s.legalNotice = {
@@ -63,7 +63,7 @@ SupportSettings loadSupportSettings(const std::string& appDir) {
     };
     take("news_page", out.newsPage);
     take("home_page", out.homePage);
-    take("tax_diary_page", out.taxDiaryPage);
+    take("tax_diary_site", out.taxDiarySite);
     take("maker_name", out.makerName);
     std::vector<std::string> contacts;
     for (int i = 1; i <= kMostContactLines; ++i)
@@ -75,6 +75,12 @@ SupportSettings loadSupportSettings(const std::string& appDir) {
 }
 
 SupportSettings supportSettings() { return loadSupportSettings(appFolder()); }
+
+std::string taxDiaryAddress(const SupportSettings& s) {
+    std::string site = s.taxDiarySite;
+    while (!site.empty() && (site.back() == '/' || site.back() == ' ')) site.pop_back();
+    return site + "/Pages/deadline.aspx?lang=eng";
+}
 
 AboutInfo aboutInfo(const std::string& appDir) {
     AboutInfo info;

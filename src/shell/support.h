@@ -13,7 +13,7 @@ inline constexpr const char* kSettingsFileName = "tavrolenix.ini";
 struct SupportSettings {
     std::string newsPage;                   // news_page: the maker's news page
     std::string homePage;                   // home_page: the maker's home page
-    std::string taxDiaryPage;               // tax_diary_page: the department's due dates
+    std::string taxDiarySite;               // tax_diary_site: scheme and host of the department's site
     std::string makerName;                  // maker_name
     std::vector<std::string> contactLines;  // contact1, contact2, ...: given ones replace all
     std::vector<std::string> legalNotice;   // notice1 .. notice5: each replaces its line
@@ -24,6 +24,8 @@ SupportSettings defaultSupportSettings();
 SupportSettings loadSupportSettings(const std::string& appDir);
 // The settings of the application folder (`xwdir`).
 SupportSettings supportSettings();
+// The tax diary's page: the department's due dates on the site of the settings.
+std::string taxDiaryAddress(const SupportSettings& s);
 
 // The values the about box fills when it opens.
 struct AboutInfo {

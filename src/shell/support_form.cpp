@@ -328,7 +328,7 @@ QWidget* openMakerPage() {
     return openWebWindow("halvweb", s.makerName, s.homePage);
 }
 
-QWidget* openTaxDiary() { return openWebWindow("taxdiary", "IT", supportSettings().taxDiaryPage); }
+QWidget* openTaxDiary() { return openWebWindow("taxdiary", "IT", taxDiaryAddress(supportSettings())); }
 
 void setWebContentFactory(WebContentFactory factory) { contentFactory() = std::move(factory); }
 

@@ -31,8 +31,6 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         const char* path;
         bool offered;
     } cases[] = {
-        // procedures in front of windows not built yet
-        {"CPC - TRACES > Request Conso, Form 16A, Justi", false},
         // built windows, directly or through their procedures
         {"Company > New", true},
         {"Company > Preference > Salary Dates", true},
@@ -50,6 +48,12 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"Report > E Return > Form 26Q", true},
         {"Report > E Return > Form 27Q", true},
         {"CPC - TRACES > Login", true},
+        {"CPC - TRACES > Request Conso, Form 16A, Justi", true},
+        {"CPC - TRACES > Download Conso, Form 16A, Justi", true},
+        {"CPC - TRACES > Pan Verify", true},
+        {"Download CSI File > CSI - Income Tax Site", true},
+        {"NSDL Downloads > R P U", true},
+        {"NSDL Downloads > Justification Report Utility", true},
         {"Housekeeping > Indexing", true},
         {"Report > Certificates > Form 12BA", true},
         // its window is built, the Part B workbook it runs is not

@@ -103,13 +103,13 @@ TEST_F(Support, SettingsDefaultWithoutAFile) {
     const SupportSettings d = defaultSupportSettings();
     EXPECT_EQ(s.newsPage, d.newsPage);
     EXPECT_EQ(s.homePage, d.homePage);
-    EXPECT_EQ(s.taxDiaryPage, d.taxDiaryPage);
+    EXPECT_EQ(s.taxDiarySite, d.taxDiarySite);
     EXPECT_EQ(s.makerName, d.makerName);
     EXPECT_EQ(s.contactLines, d.contactLines);
     ASSERT_EQ(d.legalNotice.size(), 5u);
     EXPECT_EQ(s.legalNotice, d.legalNotice);
     // every default address is one the web view accepts
-    for (const std::string& a : {d.newsPage, d.homePage, d.taxDiaryPage}) EXPECT_TRUE(a.rfind("https://", 0) == 0) << a;
+    for (const std::string& a : {d.newsPage, d.homePage, d.taxDiarySite}) EXPECT_TRUE(a.rfind("https://", 0) == 0) << a;
 }
 
 TEST_F(Support, SettingsFileReplacesWhatItGives) {
@@ -117,6 +117,7 @@ TEST_F(Support, SettingsFileReplacesWhatItGives) {
     writeFile(app + "TAVROLENIX.INI",
               "[support]\n"
               "home_page=https://maker.example/home\n"
+              "tax_diary_site=https://tax.example/\n"
               "maker_name=Maker, Sons & Co\n"
               "contact1=Phone 022 1234\n"
               "contact2=Mail help@maker.example\n"
@@ -127,6 +128,7 @@ TEST_F(Support, SettingsFileReplacesWhatItGives) {
     const SupportSettings d = defaultSupportSettings();
     EXPECT_EQ(s.homePage, "https://maker.example/home");
     EXPECT_EQ(s.newsPage, d.newsPage);
+    EXPECT_EQ(taxDiaryAddress(s), "https://tax.example/Pages/deadline.aspx?lang=eng");
     EXPECT_EQ(s.makerName, "Maker, Sons & Co");
     EXPECT_EQ(s.contactLines, (std::vector<std::string>{"Phone 022 1234", "Mail help@maker.example"}));
     ASSERT_EQ(s.legalNotice.size(), 5u);
@@ -241,7 +243,7 @@ TEST_F(Support, ToolbarButtons) {
     ASSERT_TRUE(globals().owebform);
     EXPECT_EQ(globals().owebform->objectName(), "taxdiary");
     EXPECT_EQ(globals().owebform->windowTitle(), "IT");
-    EXPECT_EQ(addresses.back(), defaultSupportSettings().taxDiaryPage);
+    EXPECT_EQ(addresses.back(), "https://www.incometaxindia.gov.in/Pages/deadline.aspx?lang=eng");
 
     // it stays for the whole run
     EXPECT_FALSE(bar->close());

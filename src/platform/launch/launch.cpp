@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <filesystem>
 #include <atomic>
 
 namespace tav::launch {
@@ -50,6 +51,17 @@ public:
             return false;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(q(path)));
     }
+
+    bool openFolder(const std::string& path) override {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec))
+            return false;
+#ifdef Q_OS_WIN
+        return start("explorer.exe", {path}, {});
+#else
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(q(path)));
+#endif
+    }
 };
 
 SystemLauncher& systemLauncher() {
@@ -81,6 +93,11 @@ bool RecordingLauncher::showTextFile(const std::string& path) {
 
 bool RecordingLauncher::openDocument(const std::string& path) {
     calls.push_back({Kind::OpenDocument, {}, {}, {}, path});
+    return result;
+}
+
+bool RecordingLauncher::openFolder(const std::string& path) {
+    calls.push_back({Kind::OpenFolder, {}, {}, {}, path});
     return result;
 }
 

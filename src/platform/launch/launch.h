@@ -26,6 +26,10 @@ public:
     // spreadsheet program, a PDF in the reader). False when the file does not exist or
     // nothing could open it.
     virtual bool openDocument(const std::string& path) = 0;
+
+    // Shows a folder in the system's file browser, without waiting. False when the
+    // folder does not exist or no browser could be started.
+    virtual bool openFolder(const std::string& path) = 0;
 };
 
 // The process-wide launcher: the real one unless a test has set another.
@@ -36,13 +40,13 @@ void setLauncher(Launcher* l);
 // For tests: records every call and starts nothing.
 class RecordingLauncher : public Launcher {
 public:
-    enum class Kind { Start, ShowTextFile, OpenDocument };
+    enum class Kind { Start, ShowTextFile, OpenDocument, OpenFolder };
     struct Call {
         Kind kind;
         std::string program;            // Start only
         std::vector<std::string> args;  // Start only
         std::string workingDir;         // Start only
-        std::string path;               // ShowTextFile and OpenDocument only
+        std::string path;               // ShowTextFile, OpenDocument and OpenFolder only
     };
 
     std::vector<Call> calls;
@@ -52,6 +56,7 @@ public:
                const std::string& workingDir) override;
     bool showTextFile(const std::string& path) override;
     bool openDocument(const std::string& path) override;
+    bool openFolder(const std::string& path) override;
 };
 
 }  // namespace tav::launch
