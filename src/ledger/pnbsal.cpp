@@ -91,7 +91,7 @@ SalaryStage stageSalaryImport() {
     if (!file) throw dbf::DbfError("First create file through Excel");
     st.file = *file;
     const std::string staging = prepareStaging();
-    const std::vector<StagedRow> rows = importkit::stage(staging, st.file);
+    const std::vector<StagedRow> rows = importkit::stage(staging, st.file, &st.linesCut);
     {
         const Table t = Table::open(staging);
         const int b = t.fieldIndex("b");
@@ -304,24 +304,21 @@ private:
 
 std::string remaining(size_t n) { return "     Remaining   " + importkit::padLeft(std::to_string(n), 10); }
 
-// The month rows of a year in an employee table, appended when the year has none.
+// The month rows of a year in an employee table; a month the year lacks gets its row.
 std::vector<uint32_t> monthRows(Table& t, const std::string& year, const std::string& code, const char* monthField) {
     const int y = t.fieldIndex("year"), m = t.fieldIndex(monthField);
     std::vector<uint32_t> out(13, 0);
-    bool any = false;
     for (uint32_t r : t.rows()) {
         const dbf::RecordView v = t.record(r);
         if (v.text(y) != year) continue;
-        any = true;
         const int64_t month = v.number(m).toInt();
         if (month >= 1 && month <= 12 && out[size_t(month)] == 0) out[size_t(month)] = r;
     }
-    if (!any) {
-        for (int k = 1; k <= 12; ++k) {
-            dbf::Assignments a = {{monthField, k}, {"code", code}, {"form_no", "FORM2D"}, {"year", year}};
-            if (std::string_view(monthField) == "eno") a.push_back({"name", shell::mntconv(k)});
-            out[size_t(k)] = t.append(a);
-        }
+    for (int k = 1; k <= 12; ++k) {
+        if (out[size_t(k)] != 0) continue;
+        dbf::Assignments a = {{monthField, k}, {"code", code}, {"form_no", "FORM2D"}, {"year", year}};
+        if (std::string_view(monthField) == "eno") a.push_back({"name", shell::mntconv(k)});
+        out[size_t(k)] = t.append(a);
     }
     return out;
 }
@@ -336,6 +333,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     auto say = [&](const std::string& text) {
         if (progress) progress(text);
     };
+    std::unordered_set<std::string> written;   // the employees whose months were written
     {
         Employees employees(year);
         size_t left = st.masters.size();
@@ -430,11 +428,12 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
             sal.close();
             oall.close();
             ++res.written;
+            written.insert(trim(*code));
         }
         employees.close();
     }
 
-    // every employee of the year, in stored order, with the engine
+    // every employee written, in stored order, with the engine
     struct Person {
         std::string code, sex;
         dbf::Date dob;
@@ -444,7 +443,8 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
         const Table a = Table::open(masters::zarelTable("assessee"));
         const int y = a.fieldIndex("year"), c = a.fieldIndex("code"), sx = a.fieldIndex("sex"), db = a.fieldIndex("dob");
         a.forEach([&](const dbf::RecordView& r) {
-            if (r.text(y) == year) people.push_back({std::string(r.text(c)), std::string(r.text(sx)), r.date(db)});
+            if (r.text(y) == year && written.count(trim(r.text(c))))
+                people.push_back({std::string(r.text(c)), std::string(r.text(sx)), r.date(db)});
         });
     }
     size_t left = people.size();
@@ -479,6 +479,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     g.xdob = dbf::Date();
 
     res.message = "DATA Import succesfull";
+    if (st.linesCut) res.message += "\r\n\r\n" + importkit::cutLinesNote(st.linesCut);
     constexpr size_t kShown = 30;
     auto list = [&](const char* heading, const std::vector<std::string>& lines) {
         if (lines.empty()) return;
