@@ -126,7 +126,7 @@ Record nonResidentDeducteeDetail(const NonResidentValues& v) {
         set(34, textRight(v.certificate));
         set(35, v.rateChoice == RateBasis::Full ? "A" : v.rateChoice == RateBasis::Treaty ? "B" : "");
         set(36, natureCode(v.nature));
-        set(37, text(text(v.narration).substr(0, 12)));
+        set(37, text(std::string_view(v.narration).substr(0, 12)));
         set(38, count(v.country));
     }
     if (listed(kContactYears, year) && pan == "PANNOTAVBL" && v.totalRate < Decimal(20)) {

@@ -311,6 +311,9 @@ TEST(Form27QRecord, FieldsFollowTheYearAndTheMaster) {
         {"PAN applied", "2025-26", "PANAPPLIED", 4, "5", "", "196A", 2, {{30, "C"}, {33, "96A"}, {35, "B"}, {39, ""}}},
         {"low rate", "2024-25", "AAACS1234K", 2, "5", "   ", "LC2", 0, {{30, "A"}, {33, "LC2"}, {37, ""}, {49, "N"}}},
         {"AY 2023-24", "2023-24", "AAACS1234K", 3, "5", "", "194LC", 9, {{30, "B"}, {33, "4LC"}, {36, "99"}, {49, ""}}},
+        // the acknowledgement as stored, cut to 12 characters, then trimmed
+        {"leading blanks", "2026-27", "AAACS1234K", 1, "20", "   ACK 123456789", "195", 1, {{37, "ACK 12345"}}},
+        {"a blank at the cut", "2026-27", "AAACS1234K", 1, "20", "ACK 1234567 89", "195", 1, {{37, "ACK 1234567"}}},
         {"AY 2013-14", "2013-14", "PANNOTAVBL", 1, "5", "X", "195", 1,
          {{28, "N"}, {33, ""}, {34, ""}, {35, ""}, {36, ""}, {37, ""}, {38, ""}, {39, ""}, {49, ""}}},
     };
