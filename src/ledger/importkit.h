@@ -67,5 +67,7 @@ std::string padLeft(const std::string& s, size_t width);
 
 // Progress of long work: a caption text, called now and then.
 using Progress = std::function<void(const std::string&)>;
+// How far a step of long work is: `done` of `total`.
+using HowFar = std::function<void(int done, int total)>;
 
 }  // namespace tav::ledger::importkit

@@ -325,7 +325,11 @@ std::vector<uint32_t> monthRows(Table& t, const std::string& year, const std::st
 
 }  // namespace
 
-SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonths, const importkit::Progress& progress) {
+SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonths, const importkit::Progress& progress,
+                               const importkit::HowFar& howFar) {
+    auto far = [&](size_t done, size_t total) {
+        if (howFar) howFar(int(done), int(total));
+    };
     SalaryResult res;
     res.refused = st.refused;
     shell::Globals& g = shell::globals();
@@ -339,6 +343,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
         size_t left = st.masters.size();
         for (const StagedRow& s : st.masters) {
             const std::string value = trim(s.at(C));
+            far(st.masters.size() - left, st.masters.size());
             say("Master Creation  " + value + remaining(--left));
             if (employees.find(value)) continue;
             if (employees.create(s, true)) ++res.created;
@@ -348,6 +353,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
         const int last = laterMonths ? 12 : month;
         left = st.salaries.size();
         for (const StagedRow& s : st.salaries) {
+            far(st.salaries.size() - left, st.salaries.size());
             --left;
             const std::string value = trim(s.at(C));
             say("Master Creation  " + value);
@@ -449,6 +455,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     }
     size_t left = people.size();
     for (const Person& p : people) {
+        far(people.size() - left, people.size());
         --left;
         std::string folder;
         try {
@@ -473,6 +480,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
             res.notes.push_back(p.code + ": " + *said);
         ++res.recomputed;
     }
+    far(people.size(), people.size());
     g.xcode.clear();
     g.xname.clear();
     g.xsex = "M";

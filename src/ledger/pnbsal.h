@@ -46,8 +46,10 @@ struct SalaryResult {
 
 // `month` is the financial-year month (1 = April); `laterMonths` copies the heads into
 // the months after it. Deletes the import file at the end.
+// `howFar` hears how far each of its three steps is (the masters, the months, the
+// recomputation).
 SalaryResult writeSalaryImport(const SalaryStage& stage, int month, bool laterMonths,
-                               const importkit::Progress& progress = {});
+                               const importkit::Progress& progress = {}, const importkit::HowFar& howFar = {});
 
 // "Z" followed by four digits after the last Z code of the year; nothing after Z9999.
 std::optional<std::string> nextZCode(const std::string& lastZCode);

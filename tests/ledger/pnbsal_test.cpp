@@ -233,7 +233,11 @@ TEST_F(PnbsalTest, PartYearMonthRowsAreCompletedAndOnlyTheEmployeesWrittenAreRec
     writeFile({"1^192^7^^^10000^^^^^^10000^^700", "2^192^8^^Eight^2000^^^^^^2000^^20^^^^^^^^^^^^^^^^^^^EXTRA"});
     const SalaryStage st = ledger::stageSalaryImport();
     EXPECT_EQ(st.linesCut, 1);
-    const SalaryResult r = ledger::writeSalaryImport(st, 4, true);
+    std::vector<std::pair<int, int>> howFar;
+    const SalaryResult r =
+        ledger::writeSalaryImport(st, 4, true, {}, [&](int done, int total) { howFar.emplace_back(done, total); });
+    // the months of the two rows, then the two employees recomputed, each counted up
+    EXPECT_EQ(howFar, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(r.written, 2);
     for (int m = 4; m <= 12; ++m) EXPECT_EQ(month("00007", m, "salary"), Decimal(10000)) << m;
     EXPECT_EQ(month("00007", 2, "salary"), Decimal(4321));
