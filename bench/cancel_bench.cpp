@@ -79,11 +79,14 @@ std::pair<Figures, Figures> measure(Company& small, Company& large) {
     for (int i = 0; i < kRepeats; ++i)
         for (int c = 0; c < 2; ++c) {
             companies[c]->select();
-            const auto& [ch, ded] = links[c][size_t(2 * i)];
+            // plain names: the lambdas below capture them
+            const std::string& ch = links[c][size_t(2 * i)].first;
+            const std::string& ded = links[c][size_t(2 * i)].second;
             int deleted = 0;
             cancels[c].push_back(timed([&] { deleted = ledger::cancelEntry(kYear, kSection, ch, ded); }));
             if (deleted != 1) std::printf("    fault: %d links cancelled\n", deleted);
-            const auto& [ch2, ded2] = links[c][size_t(2 * i + 1)];
+            const std::string& ch2 = links[c][size_t(2 * i + 1)].first;
+            const std::string& ded2 = links[c][size_t(2 * i + 1)].second;
             withLists[c].push_back(timed([&] {
                 ledger::cancelEntry(kYear, kSection, ch2, ded2);
                 ledger::linkedChallanLine(kYear, kSection, ch2);

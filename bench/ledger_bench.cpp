@@ -95,7 +95,9 @@ double adjustOnce(int fyMonth, int i) {
 // What the adjustment of April has to do with: the section's rows of the year in the
 // month, and how many of them still wait for a challan.
 void describeMonth() {
-    const auto [from, to] = ledger::monthRange(kYear, 1);
+    // plain names: the lambda below captures them
+    const auto range = ledger::monthRange(kYear, 1);
+    const Date from = range.first, to = range.second;
     const Table t = Table::open(ledger::sectionTablePath(kSection));
     uint32_t rows = 0, waiting = 0;
     t.forEach([&](const dbf::RecordView& v) {

@@ -85,6 +85,7 @@ BankFaults checkBankAddition(std::string_view code, std::string_view name) {
     else if (!isBsrCode(c)) fault(banktext::CodeShort, BankBox::Code);
     else if (bankExists(c)) fault(banktext::CodeTaken, BankBox::Code);
     if (trimmed(name).empty()) fault(banktext::NameBlank, BankBox::Name);
+    else if (!strings::isCleanName(name)) fault(banktext::nameUnclean().c_str(), BankBox::Name);
     return f;
 }
 
@@ -92,6 +93,9 @@ BankFaults checkBankName(std::string_view name) {
     BankFaults f;
     if (trimmed(name).empty()) {
         f.lines << QString::fromLatin1(banktext::NameBlank);
+        f.focus = BankBox::Name;
+    } else if (!strings::isCleanName(name)) {
+        f.lines << QString::fromLatin1(banktext::nameUnclean().c_str());
         f.focus = BankBox::Name;
     }
     return f;

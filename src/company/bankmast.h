@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/strings/strings.h"
+
 namespace tav::company {
 
 struct Bank {
@@ -57,6 +59,7 @@ inline constexpr const char* CodeBlank = "=> Bank Code can't be Blank ";
 inline constexpr const char* CodeShort = "=> Check Code, minimum 7 no(s) ";
 inline constexpr const char* CodeTaken = "=> This Code already entered ";
 inline constexpr const char* NameBlank = "=> Name of Bank can't be Blank";
+inline std::string nameUnclean() { return "=> " + strings::uncleanNameMessage("Bank Name"); }
 }  // namespace banktext
 
 }  // namespace tav::company

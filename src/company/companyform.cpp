@@ -87,6 +87,24 @@ std::optional<std::string> codeFault(const CompanyFields& f, int mode, const std
     return std::nullopt;
 }
 
+// The boxes that hold names, with their labels on the form.
+struct NameBox {
+    Box box;
+    const char* label;
+    const std::string& (*of)(const CompanyFields&);
+};
+const NameBox kNameBoxes[] = {
+    {Box::vcname, "Company Name", [](const CompanyFields& f) -> const std::string& { return f.name; }},
+    {Box::vc_r_person, "Person responsible for deducting tax Name",
+     [](const CompanyFields& f) -> const std::string& { return f.person; }},
+    {Box::vc_r_son, "Father's name", [](const CompanyFields& f) -> const std::string& { return f.fatherName; }},
+};
+const char* labelOfName(Box box) {
+    for (const NameBox& n : kNameBoxes)
+        if (n.box == box) return n.label;
+    return "";
+}
+
 }  // namespace
 
 const char* boxName(Box box) {
@@ -231,10 +249,22 @@ bool gstnEnabled(int gst) { return gst == kGstYes; }
 std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask) {
     std::string* text = textOf(f, box);
     switch (box) {
-        case Box::vccode: case Box::vc_r_pan:
+        case Box::vccode:
+            *text = upper(*text);
+            // the code names the company's folder
+            if (!trimmed(*text).empty() && !paths::isSafeCode(trimmed(*text))) {
+                exclaim(ask, paths::refusedCodeMessage("company code", trimmed(*text)));
+                return Box::vccode;
+            }
+            return std::nullopt;
+        case Box::vc_r_pan:
             *text = upper(*text);
             return std::nullopt;
         case Box::vcname:   // accented letters in capitals too
+            if (!strings::isCleanName(*text)) {
+                exclaim(ask, strings::uncleanNameMessage(kNameBoxes[0].label));
+                return Box::vcname;
+            }
             *text = strings::upper1252(*text);
             return std::nullopt;
         case Box::vcadd1: case Box::vcadd2: case Box::vcadd3: case Box::vcadd4: {
@@ -243,9 +273,15 @@ std::optional<Box> leaveBox(Box box, CompanyFields& f, const ui::Ask& ask) {
             if (trimmed(person).empty()) person = *text;
             return std::nullopt;
         }
+        case Box::vc_r_person: case Box::vc_r_son:
+            if (!strings::isCleanName(*text)) {
+                exclaim(ask, strings::uncleanNameMessage(labelOfName(box)));
+                return box;
+            }
+            *text = properCase(*text);
+            return std::nullopt;
         case Box::vccity: case Box::vtds_circle: case Box::vccircle: case Box::paocode: case Box::ddocode:
-        case Box::min_oth: case Box::paoreg: case Box::ddoreg: case Box::ainreg: case Box::vc_r_person:
-        case Box::vc_r_son: case Box::vc_r_design: case Box::vc_r_ad11: case Box::vc_r_ad12: case Box::vc_r_ad13:
+        case Box::min_oth: case Box::paoreg: case Box::ddoreg: case Box::ainreg: case Box::vc_r_design: case Box::vc_r_ad11: case Box::vc_r_ad12: case Box::vc_r_ad13:
         case Box::vc_r_ad14:
             *text = properCase(*text);
             return std::nullopt;
@@ -329,6 +365,8 @@ SaveCheck checkBeforeSave(const CompanyFields& f, int mode, const std::string& y
 
     if (auto codeLine = codeFault(f, mode, year, true)) fault(*codeLine, Box::vccode);
     if (trimmed(f.name).empty()) fault("=> Name can't be Blank", Box::vcname);
+    for (const NameBox& n : kNameBoxes)
+        if (!strings::isCleanName(n.of(f))) fault("=> " + strings::uncleanNameMessage(n.label), n.box);
     if (trimmed(f.pin).empty()) fault("=> Pin Number can't be Blank", Box::vcpin);
     else if (trimmed(f.pin).size() < 6) fault("=> Enter proper Pin Number", Box::vcpin);
     if (trimmed(f.stdCode).empty()) fault("=> Enter STD Code", Box::vcfax);

@@ -1,10 +1,14 @@
 #include "company/opencompany.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
 #include <cctype>
 #include <exception>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 #include "company/dupcheck.h"
 #include "company/pickers.h"
@@ -14,6 +18,7 @@
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/progresswindow.h"
 #include "platform/ui/text.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
@@ -27,6 +32,9 @@
 namespace tav::company {
 
 namespace {
+
+// Work at opening that lasts longer than this shows its window.
+constexpr qint64 kProgressAfterMs = 400;
 
 using dbf::OpenMode;
 using dbf::Table;
@@ -315,17 +323,27 @@ QString companyCaption(const std::string& cname, const std::string& code, const 
     return ui::fromCp1252(text);
 }
 
-std::vector<std::string> upgradeCompanyFolder() {
+std::vector<std::string> upgradeCompanyFolder(const FolderProgress& progress) {
     Faults faults;
-    copySectionTemplates(faults);
-    widenDeducteeCodes(faults);
-    widenDeducteeStatus(faults);
-    copyRequestTemplates();
-    telephoneAsNumber(faults);
-    addColumnsAtCount(faults, "ot_mast", 25);
-    addColumnsAtCount(faults, "dp_trans", 18);
-    salaryDates(faults);
-    makeLaterSections(faults);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"The section tables", [&] { copySectionTemplates(faults); }},
+        {"The deductee codes", [&] { widenDeducteeCodes(faults); }},
+        {"The deductee status", [&] { widenDeducteeStatus(faults); }},
+        {"The request templates", [] { copyRequestTemplates(); }},
+        {"The telephone numbers", [&] { telephoneAsNumber(faults); }},
+        {"The deductee masters", [&] { addColumnsAtCount(faults, "ot_mast", 25); }},
+        {"The challans", [&] { addColumnsAtCount(faults, "dp_trans", 18); }},
+        {"The salary dates", [&] { salaryDates(faults); }},
+        {"The later sections", [&] { makeLaterSections(faults); }},
+    };
+    const int total = int(std::size(steps));
+    int done = 0;
+    for (const auto& [what, step] : steps) {
+        if (progress) progress(what, done, total);
+        step();
+        ++done;
+    }
+    if (progress) progress("Done", total, total);
     return faults.list_;
 }
 
@@ -453,7 +471,18 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
     if (closePicker) closePicker();
     showFaults(ask, "The portal sign-ins of the company could not be loaded:", globalFaults);
 
-    report.upgradeFaults = upgradeCompanyFolder();
+    {
+        // a window only when bringing an older folder up to date takes a while
+        std::unique_ptr<ui::ProgressWindow> window;
+        QElapsedTimer clock;
+        clock.start();
+        report.upgradeFaults = upgradeCompanyFolder([&](const std::string& what, int done, int total) {
+            if (!window && clock.elapsed() < kProgressAfterMs) return;
+            if (!window) window = std::make_unique<ui::ProgressWindow>(QStringLiteral("Bringing the company up to date"));
+            window->step(QString::fromStdString(what), done, total);
+        });
+        if (window) window->finish();
+    }
     try {
         ensureCompany2Row();
     } catch (const std::exception& e) {

@@ -48,7 +48,10 @@ QString companyCaption(const std::string& cname, const std::string& code, const 
 
 // Brings the open company's folder up to the current layout (steps 5 to 13 of the
 // opening). Returns the faults of the changes that could not be made.
-std::vector<std::string> upgradeCompanyFolder();
+// `progress` hears of each step before it runs: what it does, the steps done and
+// their number.
+using FolderProgress = std::function<void(const std::string& what, int done, int total)>;
+std::vector<std::string> upgradeCompanyFolder(const FolderProgress& progress = {});
 // Makes the `company2` row of the company-year when there is none; true when made.
 bool ensureCompany2Row();
 // The loan interest rates of the company-year into `int_hou`, `int_oth` and

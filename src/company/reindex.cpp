@@ -89,7 +89,7 @@ enum class Where { App, Company, Zarel };
 
 class Pass {
 public:
-    explicit Pass(const ProgressSink& progress) : progress_(progress) {
+    Pass(const ProgressSink& progress, const HowFar& howFar) : progress_(progress), howFar_(howFar) {
         shell::installVariables();   // the `tyl` tag's filter names xyear
         const shell::Globals& g = shell::globals();
         year_ = trimmed(g.xyear);
@@ -129,6 +129,13 @@ public:
         return Folder::App;
     }
 
+    // The steps the pass will take, and one more done.
+    void expect(int steps) { total_ = steps; }
+    void stepDone() {
+        ++done_;
+        if (howFar_) howFar_(std::min(done_, total_), total_);
+    }
+
     void show(const std::string& rel, const std::string& tag = {}) const {
         if (!progress_) return;
         progress_(sourceLine(rel), tag.empty() ? sourceLine(rel) : targetLine(rel, tag));
@@ -149,6 +156,10 @@ public:
     void tableStep(Where w, const std::string& name, bool pack, const std::vector<std::string>& tags,
                    const std::function<void(Table&)>& before = {}) {
         const std::string p = path(w, name);
+        struct Done {
+            Pass& pass;
+            ~Done() { pass.stepDone(); }
+        } done{*this};
         if (!Table::exists(p)) return;
         const std::string rel = relative(w, name);
         guarded(name, [&] {
@@ -172,6 +183,7 @@ public:
     // `CHQ` for the section tables of an older layout, recognised by their count.
     void chqUpgrade(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
+            stepDone();
             const std::string p = path(Where::Company, name);
             if (!Table::exists(p)) continue;
             guarded(name, [&] {
@@ -210,6 +222,7 @@ public:
         if (codes.empty()) return;
         const std::string form2d = below({code_, "zarel", "FORM2D"});
         for (const std::string& code : codes) {
+            stepDone();
             if (!paths::isSafeCode(code)) {
                 result_.refused.push_back(paths::refusedCodeMessage("employee code", code));
                 continue;
@@ -243,6 +256,8 @@ public:
 
 private:
     const ProgressSink& progress_;
+    const HowFar& howFar_;
+    int done_ = 0, total_ = 0;
     PassResult result_;
     std::string year_, code_;
     bool valid_ = true;
@@ -255,6 +270,7 @@ bool holdsTaxOrLinks(const dbf::RecordView& r, const std::vector<int>& columns) 
 }
 
 void Pass::carryForward() {
+    stepDone();
     const std::string assesseePath = path(Where::Zarel, "assessee");
     const std::string empmastPath = path(Where::Zarel, "empmast");
     if (!Table::exists(assesseePath)) return;
@@ -359,9 +375,15 @@ std::string targetLine(const std::string& tablePath, const std::string& tag) {
     return paths::join({sourceLine(tablePath), kit::upper(tag)});
 }
 
-PassResult housekeepingPass(const ProgressSink& progress) {
-    Pass pass(progress);
+PassResult housekeepingPass(const ProgressSink& progress, const HowFar& howFar) {
+    Pass pass(progress, howFar);
     if (!pass.valid()) return pass.result();
+    {
+        bool anyRow = false;
+        // app tables, 192, the links, challans, masters and the three employee tables
+        pass.expect(int(3 + kChqHousekeeping.size() + 1 + kSectionsHousekeeping.size() + 4 + 1 + 3 +
+                        pass.openYearCodes(anyRow).size()));
+    }
     pass.appTables();
     pass.chqUpgrade(kChqHousekeeping);
     pass.tableStep(Where::Company, "192", false, {"ccode", "year"});
@@ -388,9 +410,14 @@ PassResult housekeepingPass(const ProgressSink& progress) {
     return pass.result();
 }
 
-PassResult firstOpenPass(const ProgressSink& progress) {
-    Pass pass(progress);
+PassResult firstOpenPass(const ProgressSink& progress, const HowFar& howFar) {
+    Pass pass(progress, howFar);
     if (!pass.valid()) return pass.result();
+    {
+        bool anyRow = false;
+        pass.expect(int(kChqFirstOpen.size() + 3 + 1 + kSectionsFirstOpen.size() + 4 + 3 +
+                        pass.openYearCodes(anyRow).size()));
+    }
     pass.chqUpgrade(kChqFirstOpen);
     pass.appTables();
     pass.tableStep(Where::Company, "192", true, {"ccode", "year"});

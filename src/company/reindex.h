@@ -18,6 +18,9 @@ namespace tav::company {
 // What a running pass shows: the table being processed and the tag being built.
 using ProgressSink = std::function<void(const std::string& source, const std::string& target)>;
 
+// How far a running pass is: `done` of `total` steps (a table, or an employee's folder).
+using HowFar = std::function<void(int done, int total)>;
+
 // The two progress lines: the application folder followed by the table's path in
 // capitals, and that followed by a separator and the tag's name in capitals.
 // `tablePath` is relative to the application folder ("ABC12\194A").
@@ -38,13 +41,13 @@ struct PassResult {
 // previous year's employees into an open year that has none (open-year `empmast`
 // rows holding tax or challan links are kept, and their employees are not carried
 // again), and the `year` tags of the employee folders.
-PassResult housekeepingPass(const ProgressSink& progress = {});
+PassResult housekeepingPass(const ProgressSink& progress = {}, const HowFar& howFar = {});
 
 // The first open of a company-year: as the housekeeping pass with its own set of
 // tables, packing the tables it visits, without the carry-forward. `l1` of the
 // company-year's `company2` row is set when the pass has finished without a fault,
 // so a pass that failed runs again on the next open.
-PassResult firstOpenPass(const ProgressSink& progress = {});
+PassResult firstOpenPass(const ProgressSink& progress = {}, const HowFar& howFar = {});
 
 // Whether the first-open pass is still due: the company-year's `company2` row has
 // `l1` false (a missing row counts as due).

@@ -6,12 +6,15 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/messagebox.h"
+#include "platform/ui/progresswindow.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
@@ -68,9 +71,17 @@ ReindexWindow::ReindexWindow(bool firstOpen, QWidget* parent) : QWidget(parent, 
     grid->addWidget(source_, 0, 1);
     grid->addWidget(new QLabel("Target File", this), 1, 0);
     grid->addWidget(target_, 1, 1);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    grid->addWidget(bar_, 2, 0, 1, 2);
+    count_ = new QLabel(this);
+    count_->setAlignment(Qt::AlignCenter);
+    grid->addWidget(count_, 3, 0, 1, 2);
     if (!firstOpen) {
         start_ = new QPushButton("Start Indexing", this);
-        grid->addWidget(start_, 2, 1, Qt::AlignHCenter);
+        grid->addWidget(start_, 4, 1, Qt::AlignHCenter);
         connect(start_, &QPushButton::clicked, this, &ReindexWindow::startIndexing);
     }
 }
@@ -78,6 +89,19 @@ ReindexWindow::ReindexWindow(bool firstOpen, QWidget* parent) : QWidget(parent, 
 void ReindexWindow::showProgress(const std::string& source, const std::string& target) {
     source_->setText(ui::fromCp1252(source));
     target_->setText(ui::fromCp1252(target));
+}
+
+void ReindexWindow::showHowFar(int done, int total) {
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(std::min(done, std::max(total, 1)));
+    count_->setText(ui::howFarText(done, total));
+}
+
+HowFar ReindexWindow::howFarSink() {
+    QPointer<ReindexWindow> self(this);
+    return [self](int done, int total) {
+        if (self) self->showHowFar(done, total);
+    };
 }
 
 ProgressSink ReindexWindow::sink() {
@@ -100,7 +124,7 @@ void ReindexWindow::startIndexing() {
     start_->setEnabled(false);
     const ProgressSink progress = sink();
     setRunningProgress(progress);
-    const PassResult result = housekeepingPass(progress);
+    const PassResult result = housekeepingPass(progress, howFarSink());
     setRunningProgress({});
     showPassEnd(result, false);
     running_ = false;
@@ -120,7 +144,7 @@ PassResult runFirstOpenWindow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const ProgressSink progress = window->sink();
     setRunningProgress(progress);
-    const PassResult result = firstOpenPass(progress);
+    const PassResult result = firstOpenPass(progress, window->howFarSink());
     setRunningProgress({});
     showPassEnd(result, true);
     window->close();

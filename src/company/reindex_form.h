@@ -1,12 +1,14 @@
 #pragma once
 // The windows of the re-index passes: `rindex` (Housekeeping > Indexing, one
 // button) and `trindex` (the first open of a company-year, no button). Both show
-// the table being processed and the tag being built.
+// the table being processed and the tag being built, and how far the pass is.
 #include <QWidget>
 
 #include "company/reindex.h"
 
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace tav::company {
@@ -28,8 +30,13 @@ public:
     QPushButton* startButton() const { return start_; }   // nullptr in the first-open window
     // Shows what the pass is working on now.
     void showProgress(const std::string& source, const std::string& target);
+    // How far the pass is.
+    void showHowFar(int done, int total);
+    QProgressBar* bar() const { return bar_; }
+    QLabel* howFar() const { return count_; }
     // A sink for the pass that keeps the window painted while it runs.
     ProgressSink sink();
+    HowFar howFarSink();
 
     // Housekeeping: runs the pass, shows its end and closes the window.
     void startIndexing();
@@ -42,6 +49,8 @@ private:
     QLineEdit* source_ = nullptr;
     QLineEdit* target_ = nullptr;
     QPushButton* start_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* count_ = nullptr;
     bool running_ = false;
 };
 

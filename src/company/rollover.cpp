@@ -457,7 +457,12 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     // E: each company of the old year
     std::vector<std::string> codes;
     guarded(rep.faults, "company", [&] { codes = rolloverCompanyCodes(app); });
-    for (const std::string& code : codes) rep.companies.push_back(carryCompany(app, code, progress, rep.faults));
+    const int total = int(codes.size());
+    for (int k = 0; k < total; ++k) {
+        if (progress.companies) progress.companies(k, total);
+        rep.companies.push_back(carryCompany(app, codes[size_t(k)], progress, rep.faults));
+    }
+    if (progress.companies) progress.companies(total, total);
 
     // F
     if (rep.backupWritten) recordLastBackup(clock::today(), ask);

@@ -29,6 +29,7 @@ const std::vector<std::string>& rolloverYears();
 struct RolloverProgress {
     std::function<void(const std::string& code)> company;   // a company begins
     std::function<void(const std::string& path)> table;     // a table of it begins
+    std::function<void(int done, int total)> companies;     // how many of the companies are done
 };
 
 enum class RolloverOutcome {

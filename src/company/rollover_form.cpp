@@ -2,11 +2,16 @@
 
 #include "platform/ui/windows.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+
+#include "platform/ui/progresswindow.h"
 
 #include "shell/openers.h"
 
@@ -31,9 +36,16 @@ UpgradeWindow::UpgradeWindow(QWidget* parent)
     box_->setReadOnly(true);
     box_->setMinimumWidth(420);
     grid->addWidget(box_, 0, 1);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 0);
+    bar_->setTextVisible(false);
+    grid->addWidget(bar_, 1, 0, 1, 2);
+    count_ = new QLabel(this);
+    count_->setAlignment(Qt::AlignCenter);
+    grid->addWidget(count_, 2, 0, 1, 2);
     auto* wait = new QLabel(QStringLiteral("Upgradation in progrss , Please wait"), this);
     wait->setAlignment(Qt::AlignCenter);
-    grid->addWidget(wait, 1, 0, 1, 2);
+    grid->addWidget(wait, 3, 0, 1, 2);
     ui::centreInWorkArea(this);
 }
 
@@ -49,13 +61,32 @@ void UpgradeWindow::showTable(const std::string& path) {
     paintNow();
 }
 
+void UpgradeWindow::showCompanies(int done, int total) {
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(std::min(done, total));
+    count_->setText(ui::howFarText(done, total) + (total > 0 ? " companies" : ""));
+    paintNow();
+}
+
+int UpgradeWindow::askInWindow(const std::string& text, int flags) {
+    const QString before = box_->text();
+    box_->setText(QStringLiteral("Waiting for your answer"));
+    paintNow();
+    const int answer = ui::boxes()(text, flags);
+    box_->setText(before.isEmpty() ? QStringLiteral("Preparing the upgrade") : before);
+    paintNow();
+    return answer;
+}
+
 RolloverReport UpgradeWindow::run() {
     show();
     paintNow();
     RolloverProgress progress;
     progress.company = [this](const std::string& code) { showCompany(code); };
     progress.table = [this](const std::string& path) { showTable(path); };
-    RolloverReport report = runRollover(ui::boxes(), progress);
+    progress.companies = [this](int done, int total) { showCompanies(done, total); };
+    RolloverReport report =
+        runRollover([this](const std::string& text, int flags) { return askInWindow(text, flags); }, progress);
     finished_ = true;
     close();
     return report;

@@ -1,12 +1,15 @@
 #pragma once
 // The window `upgrade`: shown by start-up while the roll-over runs, with the code of
-// the company and then the path of each table being carried forward. It has no
+// the company and then the path of each table being carried forward, and how many
+// companies are done. While a question waits the box says so. It has no
 // close, minimise or maximise control and closes itself at the end.
 #include <QWidget>
 
 #include "company/rollover.h"
 
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 
 namespace tav::company {
 
@@ -19,6 +22,11 @@ public:
     RolloverReport run();
 
     QLineEdit* progressBox() const { return box_; }
+    QProgressBar* bar() const { return bar_; }
+    QLabel* howFar() const { return count_; }
+    // The roll-over's questions go through this: the box says that an answer is
+    // awaited while the question waits.
+    int askInWindow(const std::string& text, int flags);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -27,7 +35,11 @@ private:
     void showCompany(const std::string& code);
     void showTable(const std::string& path);
 
+    void showCompanies(int done, int total);
+
     QLineEdit* box_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QLabel* count_ = nullptr;
     bool finished_ = false;
 };
 

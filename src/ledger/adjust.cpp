@@ -267,7 +267,10 @@ int autoAdjust(std::string_view year, std::string_view xsec, std::string_view ch
     Decimal remaining = challanBalance(year, xsec, *c);
     const auto [from, to] = monthRange(year, c->month);
     if (from.isEmpty() || remaining <= Decimal(0)) return 0;
-    const auto [add2, cheque] = challanExtras(year, c->dno);
+    // plain names: the lambda below captures them
+    const std::pair<std::string, Decimal> extras = challanExtras(year, c->dno);
+    const std::string& add2 = extras.first;
+    const Decimal cheque = extras.second;
     Table t = Table::open(sectionTablePath(xsec));
     int linked = 0;
     forEachPending(t, year, from, to, [&](uint32_t r) {

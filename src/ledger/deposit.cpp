@@ -187,6 +187,9 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
             f.focus = ChallanBox::Number;
         } else if (number.empty()) {
             fault("=> Document no. can't be blank", "=> Document no. can't be blank", ChallanBox::Number);
+        } else if (!isWellFormedNumber(number)) {
+            const std::string line = std::string("=> ") + deposittext::NumberChars;
+            fault(line.c_str(), line.c_str(), ChallanBox::Number);
         }
     }
     if (needsBank(xcat)) {
@@ -196,8 +199,12 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
     }
     if (c.dpDate.isEmpty() || c.dpDate > today)
         fault("=> Check Date of Tax Deposit", "=> Check Date of Tax Deposit ", ChallanBox::Date);
-    if (kit::trim(c.serial).empty())
+    if (kit::trim(c.serial).empty()) {
         fault("=> Bank Challan no can't be Blank ", "=> Bank Challan no can't be Blank ", ChallanBox::Serial);
+    } else if (!isChallanSerial(c.serial)) {
+        const std::string line = std::string("=> ") + deposittext::SerialChars;
+        fault(line.c_str(), line.c_str(), ChallanBox::Serial);
+    }
     if (c.total() <= Decimal(0))
         fault("=> Amount can't be less than or equal to Zero ", "=> Amount can't be less than or equal to Zero ",
               ChallanBox::Tds);
@@ -211,6 +218,8 @@ ChallanFaults checkChallan(const Challan& c, ChallanMode mode, std::string_view 
 ChallanRefusal addChallan(std::string_view year, std::string_view xsec, const Challan& c) {
     const std::string number = documentNumber(c.dno);
     if (number.empty()) return {deposittext::Blank};
+    if (!isWellFormedNumber(number)) return {deposittext::NumberChars};
+    if (!isChallanSerial(c.serial)) return {deposittext::SerialChars};
     if (std::optional<std::string> s = sectionHoldingNumber(year, number)) return {deposittext::Exists + *s};
     if (c.total() > challanFieldLimit("amount")) return {totalTooLarge().substr(3)};
     Challan stored = c;
@@ -236,11 +245,11 @@ ChallanRefusal modifyChallan(std::string_view year, uint32_t recno, const Challa
         if (next.month != o.month || next.tds != o.tds || next.surcharge != o.surcharge || next.cess != o.cess ||
             next.interest != o.interest || next.others != o.others || next.fee != o.fee)
             return {deposittext::OnlyModify};
-    } else if (next.total() < old->amount) {
-        return {deposittext::Lower};
-    } else if (next.total() > challanFieldLimit("amount")) {
-        return {totalTooLarge().substr(3)};
     }
+    if (kit::trim(next.serial) != kit::trim(old->challan.serial) && !isChallanSerial(next.serial))
+        return {deposittext::SerialChars};
+    if (!linked && next.total() < old->amount) return {deposittext::Lower};
+    if (!linked && next.total() > challanFieldLimit("amount")) return {totalTooLarge().substr(3)};
     Table t = Table::open(companyTable("dp_trans"));
     t.replace(recno, fieldsOf(next, !linked));
     return {};

@@ -125,6 +125,8 @@ inline constexpr const char* Adjusted = "This Document is already adjusted !";
 inline constexpr const char* OnlyModify =
     "This Document is already adjusted !,You can only modify \"DATE\",\"BSR Code\",\"Challan No.\"";
 inline constexpr const char* Lower = "Amount can't be less than previous amount !";
+inline constexpr const char* NumberChars = "Document no. can hold only letters and digits, up to 10";
+inline constexpr const char* SerialChars = "Bank Challan no can hold only digits, up to 5";
 }  // namespace deposittext
 
 // The windows' openers: "deposit", "secselcdep", "secselcadj" and "oadjust".

@@ -1,5 +1,6 @@
 #include "ledger/importkit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -42,11 +43,13 @@ std::vector<int> contentLines(const std::string& file) {
 
 }  // namespace
 
-std::vector<StagedRow> stage(const std::string& stagingTable, const std::string& file) {
+std::vector<StagedRow> stage(const std::string& stagingTable, const std::string& file, int* linesCut) {
     const std::vector<int> lines = contentLines(file);
     dbf::Table t = dbf::Table::open(stagingTable, dbf::OpenMode::Exclusive);
     t.zap();
-    t.appendDelimited(file, '^');
+    uint32_t cut = 0;
+    t.appendDelimited(file, '^', &cut);
+    if (linesCut) *linesCut = int(cut);
     std::vector<StagedRow> out;
     const std::vector<uint32_t> rows = t.rows();
     out.reserve(rows.size());
@@ -61,6 +64,27 @@ std::vector<StagedRow> stage(const std::string& stagingTable, const std::string&
     }
     t.close();
     return out;
+}
+
+std::string cutLinesNote(int linesCut) {
+    if (linesCut <= 0) return {};
+    return std::to_string(linesCut) + (linesCut == 1 ? " line had" : " lines had") +
+           " values beyond the last column; those values were not imported";
+}
+
+Decimal percentOf(const Decimal& part, const Decimal& whole, int places) {
+    if (whole.isZero()) return Decimal();
+    places = std::clamp(places, 0, Decimal::kScale);
+    int64_t unit = 1;   // raw units of the last place kept
+    for (int k = places; k < Decimal::kScale; ++k) unit *= 10;
+    // part.raw × 100 × kOne / whole.raw is the quotient's raw value; round it to `unit`
+    const __int128 num = (__int128)part.raw() * 100 * Decimal::kOne;
+    const __int128 den = (__int128)whole.raw() * unit;
+    __int128 q = num / den, rem = num % den;
+    if (rem < 0) rem = -rem;
+    const __int128 absDen = den < 0 ? -den : den;
+    if (2 * rem >= absDen) q += (num < 0) != (den < 0) ? -1 : 1;
+    return Decimal::fromRaw(int64_t(q * unit));
 }
 
 std::optional<Decimal> leadingNumber(std::string_view v) {

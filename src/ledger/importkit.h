@@ -33,14 +33,22 @@ struct StagedRow {
 };
 
 // Empties the staging table (exclusive), appends the file into it and returns its rows,
-// each with its file line. Throws dbf::DbfError when the file or the table cannot be read.
-std::vector<StagedRow> stage(const std::string& stagingTable, const std::string& file);
+// each with its file line. Values beyond the table's last column are dropped; the
+// number of lines that lost some goes into `linesCut`. Throws dbf::DbfError when the
+// file or the table cannot be read.
+std::vector<StagedRow> stage(const std::string& stagingTable, const std::string& file, int* linesCut = nullptr);
+// The message line for lines that lost values beyond the last column; empty for none.
+std::string cutLinesNote(int linesCut);
 
 // The number at the start of a value ("12.5 Rs" reads 12.5; "Rs 12" reads 0). Nothing
 // when the digits are more than an amount can hold.
 std::optional<Decimal> leadingNumber(std::string_view value);
 // Day/month/year with a four-digit year; anything else gives the empty date.
 dbf::Date dmyDate(std::string_view value);
+
+// part × 100 / whole to `places` decimals (0..4), rounded half away from zero on the
+// exact quotient; 0 when the whole is 0.
+Decimal percentOf(const Decimal& part, const Decimal& whole, int places);
 
 // Whether a whole-rupee amount fits a numeric field of that width and decimals.
 bool fits(const Decimal& amount, int width, int decimals);
@@ -59,5 +67,7 @@ std::string padLeft(const std::string& s, size_t width);
 
 // Progress of long work: a caption text, called now and then.
 using Progress = std::function<void(const std::string&)>;
+// How far a step of long work is: `done` of `total`.
+using HowFar = std::function<void(int done, int total)>;
 
 }  // namespace tav::ledger::importkit

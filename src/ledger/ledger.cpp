@@ -26,6 +26,14 @@ bool isWellFormedNumber(std::string_view dno) {
     return true;
 }
 
+bool isChallanSerial(std::string_view serial) {
+    const std::string s = kit::trim(serial);
+    if (s.size() > 5) return false;
+    for (char c : s)
+        if (!std::isdigit((unsigned char)c)) return false;
+    return true;
+}
+
 int quarterOfMonth(int fyMonth) {
     if (fyMonth < 1 || fyMonth > 12) return 0;
     return (fyMonth - 1) / 3 + 1;

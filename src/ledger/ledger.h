@@ -17,6 +17,9 @@ std::string documentNumber(std::string_view typed);
 bool isImportNumber(std::string_view dno);
 // Up to 10 letters or digits.
 bool isWellFormedNumber(std::string_view dno);
+// A challan serial as typed: up to five digits, blanks around it ignored (a blank
+// serial passes here; the challan's checks refuse it on their own).
+bool isChallanSerial(std::string_view serial);
 
 // The quarter of a challan follows its financial-year month (1 = April) alone.
 int quarterOfMonth(int fyMonth);

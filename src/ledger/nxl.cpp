@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -127,7 +128,7 @@ OtherStage stageOtherImport(int quarter) {
         company::upgradeCompanyFolder();
         if (!Table::exists(extrf)) schema::createTable(schema::table("extrf", schema::Folder::Company), extrf, false);
     }
-    const std::vector<StagedRow> staged = importkit::stage(extrf, st.file);
+    const std::vector<StagedRow> staged = importkit::stage(extrf, st.file, &st.linesCut);
 
     const std::vector<std::string> shipped = masters::shippedSectionCodes(kit::appFolder());
     const dbf::Date fyStart = shell::fydate(year), fyEnd = shell::fcdate(year);
@@ -297,22 +298,36 @@ OtherStage stageOtherImport(int quarter) {
 namespace {
 
 // The E-number after the last one of the year appended to a table (1 for the first).
-int64_t nextImportNumber(const Table& t, std::string_view year, std::string_view section = {}) {
-    const int y = t.fieldIndex("year"), dno = t.fieldIndex("dno");
-    const int sec = section.empty() ? -1 : t.fieldIndex("section");
-    const std::vector<uint32_t> rows = t.rows();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        const dbf::RecordView r = t.record(*it);
-        if (r.text(y) != year) continue;
-        if (sec >= 0 && r.text(sec) != section) continue;
-        const std::string_view d = r.text(dno);
-        if (d.empty() || d[0] != 'E') continue;
-        std::string padded(d);
-        padded.resize(10, ' ');
-        return importkit::leadingNumber(trim(padded.substr(2))).value_or(Decimal()).toInt() + 1;
+// The import's numbers of a table's year: "E", the section's last character and a
+// number after the highest the year holds; a number the year already holds, typed by
+// hand or imported before, is never taken again.
+class ImportNumbers {
+public:
+    ImportNumbers(const Table& t, std::string_view year) {
+        const int y = t.fieldIndex("year"), dno = t.fieldIndex("dno");
+        t.forEach([&](const dbf::RecordView& r) {
+            if (r.text(y) != year) return;
+            const std::string d = trim(r.text(dno));
+            held_.insert(d);
+            if (d.size() < 3 || d[0] != 'E') return;
+            const std::string digits = d.substr(2);
+            if (digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) return;
+            next_ = std::max<int64_t>(next_, std::stoll(digits) + 1);
+        });
     }
-    return 1;
-}
+    std::string take(const std::string& section) {
+        const std::string prefix = "E" + std::string(1, section.back());
+        std::string dno;
+        do dno = prefix + std::to_string(next_++);
+        while (held_.count(dno));
+        held_.insert(dno);
+        return dno;
+    }
+
+private:
+    std::unordered_set<std::string> held_;
+    int64_t next_ = 1;
+};
 
 bool fitsField(const Table& t, std::string_view field, const Decimal& v) {
     const int i = t.fieldIndex(field);
@@ -406,7 +421,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
     // the section tables, each opened once, with their next E-numbers
     struct Open {
         Table table;
-        int64_t next = 1;
+        std::optional<ImportNumbers> numbers;
     };
     std::map<std::string, Open> tables;
     auto tableOf = [&](const std::string& section) -> Open& {
@@ -414,7 +429,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
         if (it == tables.end()) {
             Open o;
             o.table = Table::open(sectionTablePath(section));
-            o.next = nextImportNumber(o.table, year);
+            o.numbers.emplace(o.table, year);
             it = tables.emplace(section, std::move(o)).first;
         }
         return it->second;
@@ -424,7 +439,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
         const bool transport = r.kind == OtherImportRow::Kind::Transport;
         Open& o = tableOf(r.section);
         Decimal rate = r.rate;
-        if (rate == Decimal() && r.amount != Decimal()) rate = (r.tax / r.amount * Decimal(100)).rounded(3);
+        if (rate == Decimal() && r.amount != Decimal()) rate = importkit::percentOf(r.tax, r.amount, 3);
         for (const char* f : {"amount", "tax", "total_tds"})
             if (!fitsField(o.table, f, std::string(f) == "amount" ? r.amount : r.tax)) {
                 res.refused.push_back({r.line, "the amount or tax is too large for the section table"});
@@ -447,7 +462,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
             else
                 masters.add(r, code, r.section, {{"tds_r_at", 1}, {"trate", r.rate}, {"total_rat", r.rate}});
         }
-        const std::string dno = "E" + std::string(1, r.section.back()) + std::to_string(o.next++);
+        const std::string dno = o.numbers->take(r.section);
         o.table.append({{"year", year},
                         {"dno", dno},
                         {"ocode", code},
@@ -469,7 +484,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
     // 3. challans
     {
         Table dp = Table::open(companyTable("dp_trans"));
-        int64_t next = nextImportNumber(dp, year);
+        ImportNumbers numbers(dp, year);
         for (const OtherImportRow& r : st.rows) {
             if (r.kind != OtherImportRow::Kind::Challan) continue;
             tick();
@@ -479,7 +494,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
             }
             dp.append({{"year", year},
                        {"section", r.section},
-                       {"dno", "E" + std::string(1, r.section.back()) + std::to_string(next++)},
+                       {"dno", numbers.take(r.section)},
                        {"month", r.month},
                        {"dp_date", r.date},
                        {"bank_name", fitText(dp, "bank_name", r.bankName)},
@@ -500,6 +515,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
     masters.table().close();
 
     res.message = "DATA import successfully !";
+    if (st.linesCut) res.message += "\r\n\r\n" + importkit::cutLinesNote(st.linesCut);
     if (!res.refused.empty()) {
         std::sort(res.refused.begin(), res.refused.end(),
                   [](const Refusal& a, const Refusal& b) { return a.line < b.line; });

@@ -51,6 +51,7 @@ struct OtherStage {
     std::vector<importkit::Refusal> refused;
     std::vector<OtherImportRow> rows;      // what may be written, in file order
     dbf::Date start, end;
+    int linesCut = 0;                      // lines with values beyond the last column
     static constexpr const char* kQuestion = " Continue Data Import in Software";
 };
 

@@ -91,7 +91,7 @@ SalaryStage stageSalaryImport() {
     if (!file) throw dbf::DbfError("First create file through Excel");
     st.file = *file;
     const std::string staging = prepareStaging();
-    const std::vector<StagedRow> rows = importkit::stage(staging, st.file);
+    const std::vector<StagedRow> rows = importkit::stage(staging, st.file, &st.linesCut);
     {
         const Table t = Table::open(staging);
         const int b = t.fieldIndex("b");
@@ -304,31 +304,32 @@ private:
 
 std::string remaining(size_t n) { return "     Remaining   " + importkit::padLeft(std::to_string(n), 10); }
 
-// The month rows of a year in an employee table, appended when the year has none.
+// The month rows of a year in an employee table; a month the year lacks gets its row.
 std::vector<uint32_t> monthRows(Table& t, const std::string& year, const std::string& code, const char* monthField) {
     const int y = t.fieldIndex("year"), m = t.fieldIndex(monthField);
     std::vector<uint32_t> out(13, 0);
-    bool any = false;
     for (uint32_t r : t.rows()) {
         const dbf::RecordView v = t.record(r);
         if (v.text(y) != year) continue;
-        any = true;
         const int64_t month = v.number(m).toInt();
         if (month >= 1 && month <= 12 && out[size_t(month)] == 0) out[size_t(month)] = r;
     }
-    if (!any) {
-        for (int k = 1; k <= 12; ++k) {
-            dbf::Assignments a = {{monthField, k}, {"code", code}, {"form_no", "FORM2D"}, {"year", year}};
-            if (std::string_view(monthField) == "eno") a.push_back({"name", shell::mntconv(k)});
-            out[size_t(k)] = t.append(a);
-        }
+    for (int k = 1; k <= 12; ++k) {
+        if (out[size_t(k)] != 0) continue;
+        dbf::Assignments a = {{monthField, k}, {"code", code}, {"form_no", "FORM2D"}, {"year", year}};
+        if (std::string_view(monthField) == "eno") a.push_back({"name", shell::mntconv(k)});
+        out[size_t(k)] = t.append(a);
     }
     return out;
 }
 
 }  // namespace
 
-SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonths, const importkit::Progress& progress) {
+SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonths, const importkit::Progress& progress,
+                               const importkit::HowFar& howFar) {
+    auto far = [&](size_t done, size_t total) {
+        if (howFar) howFar(int(done), int(total));
+    };
     SalaryResult res;
     res.refused = st.refused;
     shell::Globals& g = shell::globals();
@@ -336,11 +337,13 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     auto say = [&](const std::string& text) {
         if (progress) progress(text);
     };
+    std::unordered_set<std::string> written;   // the employees whose months were written
     {
         Employees employees(year);
         size_t left = st.masters.size();
         for (const StagedRow& s : st.masters) {
             const std::string value = trim(s.at(C));
+            far(st.masters.size() - left, st.masters.size());
             say("Master Creation  " + value + remaining(--left));
             if (employees.find(value)) continue;
             if (employees.create(s, true)) ++res.created;
@@ -350,6 +353,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
         const int last = laterMonths ? 12 : month;
         left = st.salaries.size();
         for (const StagedRow& s : st.salaries) {
+            far(st.salaries.size() - left, st.salaries.size());
             --left;
             const std::string value = trim(s.at(C));
             say("Master Creation  " + value);
@@ -430,11 +434,12 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
             sal.close();
             oall.close();
             ++res.written;
+            written.insert(trim(*code));
         }
         employees.close();
     }
 
-    // every employee of the year, in stored order, with the engine
+    // every employee written, in stored order, with the engine
     struct Person {
         std::string code, sex;
         dbf::Date dob;
@@ -444,11 +449,13 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
         const Table a = Table::open(masters::zarelTable("assessee"));
         const int y = a.fieldIndex("year"), c = a.fieldIndex("code"), sx = a.fieldIndex("sex"), db = a.fieldIndex("dob");
         a.forEach([&](const dbf::RecordView& r) {
-            if (r.text(y) == year) people.push_back({std::string(r.text(c)), std::string(r.text(sx)), r.date(db)});
+            if (r.text(y) == year && written.count(trim(r.text(c))))
+                people.push_back({std::string(r.text(c)), std::string(r.text(sx)), r.date(db)});
         });
     }
     size_t left = people.size();
     for (const Person& p : people) {
+        far(people.size() - left, people.size());
         --left;
         std::string folder;
         try {
@@ -473,12 +480,14 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
             res.notes.push_back(p.code + ": " + *said);
         ++res.recomputed;
     }
+    far(people.size(), people.size());
     g.xcode.clear();
     g.xname.clear();
     g.xsex = "M";
     g.xdob = dbf::Date();
 
     res.message = "DATA Import succesfull";
+    if (st.linesCut) res.message += "\r\n\r\n" + importkit::cutLinesNote(st.linesCut);
     constexpr size_t kShown = 30;
     auto list = [&](const char* heading, const std::vector<std::string>& lines) {
         if (lines.empty()) return;

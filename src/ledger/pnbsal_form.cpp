@@ -10,6 +10,7 @@
 #include "platform/dbf/value.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/progresswindow.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
@@ -39,9 +40,23 @@ bool proceedWithMonth(ImportLauncher& launcher, int month) {
         say(st.totals, ui::style::Information);
         if (say(SalaryStage::kQuestion, ui::style::YesNo) != ui::answer::Yes) return false;
         const bool later = say(SalaryStage::kLaterMonths, ui::style::YesNo) == ui::answer::Yes;
-        const SalaryResult r = writeSalaryImport(st, month, later, [&](const std::string& p) {
-            launcher.progress(ui::fromCp1252(p));
-        });
+        // what is being done and how far, in a window of its own while the import runs
+        ui::ProgressWindow window(QStringLiteral("Salary Import"));
+        QString doing;
+        int done = 0, total = 0;
+        const SalaryResult r = writeSalaryImport(
+            st, month, later,
+            [&](const std::string& p) {
+                doing = ui::fromCp1252(p);
+                launcher.progress(doing);
+                window.step(doing, done, total);
+            },
+            [&](int d, int t) {
+                done = d;
+                total = t;
+                window.step(doing, done, total);
+            });
+        window.finish();
         say(r.message, ui::style::Information);
         if (QMainWindow* main = shell::mainWindow())
             main->setWindowTitle(ui::fromCp1252(company::kit::trim(g.xcname) + " - (" + g.xccode + ") | " + g.xyear +

@@ -177,6 +177,10 @@ EmployeeBox checkEntry(EmployeeEntry& e, bool newEmployee, const ui::Ask& ask) {
         warn(ask, emptext::NameBlank);
         return EmployeeBox::Name;
     }
+    if (!strings::isCleanName(e.name)) {
+        warn(ask, strings::uncleanNameMessage(kNameLabel));
+        return EmployeeBox::Name;
+    }
     if (!e.dob.isEmpty() && e.dob > adultBirthLimit(year) &&
         ask(emptext::Under18, ui::style::YesNo + ui::style::Question) != ui::answer::Yes)
         return EmployeeBox::Dob;
@@ -281,6 +285,19 @@ int openNewEmployee() {
     Table a = Table::open(assessee);
     std::optional<uint32_t> row = firstRowOf(a, workingYear(), last);
     return row && a.record(*row).number("bf5") == Decimal(1) ? 1 : 2;
+}
+
+EmployeeBox checkTypedSoFar(const EmployeeEntry& e, EmployeeBox arriving, const ui::Ask& ask) {
+    const std::string code = codeOf(e.code);
+    if (arriving != EmployeeBox::Code && !code.empty() && !codeRefusal(code).empty()) {
+        warn(ask, codeRefusal(code));
+        return EmployeeBox::Code;
+    }
+    if (arriving != EmployeeBox::Code && arriving != EmployeeBox::Name && !strings::isCleanName(e.name)) {
+        warn(ask, strings::uncleanNameMessage(kNameLabel));
+        return EmployeeBox::Name;
+    }
+    return EmployeeBox::None;
 }
 
 EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask) {

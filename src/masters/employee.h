@@ -118,6 +118,12 @@ dbf::Date adultBirthLimit(const std::string& year);
 // `year` and `yearcode`. Returns the HRA answer to preselect: 1 when the employee
 // last chosen (`xcode`) has bf5 = 1 in the working year, 2 otherwise.
 int openNewEmployee();
+// The label of the name box, as refusals name it.
+inline constexpr const char* kNameLabel = "Name";
+// As the focus moves on to `arriving`: a code that cannot name the employee's folder
+// and a name with "^" or control characters are refused with a message; the box to
+// go back to, or None.
+EmployeeBox checkTypedSoFar(const EmployeeEntry& e, EmployeeBox arriving, const ui::Ask& ask);
 // The checks of Save in their fixed order; may fill the date of birth or the PAN.
 EmployeeBox checkNewEmployee(EmployeeEntry& e, const ui::Ask& ask);
 // The name of the live `assessee` row of any year that holds the code; nothing when

@@ -384,10 +384,13 @@ EmployeeForm::EmployeeForm(int hra, QWidget* parent) : QWidget(parent, Qt::Windo
     // Every box but the code box and the State list needs a code first.
     for (QWidget* w : boxes_->entryWidgets()) {
         if (w == boxes_->state()) continue;
-        ui::onFocusCheck(w, [this]() -> QWidget* {
-            if (!boxes_->code()->text().trimmed().isEmpty()) return nullptr;
-            ui::messagebox(emptext::CodeBlank, ui::style::Exclamation);
-            return boxes_->code();
+        ui::onFocusCheck(w, [this, w]() -> QWidget* {
+            if (boxes_->code()->text().trimmed().isEmpty()) {
+                ui::messagebox(emptext::CodeBlank, ui::style::Exclamation);
+                return boxes_->code();
+            }
+            const EmployeeBox arriving = w == boxes_->box(EmployeeBox::Name) ? EmployeeBox::Name : EmployeeBox::None;
+            return boxes_->box(checkTypedSoFar(boxes_->entry(), arriving, ui::boxes()));
         });
     }
     ui::onFocusCheck(save_, [this]() -> QWidget* {

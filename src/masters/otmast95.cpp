@@ -145,6 +145,7 @@ Step NonResidentMaster::open() {
     natures_ = natureList(app_);
     // the default country only where the list reaches it
     countryPos = int(countries_.size()) >= kDefaultCountryPosition ? kDefaultCountryPosition : 0;
+    typedCountry = 0;
     naturePos = natures_.empty() ? 0 : 1;
     basis = 1;
     enableFor(1);
@@ -158,6 +159,7 @@ Step NonResidentMaster::open() {
 
 void NonResidentMaster::clearOwnBoxes() {
     for (std::string* s : {&boxes.email, &boxes.contact, &boxes.address, &boxes.taxid}) s->clear();
+    typedCountry = 0;
 }
 
 void NonResidentMaster::enableFor(int basisPos) {
@@ -217,7 +219,7 @@ void NonResidentMaster::addOwnFields(dbf::Assignments& a, bool appending) const 
     if (appending) a.push_back({"section", dbf::Value(section_)});
     const std::vector<std::string>& list = underSectionList();
     const bool underPicked = underSectionPos >= 1 && underSectionPos <= int(list.size());
-    a.push_back({"country", dbf::Value(countryCodeOfPosition(countryPos))});
+    a.push_back({"country", dbf::Value(countryTyped() ? typedCountry : countryCodeOfPosition(countryPos))});
     a.push_back({"nature", dbf::Value(naturePos)});
     a.push_back({"ussec", dbf::Value(underPicked ? storedUnderSection(list[size_t(underSectionPos - 1)]) : std::string())});
     a.push_back({"ussecl", dbf::Value(underPicked ? underSectionPos : 0)});
@@ -260,7 +262,8 @@ Step NonResidentMaster::deleteMaster() {
 void NonResidentMaster::showOwn(const StoredMaster& r) {
     // shown from the PAN, whatever was stored
     status = status195FromPan(boxes.pan);
-    countryPos = countryPositionOfCode(int(r.number("country").toInt()));
+    typedCountry = int(r.number("country").toInt());
+    countryPos = countryPositionOfCode(typedCountry);
     if (countryPos > int(countries_.size())) countryPos = 0;
     naturePos = int(r.number("nature").toInt());
     if (naturePos < 1 || naturePos > int(natures_.size())) naturePos = 0;

@@ -54,6 +54,10 @@ public:
     Boxes boxes;
     // status: 1..10 in kNonResidentStatuses; basis (TDS At): 1..4
     int countryPos = 0;      // 0: none
+    // While the shipped country list is empty the box takes the country's code
+    // number as typed (0: none); it is stored as it stands.
+    int typedCountry = 0;
+    bool countryTyped() const { return countries_.empty(); }
     int naturePos = 1;
     int underSectionPos = 2;
 

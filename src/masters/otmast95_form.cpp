@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -111,7 +113,8 @@ void NonResidentMasterWindow::pullOwn() {
     b.contact = textOf(contact_);
     b.address = textOf(address_);
     b.taxid = textOf(taxid_);
-    logic_.countryPos = country_->currentIndex() + 1;
+    if (logic_.countryTyped()) logic_.typedCountry = country_->currentText().trimmed().toInt();
+    else logic_.countryPos = country_->currentIndex() + 1;
     logic_.naturePos = nature_->currentIndex() + 1;
     logic_.underSectionPos = ussec_->currentIndex() + 1;
 }
@@ -132,7 +135,17 @@ void NonResidentMasterWindow::pushOwnLists() {
     setItems(country_, countries);
     setItems(nature_, logic_.natures());
     setItems(ussec_, logic_.underSectionList());
-    country_->setCurrentIndex(logic_.countryPos - 1);
+    // without a shipped list the country's code number is typed
+    country_->setEditable(logic_.countryTyped());
+    if (logic_.countryTyped()) {
+        if (!country_->lineEdit()->validator())
+            country_->lineEdit()->setValidator(
+                new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), country_->lineEdit()));
+        country_->lineEdit()->setPlaceholderText("code");
+        country_->setEditText(logic_.typedCountry > 0 ? QString::number(logic_.typedCountry) : QString());
+    } else {
+        country_->setCurrentIndex(logic_.countryPos - 1);
+    }
     nature_->setCurrentIndex(logic_.naturePos - 1);
     ussec_->setCurrentIndex(logic_.underSectionPos - 1);
 }

@@ -180,6 +180,10 @@ Step DeducteeMaster::enterName() {
 }
 
 Step DeducteeMaster::leaveName() {
+    if (!strings::isCleanName(entry().name)) {
+        say(strings::uncleanNameMessage(otmasttext::NameBox), ui::style::Exclamation);
+        return {Box::Name};
+    }
     entry().name = properCase(entry().name);
     return {rules_.afterName};
 }
@@ -223,6 +227,8 @@ void DeducteeMaster::checkCode(Faults& f) {
 
 void DeducteeMaster::checkName(Faults& f) const {
     if (trimmed(entry().name).empty()) f.add(otmasttext::NameBlank, Box::Name);
+    else if (!strings::isCleanName(entry().name))
+        f.add("=> " + strings::uncleanNameMessage(otmasttext::NameBox), Box::Name);
 }
 
 bool DeducteeMaster::checkPanGiven(Faults& f) const {

@@ -55,6 +55,7 @@ struct Step {
 namespace otmasttext {
 inline constexpr const char* CodeBlank = "=> Code can't be Blank ";
 inline constexpr const char* NameBlank = "=> Name can't be Blank";
+inline constexpr const char* NameBox = "Name";   // the label refusals name
 inline constexpr const char* CodeUsed = "=> This Code already entered in Section ";
 inline constexpr const char* PanBlank = "=> PAN Number is Blank";
 inline constexpr const char* PanImproper = "=> Enter proper PAN Number";

@@ -286,7 +286,8 @@ bool MasterWindowBase::eventFilter(QObject* watched, QEvent* event) {
         pull();
         const Step s = m.leaveName();
         push();
-        if (leavingByTab(event)) go(s);
+        // a refused name takes the focus back however the box was left
+        if (leavingByTab(event) || s.focus == Box::Name) go(s);
     } else if (watched == pan_ && leaving(event)) {
         pull();
         Step s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "platform/dbf/table.h"
@@ -171,12 +172,20 @@ std::string storeMonth(const taxengine::Run& run, int eno, const Boxes& boxes, i
     const std::vector<std::string> detail = allowanceDetail();
     fromTransfer.insert(fromTransfer.end(), detail.begin(), detail.end());
     dbf::Assignments transfer, carriedDetail;
-    if (auto t = rows::openIfThere(run.employeeTable("tsalary")); t && rows::firstOf(t->rows())) {
-        transfer = valuesOf(*t, *rows::firstOf(t->rows()), fromTransfer);
-    } else {
-        // without a transfer row the month keeps what it holds
-        transfer = valuesOf(*months, *own, fromTransfer);
+    std::optional<uint32_t> transferRow;
+    auto t = rows::openIfThere(run.employeeTable("tsalary"));
+    if (t) {
+        // only a transfer row of this very month, employee and year is the page's detail
+        transferRow = rows::firstOf(t->rows());
+        if (transferRow) {
+            const dbf::RecordView v = t->record(*transferRow);
+            if (v.number("eno") != Decimal(eno) || rows::trimmed(v.text("year")) != run.year ||
+                rows::trimmed(v.text("code")) != run.code)
+                transferRow.reset();
+        }
     }
+    // without one the month keeps what it holds
+    transfer = transferRow ? valuesOf(*t, *transferRow, fromTransfer) : valuesOf(*months, *own, fromTransfer);
     for (const auto& [f, v] : transfer)
         if (f.size() > 1 && f[0] == 'a' && std::isdigit((unsigned char)f[1])) carriedDetail.emplace_back(f, v);
 

@@ -1,6 +1,7 @@
 #include "salaryform/msalary_form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
@@ -247,8 +249,13 @@ bool SalaryForm::eventFilter(QObject* watched, QEvent* e) {
 void SalaryForm::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (!frame_ || closing_) return;
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) frame_->activated();
-    else if (e->type() == QEvent::EnabledChange) frame_->enabledChanged(isEnabled());
+    if (e->type() == QEvent::ActivationChange) {
+        // coming back from a message box is no return to the form: refreshing again
+        // would tell the same message again at once
+        if (!isActiveWindow()) leftForMessage_ = qobject_cast<QMessageBox*>(QApplication::activeWindow()) != nullptr;
+        else if (std::exchange(leftForMessage_, false)) return;
+        else frame_->activated();
+    } else if (e->type() == QEvent::EnabledChange) frame_->enabledChanged(isEnabled());
 }
 
 void SalaryForm::addPage(int eno, QWidget* page) {

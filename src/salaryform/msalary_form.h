@@ -54,6 +54,7 @@ private:
     std::map<std::string, QPushButton*> links_;
     std::vector<QWidget*> newRegime_;
     bool closing_ = false;
+    bool leftForMessage_ = false;
     int panelHeight_ = 0;
 };
 

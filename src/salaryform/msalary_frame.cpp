@@ -201,6 +201,7 @@ bool SalaryFrame::open(QWidget* pageParent) {
 
 void SalaryFrame::activated() {
     if (!opened_ || refreshing_ || !formEnabled_) return;
+    told_.clear();
     refreshOnFocus();
 }
 
@@ -225,6 +226,7 @@ void SalaryFrame::tabClicked(int eno) {
 
 void SalaryFrame::regimeChosen(int position) {
     if (!opened_ || !regimeEnabled_ || (position != 1 && position != 2)) return;
+    told_.clear();
     regime_ = position;
     shell::Globals& g = shell::globals();
     try {
@@ -244,6 +246,7 @@ void SalaryFrame::regimeChosen(int position) {
 
 void SalaryFrame::reliefLeft(Decimal amount) {
     if (!opened_) return;
+    told_.clear();
     try {
         Table a = Table::open(who_.zarelTable("assessee"));
         if (auto r = rows::firstOf(rows::ofEmployee(a, who_.year, who_.code))) a.replace(*r, "r_89", amount);
@@ -258,6 +261,7 @@ void SalaryFrame::reliefLeft(Decimal amount) {
 
 void SalaryFrame::panelBoxEntered(std::string_view box) {
     if (!opened_) return;
+    told_.clear();
     if (box == "Text16" || box == "Text22") {
         ctax();
         fill(boxset::Assessee | boxset::OwnTaxable);
@@ -321,6 +325,7 @@ void SalaryFrame::setCaption(const QString& caption) {
 }
 
 void SalaryFrame::refreshAfterSave() {
+    told_.clear();
     fill(boxset::OwnTaxable | boxset::OwnGross | boxset::Months);
     ctax();
     fill(boxset::Assessee | boxset::Regimes);

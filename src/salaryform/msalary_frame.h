@@ -101,7 +101,8 @@ public:
 
 private:
     taxengine::Run engineRun() const;
-    // Shows what the engine had to say, each text once while the form is open.
+    // Shows what the engine had to say, each text once an event (a refresh runs the
+    // roll-up and the engine, which may both fail alike); the next event tells again.
     void tell(const std::vector<std::string>& messages);
     void ctax();
     taxengine::RollupResult setmonth();

@@ -4,6 +4,8 @@
 
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "taxengine/calc.h"
+#include "taxengine/engine.h"
 #include "taxengine/rows.h"
 
 namespace tav::salaryform {
@@ -33,6 +35,18 @@ std::optional<uint32_t> employeeRow(const dbf::Table& t, const EmployeeYear& who
     return rows::firstOf(rows::ofEmployee(t, who.year, who.code));
 }
 
+// The months the year's total counts: those of service by the employee's dates.
+taxengine::ServiceMonths countedMonths(const EmployeeYear& who) {
+    const auto ay = taxengine::ayOf(who.year);
+    if (!ay) return {1, 12};
+    const auto t = rows::openIfThere(who.zarelTable("empmast"));
+    if (!t) return {1, 12};
+    const auto r = employeeRow(*t, who);
+    if (!r) return {1, 12};
+    const auto rec = t->record(*r);
+    return taxengine::monthsOfService(*ay, rec.date("date_join"), rec.date("date_leave"));
+}
+
 }  // namespace
 
 void PanelBoxes::fill(const EmployeeYear& who, unsigned sets) {
@@ -40,6 +54,9 @@ void PanelBoxes::fill(const EmployeeYear& who, unsigned sets) {
     if (sets & Months) {
         std::array<Decimal, 12> month{};
         std::array<bool, 12> seen{};
+        // a month outside the months of service shows 0, as the year's total leaves it out
+        const taxengine::ServiceMonths service = countedMonths(who);
+        for (int m = 1; m <= 12; ++m) seen[size_t(m - 1)] = !service.contains(m);
         if (auto t = rows::openIfThere(who.employeeTable("msalary")))
             for (uint32_t r : rows::ofYear(*t, who.year)) {
                 const auto rec = t->record(r);

@@ -104,7 +104,7 @@ bool FullFinal::leave(const std::string& control, const std::string& text) {
 void FullFinal::leaveRule() {
     if (!yearRefused_.empty()) return;
     const ServiceLength s = serviceLength(empmast_.date("date_join"), empmast_.date("date_leave"));
-    const LeaveValue v = leaveEncashment(tsalary_.num("leav_encas"), s.completed, tsalary_.num("allow2_exm"),
+    const LeaveValue v = leaveEncashment(xcat_, tsalary_.num("leav_encas"), s.completed, tsalary_.num("allow2_exm"),
                                          tsalary_.num("allow2_tax"), specified_);
     calculated_ = v.calculated;
     tsalary_.set({{"leav_exm", v.exempt}, {"leav_tax", v.taxable}});

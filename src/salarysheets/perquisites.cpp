@@ -159,7 +159,7 @@ private:
 
 class CarDialog : public Sheet {
 public:
-    explicit CarDialog(Record perks) : perks_(std::move(perks)) {
+    CarDialog(Record perks, std::string year) : perks_(std::move(perks)), year_(std::move(year)) {
         controls_ = {{"kind", "", Kind::List,
                       {"Owned By Empolyer - Personal Use",
                        "Owned By Empolyer - Personal & Official (Exp.Met By Employer)",
@@ -203,7 +203,7 @@ public:
         } else if (c == "class") {
             class_ = item + 1;
             classChosen_ = true;
-            const auto fixed = carFixedAmount(kind_, class_);
+            const auto fixed = carFixedAmount(year_, kind_, class_);
             if (kind_ == 4) {
                 if (fixed) perks_.set("amt2", *fixed);
                 focusTo = "amt1";
@@ -229,6 +229,7 @@ public:
 
 private:
     Record perks_;
+    std::string year_;
     int kind_ = 0, class_ = 1;
     bool classChosen_ = false;
     std::vector<Control> controls_;
@@ -403,9 +404,9 @@ private:
 
 class AccommodationDialog : public Sheet {
 public:
-    AccommodationDialog(Record perks, Record tsalary, int xcat, std::string year)
-        : perks_(std::move(perks)), tsalary_(std::move(tsalary)), xcat_(xcat), year_(std::move(year)) {
-        const auto bands = populationBands(year_);
+    AccommodationDialog(Record perks, Record tsalary, int xcat, std::string year, int month)
+        : perks_(std::move(perks)), tsalary_(std::move(tsalary)), xcat_(xcat), year_(std::move(year)), month_(month) {
+        const auto bands = populationBands(year_, month_);
         controls_ = {{"Rented", "Rented  [ Y/N ]", Kind::List, {"Rented", "Owned", "Hotel"}},
                      {"population", "Population Above ", Kind::List, {bands[0], bands[1], bands[2]}},
                      {"Annualrent", "Rent Paid"},
@@ -523,8 +524,8 @@ private:
         in.xcat = xcat_;
         in.kind = Lodging(kind + 1);
         in.band = band + 1;
-        for (const char* f : {"salary", "allow1_rcd", "bonus", "arrears", "annuity", "comm_amt", "allow_tax",
-                              "leav_encas"})
+        // lump sums paid on leaving (leave encashment, gratuity) are no salary for this
+        for (const char* f : {"salary", "allow1_rcd", "bonus", "arrears", "annuity", "comm_amt", "allow_tax"})
             in.salaryBase += tsalary_.num(f);
         in.rentPaid = perks_.num("annualrent");
         in.licenceFee = perks_.num("licensefee");
@@ -547,7 +548,7 @@ private:
         else candidates = {{1, 1}, {1, 2}};
         candidates.emplace_back(2, band_);
         for (const auto& [kind, band] : candidates) {
-            if (rupee(accommodationValue(year_, input(kind, band))) == stored) {
+            if (rupee(accommodationValue(year_, month_, input(kind, band))) == stored) {
                 kind_ = kind;
                 band_ = band;
                 return;
@@ -555,7 +556,7 @@ private:
         }
     }
     void valuate() {
-        value_ = accommodationValue(year_, input(kind_, band_));
+        value_ = accommodationValue(year_, month_, input(kind_, band_));
         // the field holds whole rupees; the box shows the figure until it is entered
         perks_.set("amt_tax1", rupee(value_));
     }
@@ -563,6 +564,7 @@ private:
     Record perks_, tsalary_;
     int xcat_;
     std::string year_;
+    int month_;
     int kind_ = 1, band_ = 0, furnished_ = 1, furniture_ = 1;
     bool costShown_ = true;
     Decimal value_;
@@ -576,14 +578,22 @@ std::unique_ptr<Sheet> perquisiteDialog(int number, const PerquisiteSheet::Setup
     switch (number) {
     case 1:
         try {
-            populationBands(s.run.year);
+            populationBands(s.run.year, s.month);
         } catch (const std::runtime_error& e) {
             ask(e.what(), ui::style::Stop);
             return nullptr;
         }
-        d = std::make_unique<AccommodationDialog>(s.perks, s.tsalary, s.xcat, s.run.year);
+        d = std::make_unique<AccommodationDialog>(s.perks, s.tsalary, s.xcat, s.run.year, s.month);
         break;
-    case 2: d = std::make_unique<CarDialog>(s.perks); break;
+    case 2:
+        try {
+            carFixedAmount(s.run.year, 2, 1);
+        } catch (const std::runtime_error& e) {
+            ask(e.what(), ui::style::Stop);
+            return nullptr;
+        }
+        d = std::make_unique<CarDialog>(s.perks, s.run.year);
+        break;
     case 5: d = std::make_unique<LoanDialog>(s.perks, s.rateHousing, s.rateOther, s.rateVehicle); break;
     case 15: d = std::make_unique<StockOptions>(s.perks); break;
     case 16: d = std::make_unique<OtherBenefits>(s.perks); break;

@@ -18,16 +18,41 @@ const Row& rowOf(const std::vector<Row>& table, Ay ay) {
 
 // ---- the year tables ----
 
+// A row holds from its first month (assessment year, financial-year month 1 = April)
+// to its last: the rates of Rule 3 changed on 1 September 2023, in the middle of
+// AY 2024-25.
 struct AccommodationRow {
-    Ay from, to;
+    Ay from;
+    int fromMonth;
+    Ay to;
+    int toMonth;
     int rented, owned[3], hotel;   // per cent in tenths of the salary base
     const char* bands[3];
 };
 const std::vector<AccommodationRow>& accommodationRates() {
     static const std::vector<AccommodationRow> t = {
-        {2010, 2024, 150, {75, 100, 150}, 240, {"<10,00,000", "<25,00,000", ">25,00,000"}},
-        {2025, 2026, 100, {50, 75, 100}, 240, {"<15,00,000", "<40,00,000", ">40,00,000"}},
+        {2010, 1, 2024, 5, 150, {75, 100, 150}, 240, {"<10,00,000", "<25,00,000", ">25,00,000"}},
+        {2024, 6, 2026, 12, 100, {50, 75, 100}, 240, {"<15,00,000", "<40,00,000", ">40,00,000"}},
     };
+    return t;
+}
+const AccommodationRow& accommodationRow(std::string_view year, int month) {
+    const Ay ay = requireYear(year);
+    const int m = month >= 1 && month <= 12 ? month : 12;
+    const int at = ay * 100 + m;
+    for (const AccommodationRow& r : accommodationRates())
+        if (at >= r.from * 100 + r.fromMonth && at <= r.to * 100 + r.toMonth) return r;
+    throw taxengine::NoTaxRules(ay);
+}
+
+// The fixed monthly car amounts of Rule 3(2) by capacity (up to 1.6 litres, above),
+// without the chauffeur's 900.
+struct CarRow {
+    Ay from, to;
+    int byEmployer[2], byEmployee[2], chauffeur;
+};
+const std::vector<CarRow>& carAmounts() {
+    static const std::vector<CarRow> t = {{2010, 2026, {1800, 2400}, {600, 900}, 900}};
     return t;
 }
 
@@ -129,12 +154,13 @@ AllowanceTotals allowanceTotals(const FieldReader& a) {
 
 Decimal employerLessEmployee(Decimal employer, Decimal employee) { return lessUpTo(employer, employee); }
 
-std::optional<Decimal> carFixedAmount(int kind, int carClass) {
-    static const int byEmployer[] = {1800, 2700, 2400, 3300};
-    static const int byEmployee[] = {600, 1500, 900, 1800};
+std::optional<Decimal> carFixedAmount(std::string_view year, int kind, int carClass) {
+    const CarRow& r = rowOf(carAmounts(), requireYear(year));
     if (carClass < 1 || carClass > 4) return std::nullopt;
-    if (kind == 2 || kind == 4) return Decimal(byEmployer[carClass - 1]);
-    if (kind == 3) return Decimal(byEmployee[carClass - 1]);
+    // classes 1, 2: up to 1.6 litres without and with a chauffeur; 3, 4: above
+    const int size = (carClass - 1) / 2, chauffeur = carClass % 2 == 0 ? r.chauffeur : 0;
+    if (kind == 2 || kind == 4) return Decimal(r.byEmployer[size] + chauffeur);
+    if (kind == 3) return Decimal(r.byEmployee[size] + chauffeur);
     return std::nullopt;
 }
 
@@ -158,8 +184,8 @@ Decimal stockOptionTaxable(Decimal shares, Decimal marketPrice, Decimal offerPri
     return lessUpTo(atMarket, atOffer);
 }
 
-Decimal accommodationValue(std::string_view year, const AccommodationInput& in) {
-    const AccommodationRow& r = rowOf(accommodationRates(), requireYear(year));
+Decimal accommodationValue(std::string_view year, int month, const AccommodationInput& in) {
+    const AccommodationRow& r = accommodationRow(year, month);
     Decimal v;
     if (governmentEmployer(in.xcat)) {
         v = in.licenceFee;
@@ -178,8 +204,8 @@ Decimal accommodationValue(std::string_view year, const AccommodationInput& in) 
     return Decimal::max(v - in.paidByEmployee + furniture, Decimal());
 }
 
-std::array<std::string, 3> populationBands(std::string_view year) {
-    const AccommodationRow& r = rowOf(accommodationRates(), requireYear(year));
+std::array<std::string, 3> populationBands(std::string_view year, int month) {
+    const AccommodationRow& r = accommodationRow(year, month);
     return {r.bands[0], r.bands[1], r.bands[2]};
 }
 
@@ -190,6 +216,11 @@ Decimal loanTaxable(const LoanBalances& b, Decimal rateHousing, Decimal rateOthe
         for (Decimal d : balances) sum += d;
         return sum * rate / 1200;
     };
+    // loans that total at most 20000 in every month are no perquisite
+    bool small = true;
+    for (size_t m = 0; m < 12; ++m)
+        if (b.housing[m] + b.other[m] + b.vehicle[m] > Decimal(kSmallLoans)) small = false;
+    if (small) return Decimal();
     const Decimal t = charge(b.housing, rateHousing) + charge(b.other, rateOther) + charge(b.vehicle, rateVehicle) -
                       interestPaid;
     return Decimal::max(rupee(t), Decimal());
@@ -209,10 +240,14 @@ ServiceLength serviceLength(const dbf::Date& joined, const dbf::Date& left) {
 
 Decimal leaveEncashmentLimit(std::string_view year) { return limitOf(leaveLimits(), year); }
 
-LeaveValue leaveEncashment(Decimal received, int completedYears, Decimal daysTaken, Decimal averageSalary,
+LeaveValue leaveEncashment(int xcat, Decimal received, int completedYears, Decimal daysTaken, Decimal averageSalary,
                            Decimal amountSpecified) {
     LeaveValue v;
     v.calculated = rupee((Decimal(completedYears * 30) - daysTaken) * averageSalary / 30);
+    if (xcat == 1 || xcat == 2) {   // Central and State Government employees: all exempt
+        v.exempt = received;
+        return v;
+    }
     Decimal least = Decimal::min(received, averageSalary * 10);
     least = Decimal::min(least, Decimal::min(v.calculated, amountSpecified));
     v.exempt = Decimal::max(least, Decimal());

@@ -65,9 +65,9 @@ extern const std::array<const char*, 22> kTaxableFields;
 Decimal employerLessEmployee(Decimal employer, Decimal employee);
 
 // Motor car: kind 1..5 of the list of uses, class 1..4 of the capacity list.
-// The fixed monthly amount of kinds 2 and 3 (taxable) and 4 (recovered); nothing
-// for the others.
-std::optional<Decimal> carFixedAmount(int kind, int carClass);
+// The year's fixed monthly amount of kinds 2 and 3 (taxable) and 4 (recovered);
+// nothing for the others. A year outside the table is refused.
+std::optional<Decimal> carFixedAmount(std::string_view year, int kind, int carClass);
 std::string carDescription(int kind, int carClass);
 inline Decimal carTaxable(Decimal netExpenses, Decimal recovered) { return netExpenses - recovered; }
 
@@ -84,15 +84,18 @@ struct AccommodationInput {
     bool ownFurniture = false;
     Decimal furnitureCost, furnitureHire, paidByEmployee;
 };
-// The value for the month, unrounded, never below 0.
-Decimal accommodationValue(std::string_view year, const AccommodationInput& in);
-// The year's three population bands, "<15,00,000" .. ">40,00,000".
-std::array<std::string, 3> populationBands(std::string_view year);
+// The value for month 1 (April) .. 12 (March) of the year, unrounded, never below 0.
+// The salary base leaves out lump sums paid on leaving.
+Decimal accommodationValue(std::string_view year, int month, const AccommodationInput& in);
+// The month's three population bands, "<15,00,000" .. ">40,00,000".
+std::array<std::string, 3> populationBands(std::string_view year, int month);
 // Deductor categories 1 to 3: central and state government, central statutory body.
 inline bool governmentEmployer(int xcat) { return xcat >= 1 && xcat <= 3; }
 
 // Loans: the twelve month balances of each kind at its yearly rate in per cent,
-// one twelfth a month, less interest paid; nearest rupee, never below 0.
+// one twelfth a month, less interest paid; nearest rupee, never below 0. Nothing
+// when the three kinds together stay at most 20000 in every month.
+inline constexpr int kSmallLoans = 20000;
 struct LoanBalances {
     std::array<Decimal, 12> housing{}, other{}, vehicle{};
 };
@@ -115,7 +118,8 @@ Decimal leaveEncashmentLimit(std::string_view year);
 struct LeaveValue {
     Decimal calculated, exempt, taxable;
 };
-LeaveValue leaveEncashment(Decimal received, int completedYears, Decimal daysTaken, Decimal averageSalary,
+// A Central or State Government employee (deductor category 1 or 2) has it all exempt.
+LeaveValue leaveEncashment(int xcat, Decimal received, int completedYears, Decimal daysTaken, Decimal averageSalary,
                            Decimal amountSpecified);
 
 Decimal gratuityCeiling(std::string_view year);

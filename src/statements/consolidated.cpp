@@ -353,7 +353,8 @@ ConsolidatedOutcome writeConsolidated26Q(int quarter, const std::string& receipt
         ask("Not Able To Create Computer Media File", ui::style::Ok + ui::style::Stop);
         return ConsolidatedOutcome::NotWritten;
     }
-    (void)s.lines.writeTo(files.copy);
+    if (!s.lines.writeTo(files.copy).empty())
+        ask("The copy " + ui::toCp1252(pathText(files.copy)) + " could not be written", info);
 
     ask("Computer Media Return Created in Folder " + ui::toCp1252(pathText(files.statement)), info);
     ask("Please validate the  file with the NSDL file utility provided ", info);

@@ -226,7 +226,8 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::A
         shell::messes("Not Able To Create Computer Media File");
         return Form26QOutcome::NotWritten;
     }
-    (void)s.lines.writeTo(files.copy);
+    if (!s.lines.writeTo(files.copy).empty())
+        ask("The copy " + ui::toCp1252(pathText(files.copy)) + " could not be written", info);
 
     const std::string path = ui::toCp1252(pathText(files.statement));
     if (!s.nil)

@@ -126,7 +126,7 @@ Record nonResidentDeducteeDetail(const NonResidentValues& v) {
         set(34, textRight(v.certificate));
         set(35, v.rateChoice == RateBasis::Full ? "A" : v.rateChoice == RateBasis::Treaty ? "B" : "");
         set(36, natureCode(v.nature));
-        set(37, text(text(v.narration).substr(0, 12)));
+        set(37, text(std::string_view(v.narration).substr(0, 12)));
         set(38, count(v.country));
     }
     if (listed(kContactYears, year) && pan == "PANNOTAVBL" && v.totalRate < Decimal(20)) {
@@ -174,8 +174,10 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
     std::vector<ChallanRowData>& challans = deposits.challans;
     s.deposited += deposits.deposited;
 
-    // one record of a payment; its deductee is checked for a country the list holds
+    // one record of a payment; its deductee is checked for a country the list holds, or,
+    // while no list is shipped, for a code number typed into its master
     std::set<std::string> toldCountry;
+    auto countryKnown = [&](int64_t code) { return countries.empty() ? code > 0 : countries.count(code) > 0; };
     auto record = [&](Sources& src, const RecordView& d, int64_t cd, int64_t no, Decimal deposited) {
         const std::string code = kit::trim(d.text("ocode"));
         const std::optional<RecordView> m = src.master(code);
@@ -183,7 +185,7 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
         v.challanRecordNo = cd;
         v.recordNo = no;
         v.deposited = deposited;
-        if (needsCountry && (!m || !countries.count(v.country))) {
+        if (needsCountry && (!m || !countryKnown(v.country))) {
             const std::string who = code + " " + kit::trim(v.name);
             if (toldCountry.insert(who).second) s.withoutCountry.push_back(who);
         } else if (!m) {
@@ -276,9 +278,9 @@ Form27QOutcome writeForm27Q(int quarter, const std::string& receipt, const ui::A
     }
     if (!s.withoutCountry.empty()) {
         std::string text =
-            "The statement was not written: the records of these deductees need a country code, which the "
-            "shipped country list (data/lists/country.csv) does not give. Supply the list, choose the country "
-            "in the deductee's master and write the statement again:";
+            "The statement was not written: the records of these deductees need a country code, which their "
+            "masters do not give (or the shipped country list, data/lists/country.csv, lacks). Type the country's "
+            "code number, or choose the country, in the deductee's master and write the statement again:";
         for (const std::string& w : s.withoutCountry) text += "\r=> " + w;
         ask(text, ui::style::Ok + ui::style::Exclamation);
         return Form27QOutcome::NoCountry;

@@ -40,7 +40,7 @@ Recomputed recompute(Run& run) {
 }
 
 std::vector<std::string> recomputeAll(const std::string& appFolder, const std::string& ccode,
-                                      const std::string& year, int xcat) {
+                                      const std::string& year, int xcat, const EmployeeProgress& progress) {
     Run base = runFor(appFolder, ccode, year, "X");
     std::vector<std::string> codes;
     {
@@ -56,7 +56,11 @@ std::vector<std::string> recomputeAll(const std::string& appFolder, const std::s
         for (const std::string& m : more)
             if (std::find(messages.begin(), messages.end(), m) == messages.end()) messages.push_back(m);
     };
+    const int total = int(codes.size());
+    int done = 0;
     for (const std::string& code : codes) {
+        if (progress) progress(code, done, total);
+        ++done;
         if (!paths::isSafeCode(code)) {
             keep({paths::refusedCodeMessage("employee code", code)});
             continue;
@@ -66,6 +70,7 @@ std::vector<std::string> recomputeAll(const std::string& appFolder, const std::s
         run.keepCompanyTotals = false;
         keep(recompute(run).messages);
     }
+    if (progress) progress({}, total, total);
     if (hasTaxRules(year)) rebuildCompanyTotals(base);
     return messages;
 }

@@ -68,6 +68,10 @@ TEST_F(BankMasterTest, AdditionCollectsItsFaultsInOrder) {
         {"0510001", "Some Bank", {banktext::CodeTaken}, BankBox::Code},
         {"0510002", " ", {banktext::NameBlank}, BankBox::Name},
         {"0510002", "Some Bank", {}, BankBox::None},
+        {"0510002", "Some^Bank", {"=> The box \"Bank Name\" may not hold \"^\", a line break or another control character."},
+         BankBox::Name},
+        {"0510002", "Some\nBank", {"=> The box \"Bank Name\" may not hold \"^\", a line break or another control character."},
+         BankBox::Name},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -77,6 +81,7 @@ TEST_F(BankMasterTest, AdditionCollectsItsFaultsInOrder) {
     }
     EXPECT_EQ(checkBankName("").lines, QStringList{banktext::NameBlank});
     EXPECT_TRUE(checkBankName("Bank").ok());
+    EXPECT_EQ(checkBankName("Bank\r").focus, BankBox::Name);
 
     ui::ScriptedMessageBoxes boxes;
     EXPECT_FALSE(showBankFaults(checkBankAddition("", "")));

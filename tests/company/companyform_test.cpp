@@ -2,6 +2,7 @@
 // gets the focus, the checks on entering boxes, what leaving a box does, and the
 // window's wiring (modes, lists, password boxes, closing).
 #include "company/companyform.h"
+#include "platform/paths/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,48 @@ TEST_F(CompanyFormTest, EnteringABoxChecksWhatMustStandBeforeIt) {
             EXPECT_TRUE(boxes.records().empty());
         }
     }
+}
+
+TEST_F(CompanyFormTest, NamesWithTheFieldMarkOrControlCharactersAndUnsafeCodesAreRefusedOnLeaving) {
+    struct Case {
+        Box box;
+        std::string typed;
+        std::string told;   // empty: taken
+    } cases[] = {
+        {Box::vcname, "Gr\xFCn ^ Traders", "The box \"Company Name\" may not hold \"^\", a line break or another control character."},
+        {Box::vcname, "Gr\xFCn\r\nTraders", "The box \"Company Name\" may not hold \"^\", a line break or another control character."},
+        {Box::vc_r_person, "Jos\xE9\tM\xFCller",
+         "The box \"Person responsible for deducting tax Name\" may not hold \"^\", a line break or another control character."},
+        {Box::vc_r_son, std::string("Ram\0", 4), "The box \"Father's name\" may not hold \"^\", a line break or another control character."},
+        {Box::vccode, "ab/12", paths::refusedCodeMessage("company code", "AB/12")},
+        {Box::vccode, "..\\x1", paths::refusedCodeMessage("company code", "..\\X1")},
+        {Box::vcname, "Gr\xFCn Traders (P) Ltd.", ""},
+        {Box::vc_r_person, "Jos\xE9 M\xFCller", ""},
+        {Box::vccode, "abc12", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScriptedMessageBoxes boxes;
+        CompanyFields f;
+        *(c.box == Box::vcname ? &f.name : c.box == Box::vc_r_person ? &f.person : c.box == Box::vc_r_son ? &f.fatherName : &f.code) = c.typed;
+        const std::optional<Box> back = leaveBox(c.box, f, ui::boxes());
+        if (c.told.empty()) {
+            EXPECT_EQ(back, std::nullopt);
+            EXPECT_TRUE(boxes.records().empty());
+        } else {
+            EXPECT_EQ(back, c.box);
+            ASSERT_EQ(boxes.records().size(), 1u);
+            EXPECT_EQ(boxes.records()[0].text.toStdString(), c.told);
+        }
+    }
+    // and Save lists them
+    ScriptedMessageBoxes quiet;
+    CompanyFields f;
+    f.name = "A^B";
+    const SaveCheck check = checkBeforeSave(f, 1, "2026-27", ui::boxes());
+    EXPECT_NE(std::find(check.lines.begin(), check.lines.end(),
+                        "=> The box \"Company Name\" may not hold \"^\", a line break or another control character."),
+              check.lines.end());
 }
 
 TEST_F(CompanyFormTest, LeavingBoxesAppliesTheirCaseAndCopies) {

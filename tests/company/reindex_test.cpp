@@ -258,7 +258,9 @@ TEST_F(Reindex, EmployeeFoldersOfTheOpenYearGetTheirYearTags) {
     makeEmployeeFolder("E0003");
 
     std::vector<std::string> targets;
-    const PassResult r = housekeepingPass([&](const std::string&, const std::string& target) { targets.push_back(target); });
+    std::vector<std::pair<int, int>> howFar;
+    const PassResult r = housekeepingPass([&](const std::string&, const std::string& target) { targets.push_back(target); },
+                                          [&](int done, int total) { howFar.emplace_back(done, total); });
     ASSERT_TRUE(r.ok()) << r.faults.front();
     const std::string e1 = zarel() + "form2d/E0001/";
     for (const char* name : {"tds", "salary", "msalary", "o_all", "rel_89", "tds16a"})
@@ -274,6 +276,12 @@ TEST_F(Reindex, EmployeeFoldersOfTheOpenYearGetTheirYearTags) {
     const std::string tdsOfOne = root + "ABC12/ZAREL/FORM2D/E0001/TDS/YEAR";
     EXPECT_EQ(std::count(targets.begin(), targets.end(), tdsOfOne), 1);
     EXPECT_NE(std::find(targets.begin(), targets.end(), root + "ABC12/194A/YEARDNO"), targets.end());
+
+    // how far: one step a table or employee folder, counted up to the whole
+    ASSERT_FALSE(howFar.empty());
+    EXPECT_EQ(howFar.front(), std::make_pair(1, 41));
+    EXPECT_EQ(howFar.back(), std::make_pair(41, 41));
+    for (size_t k = 1; k < howFar.size(); ++k) EXPECT_EQ(howFar[k].first, howFar[k - 1].first + 1) << k;
 }
 
 TEST_F(Reindex, ProgressLinesShowTheTableAndTheTag) {

@@ -11,6 +11,10 @@
 
 #include "company/backup.h"
 #include "company/rollover_form.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include "fixtures/fixtures.h"
 #include "fixtures/qtapp.h"
 #include "platform/archive/archive.h"
@@ -333,8 +337,19 @@ TEST_F(Rollover, TheBackupQuestionsDecideWhetherItRuns) {
 
     // Yes twice: it runs, in its window; no backup of its own, so no date recorded
     saveBackupFolder(backups.string());
-    ui::ScriptedMessageBoxes boxes{answer::Yes, answer::Yes, answer::Ok, answer::Ok};
+    // every question is asked with the window saying that an answer is awaited
+    struct Watching : ui::ScriptedMessageBoxes {
+        using ScriptedMessageBoxes::ScriptedMessageBoxes;
+        UpgradeWindow* window = nullptr;
+        QStringList boxTexts;
+        int show(const ui::MessageRecord& box) override {
+            boxTexts << window->progressBox()->text();
+            return ScriptedMessageBoxes::show(box);
+        }
+    };
+    Watching boxes{answer::Yes, answer::Yes, answer::Ok, answer::Ok};
     UpgradeWindow window;
+    boxes.window = &window;
     QStringList titles;
     QObject::connect(&window, &QWidget::windowTitleChanged, [&](const QString& t) { titles << t; });
     const RolloverReport rep = window.run();
@@ -345,4 +360,8 @@ TEST_F(Rollover, TheBackupQuestionsDecideWhetherItRuns) {
     EXPECT_EQ(companyRows(), 8u);
     EXPECT_TRUE(Table::open(at({"backdt"})).rows().empty());
     EXPECT_FALSE(fs::exists(backups / "u20250610.zip"));
+    ASSERT_GE(boxes.boxTexts.size(), 3);
+    for (const QString& t : boxes.boxTexts) EXPECT_EQ(t, "Waiting for your answer");
+    EXPECT_EQ(window.howFar()->text(), "2 of 2 companies");
+    EXPECT_EQ(window.bar()->value(), window.bar()->maximum());
 }

@@ -94,6 +94,40 @@ TEST_F(DepositTest, FaultListInOrderWithItsFocus) {
     EXPECT_TRUE(ledger::checkChallan(c, ChallanMode::Add, "2026-27", 9, kToday).ok());
 }
 
+TEST_F(DepositTest, NumberAndSerialHoldOnlyTheirCharacters) {
+    struct Case {
+        std::string dno, serial;
+        const char* fault;   // the one fault line; nullptr: accepted
+    } cases[] = {
+        {"AB12", "00123", nullptr},
+        {"1234567890", "12345", nullptr},
+        {"../x", "00123", "=> Document no. can hold only letters and digits, up to 10"},
+        {std::string("A\0B", 3), "00123", "=> Document no. can hold only letters and digits, up to 10"},
+        {"A-1", "00123", "=> Document no. can hold only letters and digits, up to 10"},
+        {"A^1", "00123", "=> Document no. can hold only letters and digits, up to 10"},
+        {"12345678901", "00123", "=> Document no. can hold only letters and digits, up to 10"},
+        {"S1", "12/4", "=> Bank Challan no can hold only digits, up to 5"},
+        {"S2", "123456", "=> Bank Challan no can hold only digits, up to 5"},
+        {"S3", std::string("1\r2", 3), "=> Bank Challan no can hold only digits, up to 5"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dno + " / " + k.serial);
+        ledger::Challan c = challan(k.dno, 1, 100);
+        c.serial = k.serial;
+        const ledger::ChallanFaults f = ledger::checkChallan(c, ChallanMode::Add, "2026-27", 9, kToday);
+        const ledger::ChallanRefusal added = ledger::addChallan("2026-27", "194C", c);
+        if (!k.fault) {
+            EXPECT_TRUE(f.ok()) << f.text().toStdString();
+            EXPECT_TRUE(added.ok()) << added.text;
+            continue;
+        }
+        ASSERT_EQ(f.lines.size(), 1);
+        EXPECT_EQ(f.lines[0].toStdString(), k.fault);
+        EXPECT_EQ(added.text, std::string(k.fault).substr(3));
+    }
+    EXPECT_EQ(ledger::challansOf("2026-27", "194C").size(), 2u);   // only the two accepted
+}
+
 TEST_F(DepositTest, StoresTotalsAndSurchargeOnlyForSalaryAnd195) {
     ledger::Challan c = challan("S1", 4, 100, 7);
     c.surcharge = 10;

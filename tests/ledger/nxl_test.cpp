@@ -198,6 +198,63 @@ TEST_F(NxlTest, SecondImportWarnsAndContinuesTheNumbersWithoutNewMasters) {
     EXPECT_EQ(dp.record(dp.rows().back()).text("dno"), "EC2");
 }
 
+TEST_F(NxlTest, NumbersTheYearHoldsAreNeverTakenTheRateIsExactAndExtraValuesAreDropped) {
+    writeFile(kQuarter1);
+    ledger::writeOtherImport(ledger::stageOtherImport(1));   // challan EC1
+    {
+        // a challan entered by hand as E9
+        dbf::Table dp = dbf::Table::open(companyDir() + "dp_trans");
+        dp.append({{"year", "2026-27"}, {"section", "194C"}, {"dno", "E9"}, {"month", 3}, {"tds", 100}, {"amount", 100}});
+    }
+    writeFile({
+        "1^DEPS^194C^JUNE 2025^07/07/2025^State Bank^Fort^0510001^00014^4500",
+        "2^194A^D002^ABCPJ1234K^JOS\xC9^16/06/2025^3000^0^100",
+        "3^194A^D002^ABCPJ1234K^JOS\xC9^17/06/2025^1000^0^100^^EXTRA",   // eleven values
+        "4^194A^D002^ABCPJ1234K^JOS\xC9^18/06/2025^7000^^233",
+    });
+    const OtherStage st = ledger::stageOtherImport(1);
+    ASSERT_FALSE(st.stop);
+    EXPECT_EQ(st.linesCut, 1);
+    const OtherResult r = ledger::writeOtherImport(st);
+    EXPECT_EQ(r.challans, 1);
+    EXPECT_EQ(r.payments, 3);
+    EXPECT_NE(r.message.find("1 line had values beyond the last column; those values were not imported"),
+              std::string::npos)
+        << r.message;
+
+    dbf::Table dp = dbf::Table::open(companyDir() + "dp_trans");
+    std::vector<std::string> dnos;
+    for (uint32_t k : dp.rows()) dnos.push_back(dp.record(k).text("dno"));
+    EXPECT_EQ(dnos, (std::vector<std::string>{"EC1", "E9", "EC2"}));
+
+    const auto a = payments("194A");
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_EQ(a[3].dno, "EA4");
+    EXPECT_EQ(a[3].rate, "3.333");   // 100 x 100 / 3000
+    EXPECT_EQ(a[4].rate, "10.000");
+    EXPECT_EQ(a[4].amount, 1000);
+    EXPECT_EQ(a[5].rate, "3.329");   // 3.32857...
+}
+
+TEST(ImportKit, PercentOfRoundsTheExactQuotient) {
+    struct Case {
+        const char* part;
+        const char* whole;
+        int places;
+        const char* percent;
+    } cases[] = {
+        {"100", "3000", 3, "3.333"},   {"200", "3000", 3, "6.667"},     {"233", "7000", 3, "3.329"},
+        {"1", "8", 1, "12.5"},         {"1", "16", 1, "6.3"},           // 6.25: half away from zero
+        {"-1", "16", 1, "-6.3"},       {"12345", "0", 3, "0"},          {"0.1", "3", 4, "3.3333"},
+        {"1", "2000000", 3, "0"},      {"1", "200000", 3, "0.001"},     // 0.0005 up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.part) + "/" + c.whole);
+        EXPECT_EQ(importkit::percentOf(*Decimal::parse(c.part), *Decimal::parse(c.whole), c.places),
+                  *Decimal::parse(c.percent));
+    }
+}
+
 TEST_F(NxlTest, SectionRowOutsideTheYearStopsBeforeAnythingIsWritten) {
     struct Case {
         std::vector<std::string> lines;

@@ -219,6 +219,38 @@ TEST_F(PnbsalTest, OlderStagingTableGetsItsColumnsAndRowsOfOtherYearsAreNotDoubl
     EXPECT_EQ(month("00009", 1, "leav_encas"), Decimal(777));   // column af
 }
 
+TEST_F(PnbsalTest, PartYearMonthRowsAreCompletedAndOnlyTheEmployeesWrittenAreRecomputed) {
+    // 00007 has other allowances and salary for April to June only; 00010 is not in the file
+    {
+        dbf::Table oall = dbf::Table::open(zarel() + "form2d/00007/o_all");
+        dbf::Table ms = dbf::Table::open(zarel() + "form2d/00007/msalary");
+        for (int m = 1; m <= 3; ++m) {
+            oall.append({{"year", "2026-27"}, {"code", "00007"}, {"form_no", "FORM2D"}, {"month", m}});
+            ms.append({{"year", "2026-27"}, {"code", "00007"}, {"form_no", "FORM2D"}, {"eno", m}, {"salary", 4321}});
+        }
+    }
+    addEmployee("00010", "Ten");
+    writeFile({"1^192^7^^^10000^^^^^^10000^^700", "2^192^8^^Eight^2000^^^^^^2000^^20^^^^^^^^^^^^^^^^^^^EXTRA"});
+    const SalaryStage st = ledger::stageSalaryImport();
+    EXPECT_EQ(st.linesCut, 1);
+    std::vector<std::pair<int, int>> howFar;
+    const SalaryResult r =
+        ledger::writeSalaryImport(st, 4, true, {}, [&](int done, int total) { howFar.emplace_back(done, total); });
+    // the months of the two rows, then the two employees recomputed, each counted up
+    EXPECT_EQ(howFar, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(r.written, 2);
+    for (int m = 4; m <= 12; ++m) EXPECT_EQ(month("00007", m, "salary"), Decimal(10000)) << m;
+    EXPECT_EQ(month("00007", 2, "salary"), Decimal(4321));
+    EXPECT_EQ(month("00008", 12, "salary"), Decimal(2000));
+    const dbf::Table oall = dbf::Table::open(zarel() + "form2d/00007/o_all");
+    EXPECT_EQ(oall.liveCount(), 12u);
+    EXPECT_EQ(empmastField("00007", "tax4"), Decimal(700));
+    EXPECT_EQ(recomputed, (std::vector<std::string>{"00007/M", "00008/M"}));
+    EXPECT_NE(r.message.find("1 line had values beyond the last column; those values were not imported"),
+              std::string::npos)
+        << r.message;
+}
+
 TEST_F(PnbsalTest, CodesAndZNumbers) {
     EXPECT_EQ(ledger::retsnum(" 7 ", 5), "00007");
     EXPECT_EQ(ledger::retsnum("AB12", 5), "0AB12");

@@ -46,6 +46,10 @@ TEST_F(NewEmployeeTest, ChecksRunInTheirOrderAndLeaveTheFocusInTheFaultyBox) {
         {"code stops the rest", [](EmployeeEntry& e) { e.code = ""; e.name = ""; e.dob = {}; }, {}, EmployeeBox::Code,
          {emptext::CodeBlank}},
         {"no name", [](EmployeeEntry& e) { e.name = " "; e.pan = ""; }, {}, EmployeeBox::Name, {emptext::NameBlank}},
+        {"a name with the field mark", [](EmployeeEntry& e) { e.name = "Zo\xEB ^ K\xE9ra"; }, {}, EmployeeBox::Name,
+         {"The box \"Name\" may not hold \"^\", a line break or another control character."}},
+        {"a name with a line feed", [](EmployeeEntry& e) { e.name = "Zo\xEB\nK\xE9ra"; }, {}, EmployeeBox::Name,
+         {"The box \"Name\" may not hold \"^\", a line break or another control character."}},
         {"under 18, No", [](EmployeeEntry& e) { e.dob = Date(2008, 4, 1); }, {ui::answer::No}, EmployeeBox::Dob,
          {under18}},
         {"under 18, Yes", [](EmployeeEntry& e) { e.dob = Date(2008, 4, 1); e.doj = {}; }, {ui::answer::Yes},
@@ -90,6 +94,39 @@ TEST_F(NewEmployeeTest, ChecksRunInTheirOrderAndLeaveTheFocusInTheFaultyBox) {
         EXPECT_EQ(boxes.texts(), c.messages);
         EXPECT_EQ(boxes.remaining(), 0u);
         for (const auto& r : boxes.records()) EXPECT_EQ(r.title, ui::productName());
+    }
+}
+
+TEST_F(NewEmployeeTest, ACodeOrNameThatCannotBeStoredIsRefusedAsTheFocusMovesOn) {
+    const std::string nameRefused = "The box \"Name\" may not hold \"^\", a line break or another control character.";
+    struct Case {
+        const char* what;
+        std::string code, name;
+        EmployeeBox arriving, back;
+        std::string told;
+    } cases[] = {
+        {"a path for a code, on to the name", "E/../", "", EmployeeBox::Name, EmployeeBox::Code,
+         paths::refusedCodeMessage("employee code", "E/../")},
+        {"a code with a NUL", std::string("E0\0" "01", 5), "", EmployeeBox::Name, EmployeeBox::Code,
+         paths::refusedCodeMessage("employee code", std::string("E0\0" "01", 5))},
+        {"a carriage return in the name, on to the PAN", "E0001", "Zo\xEB\rK\xE9ra", EmployeeBox::None,
+         EmployeeBox::Name, nameRefused},
+        {"the name box itself is not left yet", "E0001", "A^B", EmployeeBox::Name, EmployeeBox::None, ""},
+        {"a good code and name", "E0001", "Zo\xEB K\xE9ra & Sons", EmployeeBox::None, EmployeeBox::None, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptedMessageBoxes boxes;
+        EmployeeEntry e;
+        e.code = c.code;
+        e.name = c.name;
+        EXPECT_EQ(checkTypedSoFar(e, c.arriving, ui::boxes()), c.back);
+        if (c.told.empty()) {
+            EXPECT_TRUE(boxes.records().empty());
+        } else {
+            ASSERT_EQ(boxes.records().size(), 1u);
+            EXPECT_EQ(boxes.records()[0].text.toStdString(), c.told);
+        }
     }
 }
 

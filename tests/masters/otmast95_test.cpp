@@ -169,12 +169,31 @@ TEST_F(NonResidentMasterTest, OpensWithTheListsOfTheYear) {
     EXPECT_EQ(opened().underSectionList().size(), 11u);
 }
 
-TEST_F(NonResidentMasterTest, WithoutACountryListNoCountryIsPicked) {
+TEST_F(NonResidentMasterTest, WithoutACountryListTheCodeIsTakenAsTyped) {
     NonResidentMaster m = opened();
+    EXPECT_TRUE(m.countryTyped());
     EXPECT_EQ(m.countryPos, 0);
     fill(m, "N1", "Nobody", "ABCPD1234E");
     m.save();
     EXPECT_EQ(number("ot_mast", rows("ot_mast")[0], "country"), Decimal(0));
+
+    // the code number typed is stored, shown again, and kept by a Modify
+    fill(m, "N2", "Jos\xE9 M\xFCller", "ABCPD1234E");
+    m.typedCountry = 113;
+    m.save();
+    EXPECT_EQ(m.typedCountry, 0);   // cleared for the next entry
+    const uint32_t r = rows("ot_mast")[1];
+    EXPECT_EQ(number("ot_mast", r, "country"), Decimal(113));
+    for (size_t i = 0; i < m.masters().size(); ++i)
+        if (m.masters()[i].code == "N2") m.showMaster(i, true);
+    EXPECT_EQ(m.typedCountry, 113);
+    m.modify();
+    EXPECT_EQ(number("ot_mast", r, "country"), Decimal(113));
+
+    // with a shipped list the position holds, as before
+    shipCountries(270);
+    NonResidentMaster listed = opened();
+    EXPECT_FALSE(listed.countryTyped());
 }
 
 TEST_F(NonResidentMasterTest, SaveChecksAndTheirMessages) {

@@ -255,8 +255,13 @@ TEST_F(MasterWindows, NonResidentMasterWiring) {
     w.surchargeBox()->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_EQ(w.totalBox()->text(), "10.0000");
+    // no country list is shipped: the country's code number is typed
+    ASSERT_TRUE(w.countryList()->isEditable());
+    w.countryList()->lineEdit()->setText("113");
     press(w.saveButton());
     ASSERT_EQ(rows("ot_mast").size(), 1u);
+    EXPECT_EQ(number("ot_mast", rows("ot_mast")[0], "country"), Decimal(113));
+    EXPECT_EQ(w.countryList()->currentText(), "");   // cleared for the next master
     EXPECT_EQ(text("ot_mast", rows("ot_mast")[0], "ocode"), "NR1");
     EXPECT_EQ(text("ot_mast", rows("ot_mast")[0], "name"), "John Smith");
     EXPECT_EQ(number("ot_mast", rows("ot_mast")[0], "status"), Decimal(10));

@@ -85,6 +85,25 @@ protected:
 
 }  // namespace
 
+TEST_F(ResidentMasterTest, ANameWithTheFieldMarkOrAControlCharacterIsRefused) {
+    const std::string refused = "The box \"Name\" may not hold \"^\", a line break or another control character.";
+    for (const std::string& name : {std::string("Acme ^ Builders"), std::string("Acme\nBuilders"), std::string("Acme\x1F")}) {
+        SCOPED_TRACE(name);
+        ui::ScriptedMessageBoxes boxes;
+        ResidentMaster m = opened();
+        m.boxes.code = "D1";
+        m.leaveCode();
+        m.boxes.name = name;
+        EXPECT_EQ(m.leaveName().focus, Box::Name);
+        ASSERT_EQ(boxes.records().size(), 1u);
+        EXPECT_EQ(boxes.records()[0].text.toStdString(), refused);
+        EXPECT_EQ(m.boxes.name, name);   // left as typed for the user to mend
+        m.boxes.pan = "AAACB1234C";
+        m.leavePan();
+        EXPECT_EQ(m.save().focus, Box::Name);   // Save refuses it too, writing nothing
+    }
+}
+
 TEST_F(ResidentMasterTest, OpensOnTheSectionWithItsFirstCategory) {
     ResidentMaster m = opened();
     EXPECT_EQ(m.caption(), "Master Maintenance - Payments to contractors - Sec. 194C");

@@ -44,3 +44,27 @@ TEST(Strings, PaddedIsExactlyTheWidth) {
     EXPECT_EQ(padded("abc", 0), "");
     EXPECT_EQ(padded("M\xFC", 2), "M\xFC");
 }
+
+TEST(Strings, CleanNamesRefuseTheFieldMarkAndControlCharacters) {
+    struct Case {
+        std::string text;
+        bool clean;
+    } cases[] = {
+        {"Jos\xE9 M\xFCller & Sons (P) Ltd.", true},
+        {"", true},
+        {"A^B", false},
+        {"Line\r", false},
+        {"Line\nTwo", false},
+        {std::string("A\0B", 3), false},
+        {"Tab\there", false},
+        {"Del\x7F", false},
+        {"\x1F", false},
+        {"\x80\x9F\xA0\xFF", true},   // Windows-1252 letters and signs, not controls
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isCleanName(c.text), c.clean);
+    }
+    EXPECT_EQ(uncleanNameMessage("Name"),
+              "The box \"Name\" may not hold \"^\", a line break or another control character.");
+}

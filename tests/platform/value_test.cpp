@@ -206,3 +206,26 @@ TEST(Decimal, MultipliesAndDividesToFourPlaces) {
 }
 
 }  // namespace
+
+TEST(Decimal, AWholeNumberItCannotHoldIsRefused) {
+    struct Case {
+        int64_t whole;
+        bool held;
+    } cases[] = {
+        {922337203685477, true},      // the largest whole number with four decimals
+        {-922337203685477, true},
+        {922337203685478, false},
+        {-922337203685478, false},
+        {INT64_MAX, false},
+        {INT64_MIN, false},
+        {9999999999, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whole);
+        if (c.held) {
+            EXPECT_EQ(tav::Decimal(c.whole).wholePart(), c.whole);
+        } else {
+            EXPECT_THROW((void)tav::Decimal(c.whole), std::overflow_error);
+        }
+    }
+}

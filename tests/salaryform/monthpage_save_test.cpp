@@ -161,6 +161,26 @@ TEST(MonthSave, SaveWritesTheMonthRowAndItsTaxAlone) {
     EXPECT_EQ(c.empmast("E1", "cess3"), Decimal(40));
 }
 
+TEST(MonthSave, ATransferRowOfAnotherMonthIsNotTakenForThePage) {
+    PageCompany c;
+    c.addFormEmployee("E1");
+    fillAll(c, "E1", "msalary", 1000);
+    JunePage p(c);
+    {
+        // the sheets' row now stands for August
+        dbf::Table t = c.employeeTable("E1", "tsalary");
+        t.replace(1, {{"eno", 5}});
+    }
+    const Months before = yearRows(c, "E1", "msalary");
+    ASSERT_EQ(salaryform::storeMonth(runOf(c), 3, p.page.boxes(), p.page.pfType(), false), "");
+    const Texts june = yearRows(c, "E1", "msalary").at(3);
+    // the June row keeps its own detail, not the 100 and 100000 the sheets wrote for August
+    EXPECT_EQ(p.transfer.at("a10"), "100.0000");
+    EXPECT_EQ(p.transfer.at("grat_rcd"), "100000.0000");
+    for (const char* f : {"a10", "a52", "grat_rcd", "vrs_rcd"}) EXPECT_EQ(june.at(f), before.at(3).at(f)) << f;
+    EXPECT_EQ(june.at("salary"), "45000.0000");   // the page's own boxes are stored
+}
+
 TEST(MonthSave, CopyForwardCopiesZeroesAndKeepsEveryFieldOfTheLaterMonths) {
     PageCompany c;
     c.addFormEmployee("E1", {{"t_ded8", 777}, {"tax8", 777}});

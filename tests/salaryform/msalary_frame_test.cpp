@@ -146,9 +146,10 @@ TEST(SalaryFrame, TaxMethodListByYear) {
         f.activated();
         f.activated();
         EXPECT_EQ(shell::globals().tax_on, c.shown);
-        // the form opens with its pages whatever the year; a year without rules says so once
+        // the form opens with its pages whatever the year; a year without rules says so
+        // once at the opening and once more at each refresh that fails again
         for (int m = 1; m <= 12; ++m) EXPECT_TRUE(f.pageEnabled(m));
-        if (c.refused) EXPECT_EQ(told.texts, std::vector<std::string>{std::string("No tax rules for assessment year ") + c.year});
+        if (c.refused) EXPECT_EQ(told.texts, std::vector<std::string>(3, std::string("No tax rules for assessment year ") + c.year));
         else EXPECT_TRUE(told.texts.empty()) << (told.texts.empty() ? "" : told.texts[0]);
     }
 }

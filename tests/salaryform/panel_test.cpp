@@ -104,6 +104,23 @@ TEST(SummaryPanel, AfterASaveShowsWhatTheSaveStored) {
     EXPECT_GT(p.value("Text18"), Decimal());
 }
 
+TEST(SummaryPanel, MonthsAfterLeavingAgreeWithTheYearsTotal) {
+    FakePages pages;
+    ModeCompany co;
+    // left on 15 September 2025; the rows of the later months still hold a salary
+    co.addEmployee("E0001", kYear, {{"taxon", 1}},
+                   {{"date_join", dbf::Date(2019, 4, 1)}, {"date_leave", dbf::Date(2025, 9, 15)}});
+    co.choose("E0001", kYear, 1);
+    SalaryFrame f(nullptr);
+    ASSERT_TRUE(f.open());
+    saveMonths(co, Decimal(45678), {});
+    static_cast<FakePage*>(f.page(1))->host().refreshAfterSave();
+    const salaryform::PanelBoxes& p = f.panel();
+    const int shown[] = {45678, 45678, 45678, 45678, 45678, 45678, 0, 0, 0, 0, 0, 0};
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(p.value(salaryform::boxName(m)), Decimal(shown[m - 1])) << m;
+    EXPECT_EQ(p.value("Text33"), Decimal(274068));
+}
+
 TEST(SummaryPanel, RegimeChoiceStoresTheRegimeAndShowsItsTax) {
     FakePages pages;
     ModeCompany co;

@@ -62,16 +62,21 @@ TEST_F(Settlement, GratuityByKindCategoryAndService) {
 TEST_F(Settlement, LeaveEncashmentByTheYearsLimit) {
     struct Case {
         const char* year;
+        int xcat;
         int days;   // of service: 20 years
         const char* received;
         int exempt;
     } cases[] = {
-        {"2023-24", 7300 + 5, "800000", 300000},
-        {"2024-25", 7300 + 5, "800000", 500000},
+        {"2023-24", 9, 7300 + 5, "800000", 300000},
+        {"2024-25", 9, 7300 + 5, "800000", 500000},
+        {"2024-25", 3, 7300 + 5, "800000", 500000},   // a statutory body is no government
+        // Central and State Government employees have it all exempt
+        {"2023-24", 1, 7300 + 5, "800000", 800000},
+        {"2026-27", 2, 7300 + 5, "800000", 800000},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.year);
-        auto d = open(k.days, 9, k.year);
+        SCOPED_TRACE(std::string(k.year) + " category " + std::to_string(k.xcat));
+        auto d = open(k.days, k.xcat, k.year);
         EXPECT_EQ(d->text("calculated"), "");   // nothing computed on opening
         EXPECT_TRUE(d->leave("allow2_exm", "0"));
         EXPECT_TRUE(d->leave("allow2_tax", "50000"));

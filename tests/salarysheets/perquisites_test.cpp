@@ -296,15 +296,42 @@ TEST_F(Perquisites, ATableNotYetWidenedRefusesVehicleBalances) {
     auto loans = dialog(*s, "amt_tax5");
     ASSERT_TRUE(loans);
     EXPECT_THROW(loans->leave("m1_veh", "1000"), dbf::DbfError);
-    EXPECT_TRUE(loans->leave("m1_hou", "1200"));
-    EXPECT_EQ(p("amt_tax5"), Decimal(12));   // a month of 1200 at the starting rate of 12.00 %
+    EXPECT_TRUE(loans->leave("m1_hou", "24000"));
+    EXPECT_EQ(p("amt_tax5"), Decimal(240));   // a month of 24000 at the starting rate of 12.00 %
 }
 
-TEST_F(Perquisites, AYearWithoutRulesOpensNoAccommodation) {
+TEST_F(Perquisites, AccommodationByTheMonthsRatesWithoutTheLeavingLumpSums) {
+    struct Case {
+        int month;
+        int value;
+    } cases[] = {
+        {5, 3000},    // August 2023: 7.5 % of 40000
+        {6, 2000},    // September 2023: 5 %
+        {12, 2000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.month);
+        employee({}, k.month, "2024-25");
+        setT({{"salary", 40000}, {"leav_encas", 600000}, {"grat_rcd", 900000}});
+        auto s = sheet();
+        auto d = dialog(*s, "amt_tax1");
+        ASSERT_TRUE(d);
+        d->pick("Rented", 1);
+        d->pick("population", 0);
+        d->pick("Furniture", 1);
+        EXPECT_EQ(d->text("Amt_Tax1"), std::to_string(k.value));
+        d->press("cmdok");
+        EXPECT_EQ(perquisiteRow(run(), k.month).num("amt_tax1"), Decimal(k.value));
+    }
+}
+
+TEST_F(Perquisites, AYearWithoutRulesOpensNoAccommodationAndNoCar) {
     employee({}, 6, "2027-28");
     auto s = sheet();
     EXPECT_FALSE(dialog(*s, "amt_tax1"));
-    EXPECT_EQ(told, std::vector<std::string>{"No tax rules for assessment year 2027-28"});
+    EXPECT_FALSE(dialog(*s, "amt_tax2"));
+    EXPECT_EQ(told, (std::vector<std::string>{"No tax rules for assessment year 2027-28",
+                                              "No tax rules for assessment year 2027-28"}));
 }
 
 }  // namespace

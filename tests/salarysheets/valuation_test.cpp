@@ -137,15 +137,23 @@ TEST(PerquisiteRules, EmployerLessEmployeeStockAndCar) {
     EXPECT_EQ(stockOptionTaxable(10, d("250.50"), d("200.25")), d("502.5"));
 
     struct Case {
+        const char* year;
         int kind, carClass;
         std::optional<int> amount;
-    } cases[] = {{2, 1, 1800}, {2, 4, 3300}, {3, 1, 600}, {3, 2, 1500}, {3, 3, 900}, {3, 4, 1800},
-                 {4, 3, 2400}, {4, 2, 2700}, {1, 1, std::nullopt}, {5, 2, std::nullopt}};
+    } cases[] = {{"2026-27", 2, 1, 1800}, {"2026-27", 2, 4, 3300}, {"2010-11", 3, 1, 600},
+                 {"2025-26", 3, 2, 1500}, {"2025-26", 3, 3, 900},  {"2025-26", 3, 4, 1800},
+                 {"2019-20", 4, 3, 2400}, {"2019-20", 4, 2, 2700}, {"2025-26", 1, 1, std::nullopt},
+                 {"2025-26", 5, 2, std::nullopt}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind * 10 + c.carClass);
-        const auto a = carFixedAmount(c.kind, c.carClass);
+        SCOPED_TRACE(std::string(c.year) + " " + std::to_string(c.kind * 10 + c.carClass));
+        const auto a = carFixedAmount(c.year, c.kind, c.carClass);
         ASSERT_EQ(a.has_value(), c.amount.has_value());
         if (a) { EXPECT_EQ(*a, Decimal(*c.amount)); }
+    }
+    // a year the table lacks is refused, not given another year's amounts
+    for (const char* year : {"2027-28", "2009-10"}) {
+        SCOPED_TRACE(year);
+        EXPECT_THROW(carFixedAmount(year, 2, 1), std::runtime_error);
     }
     EXPECT_EQ(carDescription(2, 4),
               "Car Owned By Employer Cubic Capacity More Then 1.6 litres with Chauffeur (Exp met by employer)");
@@ -154,29 +162,34 @@ TEST(PerquisiteRules, EmployerLessEmployeeStockAndCar) {
     EXPECT_EQ(carTaxable(5000, 1000), Decimal(4000));
 }
 
-TEST(PerquisiteRules, AccommodationByCategoryKindBandAndYear) {
+TEST(PerquisiteRules, AccommodationByCategoryKindBandAndMonth) {
     struct Case {
         const char* year;
+        int month;   // 1 = April
         int xcat;
         Lodging kind;
         int band;
         int base, rent, employee, hire;
         const char* value;
     } cases[] = {
-        {"2025-26", 9, Lodging::Owned, 2, 40001, 0, 1000, 250, "2250"},    // 7.5 % rounded to 3000
-        {"2024-25", 9, Lodging::Owned, 3, 40001, 0, 1000, 250, "5250"},    // 15 % rounded to 6000
-        {"2026-27", 9, Lodging::Owned, 1, 40000, 0, 0, 0, "2000"},         // 5 %
-        {"2023-24", 9, Lodging::Owned, 1, 40000, 0, 0, 0, "3000"},         // 7.5 %
-        {"2026-27", 9, Lodging::Rented, 1, 50000, 6000, 0, 0, "5000"},     // 10 % below the rent
-        {"2024-25", 9, Lodging::Rented, 1, 50000, 6000, 0, 0, "6000"},     // the rent below 15 %
-        {"2026-27", 9, Lodging::Hotel, 1, 50000, 15000, 0, 0, "12000"},    // 24 % every year
-        {"2012-13", 9, Lodging::Hotel, 1, 50000, 15000, 0, 0, "12000"},
-        {"2025-26", 9, Lodging::Rented, 1, 905, 500, 0, 0, "90.5"},        // unrounded until stored
-        {"2026-27", 9, Lodging::Owned, 2, 10000, 0, 5000, 0, "0"},         // never below 0
-        {"2026-27", 2, Lodging::Owned, 3, 90000, 0, 800, 0, "0"},          // government: licence fee 0
+        {"2025-26", 1, 9, Lodging::Owned, 2, 40001, 0, 1000, 250, "2250"},    // 7.5 % rounded to 3000
+        {"2024-25", 5, 9, Lodging::Owned, 3, 40001, 0, 1000, 250, "5250"},    // August 2023: 15 % to 6000
+        {"2024-25", 6, 9, Lodging::Owned, 3, 40001, 0, 1000, 250, "3250"},    // September 2023: 10 % to 4000
+        {"2024-25", 12, 9, Lodging::Owned, 1, 40000, 0, 0, 0, "2000"},        // March 2024: 5 %
+        {"2024-25", 1, 9, Lodging::Owned, 1, 40000, 0, 0, 0, "3000"},         // April 2023: 7.5 %
+        {"2026-27", 3, 9, Lodging::Owned, 1, 40000, 0, 0, 0, "2000"},
+        {"2023-24", 12, 9, Lodging::Owned, 1, 40000, 0, 0, 0, "3000"},
+        {"2024-25", 6, 9, Lodging::Rented, 1, 50000, 6000, 0, 0, "5000"},     // 10 % below the rent
+        {"2024-25", 5, 9, Lodging::Rented, 1, 50000, 6000, 0, 0, "6000"},     // the rent below 15 %
+        {"2026-27", 1, 9, Lodging::Hotel, 1, 50000, 15000, 0, 0, "12000"},    // 24 % every year
+        {"2012-13", 1, 9, Lodging::Hotel, 1, 50000, 15000, 0, 0, "12000"},
+        {"2025-26", 4, 9, Lodging::Rented, 1, 905, 500, 0, 0, "90.5"},        // unrounded until stored
+        {"2026-27", 2, 9, Lodging::Owned, 2, 10000, 0, 5000, 0, "0"},         // never below 0
+        {"2026-27", 2, 2, Lodging::Owned, 3, 90000, 0, 800, 0, "0"},          // government: licence fee 0
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.year) + " " + std::to_string(int(c.kind)) + "/" + std::to_string(c.band));
+        SCOPED_TRACE(std::string(c.year) + " month " + std::to_string(c.month) + " " +
+                     std::to_string(int(c.kind)) + "/" + std::to_string(c.band));
         AccommodationInput in;
         in.xcat = c.xcat;
         in.kind = c.kind;
@@ -185,7 +198,7 @@ TEST(PerquisiteRules, AccommodationByCategoryKindBandAndYear) {
         in.rentPaid = c.rent;
         in.paidByEmployee = c.employee;
         in.furnitureHire = c.hire;
-        EXPECT_EQ(accommodationValue(c.year, in), d(c.value));
+        EXPECT_EQ(accommodationValue(c.year, c.month, in), d(c.value));
     }
     // the employer's own furniture: a tenth of its cost a year, by the month
     AccommodationInput gov;
@@ -193,16 +206,17 @@ TEST(PerquisiteRules, AccommodationByCategoryKindBandAndYear) {
     gov.ownFurniture = true;
     gov.furnitureCost = 60000;
     gov.licenceFee = 1200;
-    EXPECT_EQ(accommodationValue("2026-27", gov), Decimal(1700));
+    EXPECT_EQ(accommodationValue("2026-27", 1, gov), Decimal(1700));
     gov.paidByEmployee = 800;
     gov.licenceFee = 0;
-    EXPECT_EQ(accommodationValue("2026-27", gov), Decimal(0));
+    EXPECT_EQ(accommodationValue("2026-27", 1, gov), Decimal(0));
 
-    EXPECT_EQ(populationBands("2025-26")[0], "<15,00,000");
-    EXPECT_EQ(populationBands("2026-27")[2], ">40,00,000");
-    EXPECT_EQ(populationBands("2023-24")[1], "<25,00,000");
-    EXPECT_THROW(accommodationValue("2027-28", gov), std::runtime_error);
-    EXPECT_THROW(populationBands("2009-10"), std::runtime_error);
+    EXPECT_EQ(populationBands("2025-26", 1)[0], "<15,00,000");
+    EXPECT_EQ(populationBands("2026-27", 12)[2], ">40,00,000");
+    EXPECT_EQ(populationBands("2024-25", 5)[1], "<25,00,000");
+    EXPECT_EQ(populationBands("2024-25", 6)[1], "<40,00,000");
+    EXPECT_THROW(accommodationValue("2027-28", 1, gov), std::runtime_error);
+    EXPECT_THROW(populationBands("2009-10", 1), std::runtime_error);
 }
 
 TEST(PerquisiteRules, LoansAtTheCompanysRates) {
@@ -214,11 +228,25 @@ TEST(PerquisiteRules, LoansAtTheCompanysRates) {
     EXPECT_EQ(loanTaxable(b, d("8.50"), d("9.00"), d("10.00"), 20000), Decimal(0));   // interest paid above
 
     LoanBalances one;
-    one.housing[4] = 1000;
-    EXPECT_EQ(loanTaxable(one, d("8.25"), 0, 0, 0), Decimal(7));   // 6.875
+    one.housing[4] = 21000;
+    EXPECT_EQ(loanTaxable(one, d("8.25"), 0, 0, 0), Decimal(144));   // 144.375
     LoanBalances veh;
-    veh.vehicle.fill(1000);
-    EXPECT_EQ(loanTaxable(veh, 0, 0, 12, 0), Decimal(120));
+    veh.vehicle.fill(21000);
+    EXPECT_EQ(loanTaxable(veh, 0, 0, 12, 0), Decimal(2520));
+
+    // loans that together stay at most 20000 in every month are no perquisite
+    struct Small {
+        int housing, other, vehicle;
+        int taxable;
+    } small[] = {{20000, 0, 0, 0}, {10000, 6000, 4000, 0}, {10000, 6000, 4001, 2000}, {20001, 0, 0, 2000}};
+    for (const Small& c : small) {
+        SCOPED_TRACE(c.housing + c.other + c.vehicle);
+        LoanBalances l;
+        l.housing.fill(c.housing);
+        l.other.fill(c.other);
+        l.vehicle.fill(c.vehicle);
+        EXPECT_EQ(loanTaxable(l, 10, 10, 10, 0), Decimal(c.taxable));
+    }
     LoanBalances wide;
     wide.other.fill(Decimal(int64_t(9999999999)));
     EXPECT_EQ(loanTaxable(wide, 0, d("12.00"), 0, 0), Decimal(int64_t(1200000000)));   // 1199999999.88
@@ -247,17 +275,23 @@ TEST(FullAndFinal, ServiceLength) {
 TEST(FullAndFinal, LeaveEncashmentAndItsLimitByYear) {
     struct Case {
         const char* year;
-        int received, years, days, average;
+        int xcat, received, years, days, average;
         int calculated, exempt;
     } cases[] = {
-        {"2024-25", 40000, 12, 100, 3000, 26000, 26000},
-        {"2023-24", 800000, 20, 0, 50000, 1000000, 300000},    // the year's limit
-        {"2024-25", 800000, 20, 0, 50000, 1000000, 500000},    // ten months' salary
-        {"2026-27", 50000, 2, 90, 3000, -3000, 0},             // more leave taken than earned
+        {"2024-25", 9, 40000, 12, 100, 3000, 26000, 26000},
+        {"2023-24", 9, 800000, 20, 0, 50000, 1000000, 300000},    // the year's limit
+        {"2024-25", 9, 800000, 20, 0, 50000, 1000000, 500000},    // ten months' salary
+        {"2026-27", 9, 50000, 2, 90, 3000, -3000, 0},             // more leave taken than earned
+        {"2023-24", 3, 800000, 20, 0, 50000, 1000000, 300000},    // a statutory body is no government
+        // Central and State Government employees: all exempt, whatever the limits
+        {"2023-24", 1, 800000, 20, 0, 50000, 1000000, 800000},
+        {"2026-27", 2, 50000, 2, 90, 3000, -3000, 50000},
+        {"2025-26", 2, 3000000, 30, 0, 90000, 2700000, 3000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.year);
-        const LeaveValue v = leaveEncashment(c.received, c.years, c.days, c.average, leaveEncashmentLimit(c.year));
+        const LeaveValue v =
+            leaveEncashment(c.xcat, c.received, c.years, c.days, c.average, leaveEncashmentLimit(c.year));
         EXPECT_EQ(v.calculated, Decimal(c.calculated));
         EXPECT_EQ(v.exempt, Decimal(c.exempt));
         EXPECT_EQ(v.taxable, Decimal(c.received - c.exempt));

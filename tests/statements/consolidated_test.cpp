@@ -190,6 +190,17 @@ TEST_F(ConsolidatedTest, NothingTickedGivesOneNilChallanAndAnUnwritableFileKeeps
     EXPECT_NE(readFile(root + "report.rpt").find("  1.           0          0          0          0"),
               std::string::npos);
 
+    // a year copy that cannot be written is told; the statement stands
+    const std::string copy = companyDir() + "RETURN/26_26_Q3.txt";
+    ASSERT_TRUE(paths::makeDirs(copy + ".tmp"));
+    {
+        ui::ScriptedMessageBoxes told;
+        ASSERT_EQ(writeConsolidated26Q(3, kNoReceipt, ui::boxes()), ConsolidatedOutcome::Written);
+        EXPECT_TRUE(told.texts().contains(QString::fromStdString("The copy " + copy + " could not be written")))
+            << told.texts().join("|").toStdString();
+    }
+    std::filesystem::remove_all(copy + ".tmp");
+
     // a statement that cannot be created: the message, the old file whole, nothing started
     const std::string before = readFile(consolidatedPath(3));
     ASSERT_TRUE(paths::makeDirs(consolidatedPath(3) + ".tmp"));

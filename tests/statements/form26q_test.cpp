@@ -214,6 +214,16 @@ TEST_F(Form26QTest, EmptyQuarterGivesHeadersOnlyAndSecondRunReplacesBothFiles) {
     EXPECT_EQ(readFile(copyPath(2)), readFile(statementPath(2)));
 }
 
+TEST_F(Form26QTest, AYearCopyThatCannotBeWrittenIsTold) {
+    quarterTwo();
+    ASSERT_TRUE(paths::makeDirs(copyPath(2) + ".tmp"));
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
+    EXPECT_TRUE(boxes.texts().contains(QString::fromStdString("The copy " + copyPath(2) + " could not be written")))
+        << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(linesOf(readFile(statementPath(2))).size(), 10u);
+    EXPECT_EQ(launcher.calls.size(), 1u);
+}
+
 TEST_F(Form26QTest, DepositAboveTaxAndDeductorWithoutPan) {
     setCompany({{"cpan_no", ""}});
     challan("D1", "194C", 4, dbf::Date(2025, 7, 10), 900);

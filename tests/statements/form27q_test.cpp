@@ -1,6 +1,7 @@
 #include "statement_fixture.h"
 
 #include <filesystem>
+#include <set>
 
 #include "fixtures/qtapp.h"
 #include "statements/form27q.h"
@@ -223,17 +224,23 @@ TEST_F(Form27QTest, StopsWriteNothingButTheUnderSectionRewrite) {
         std::vector<std::pair<std::string, std::string>> countries;
         std::string mobile;
         Form27QOutcome outcome;
+        bool f3WithoutCode = false;
     };
     const Case cases[] = {
-        {"shipped country list empty", {}, "9820012345", Form27QOutcome::NoCountry},
         {"a country the list lacks", {{"12", "Country Twelve"}}, "9820012345", Form27QOutcome::NoCountry},
         {"no mobile number", {{"12", "Country Twelve"}, {"45", "Forty-five"}}, "98200", Form27QOutcome::NoMobile},
+        {"no country list, a deductee without its code", {}, "9820012345", Form27QOutcome::NoCountry, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         quarterTwo();
+        if (c.f3WithoutCode) {
+            dbf::Table t = dbf::Table::open(companyDir() + "ot_mast");
+            for (uint32_t r : t.rows())
+                if (company::kit::trim(t.record(r).text("ocode")) == "F3") t.replace(r, {{"country", 0}});
+        }
         countries(c.countries);
         setCompany2({{"c_r_tele", c.mobile}});
         ui::ScriptedMessageBoxes boxes;
@@ -247,11 +254,25 @@ TEST_F(Form27QTest, StopsWriteNothingButTheUnderSectionRewrite) {
         const QString text = boxes.texts()[0];
         if (c.outcome == Form27QOutcome::NoCountry) {
             EXPECT_TRUE(text.startsWith("The statement was not written"));
-            EXPECT_EQ(text.count("=> "), c.countries.empty() ? 3 : 1) << "each deductee named once";
-            EXPECT_TRUE(text.contains("=> F1 M\u00FCller GmbH & Co.")) << "F1's country 45 is not in the list";
+            EXPECT_EQ(text.count("=> "), 1) << "each deductee named once";
+            // without a list any typed code serves; with one, F1's 45 is not in it
+            EXPECT_EQ(text.contains("=> F1 M\u00FCller GmbH & Co."), !c.countries.empty());
             EXPECT_EQ(text.contains("=> F3 Ana Lopez"), c.countries.empty());
         }
     }
+}
+
+TEST_F(Form27QTest, WithoutAShippedListTheTypedCodesAreWritten) {
+    quarterTwo();
+    countries({});
+    ui::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(writeForm27Q(2, kNoReceipt, ui::boxes()), Form27QOutcome::Written);
+    std::multiset<std::string> codes;
+    for (const auto& l : linesOf(readFile(path27(2))))
+        if (l.size() > 37 && l[1] == "DD") codes.insert(l[37]);
+    EXPECT_EQ(codes.count("45"), 1u);   // F1
+    EXPECT_GE(codes.count("12"), 1u);
+    EXPECT_EQ(codes.count(""), 0u);
 }
 
 TEST_F(Form27QTest, ASecondRunReplacesTheFileAndAnUncreatableFileStartsNothing) {
@@ -311,6 +332,9 @@ TEST(Form27QRecord, FieldsFollowTheYearAndTheMaster) {
         {"PAN applied", "2025-26", "PANAPPLIED", 4, "5", "", "196A", 2, {{30, "C"}, {33, "96A"}, {35, "B"}, {39, ""}}},
         {"low rate", "2024-25", "AAACS1234K", 2, "5", "   ", "LC2", 0, {{30, "A"}, {33, "LC2"}, {37, ""}, {49, "N"}}},
         {"AY 2023-24", "2023-24", "AAACS1234K", 3, "5", "", "194LC", 9, {{30, "B"}, {33, "4LC"}, {36, "99"}, {49, ""}}},
+        // the acknowledgement as stored, cut to 12 characters, then trimmed
+        {"leading blanks", "2026-27", "AAACS1234K", 1, "20", "   ACK 123456789", "195", 1, {{37, "ACK 12345"}}},
+        {"a blank at the cut", "2026-27", "AAACS1234K", 1, "20", "ACK 1234567 89", "195", 1, {{37, "ACK 1234567"}}},
         {"AY 2013-14", "2013-14", "PANNOTAVBL", 1, "5", "X", "195", 1,
          {{28, "N"}, {33, ""}, {34, ""}, {35, ""}, {36, ""}, {37, ""}, {38, ""}, {39, ""}, {49, ""}}},
     };

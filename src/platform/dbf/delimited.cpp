@@ -201,7 +201,7 @@ void dropAppended(TableData& d, uint32_t keep, size_t memoSize, const std::array
 
 }  // namespace
 
-uint32_t Table::appendDelimited(const std::string& textPath, char delim) {
+uint32_t Table::appendDelimited(const std::string& textPath, char delim, uint32_t* linesCut) {
     requireOpen();
     TableData& d = *d_;
     std::string p = textPath;
@@ -220,6 +220,7 @@ uint32_t Table::appendDelimited(const std::string& textPath, char delim) {
     if (auto eof = all.find('\x1A'); eof != std::string::npos) all.resize(eof);
 
     // every line checked before any is appended
+    if (linesCut) *linesCut = 0;
     std::vector<Assignments> rows;
     size_t pos = 0, lineNo = 0;
     while (pos < all.size()) {
@@ -232,6 +233,10 @@ uint32_t Table::appendDelimited(const std::string& textPath, char delim) {
         // values past the last field are dropped when empty; others would be lost
         size_t given = values.size();
         while (given > d.defs.size() && trimmed(values[given - 1]).empty()) --given;
+        if (given > d.defs.size() && linesCut) {
+            ++*linesCut;
+            given = d.defs.size();
+        }
         if (given > d.defs.size()) {
             problems.add(lineNo, std::to_string(given) + " values for a table of " + std::to_string(d.defs.size()) + " fields");
             continue;

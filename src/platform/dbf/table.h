@@ -204,7 +204,9 @@ public:
     // with a line that cannot be taken whole (a number that is not one or does not
     // fit its field, more values than fields, a character Windows-1252 lacks) is
     // refused whole with a DbfError naming each such line; nothing of it is appended.
-    uint32_t appendDelimited(const std::string& textPath, char delim = '^');
+    // With `linesCut`, values past the last field are dropped instead and the lines
+    // that lost a value are counted there.
+    uint32_t appendDelimited(const std::string& textPath, char delim = '^', uint32_t* linesCut = nullptr);
 
 private:
     explicit Table(std::shared_ptr<TableData> d, OpenMode mode);

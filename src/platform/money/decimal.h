@@ -2,8 +2,10 @@
 // Fixed-point amounts and rates: four decimal places, exact addition and
 // subtraction, and rounding only where the caller asks for it (half away from zero).
 #include <compare>
+#include <climits>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,10 @@ public:
 
     constexpr Decimal() = default;
     constexpr Decimal(int v) : raw_(int64_t(v) * kOne) {}          // NOLINT: whole numbers convert freely
-    constexpr explicit Decimal(int64_t v) : raw_(v * kOne) {}
+    // Refuses (std::overflow_error) a whole number beyond what four decimals leave room
+    // for: about ±922 million crore.
+    constexpr explicit Decimal(int64_t v) : raw_(checkedRaw(v)) {}
+    static constexpr int64_t kMaxWhole = INT64_MAX / kOne;
     static constexpr Decimal fromRaw(int64_t raw) { Decimal d; d.raw_ = raw; return d; }
 
     // Parses "-12", "12.5", " 12.3456 ", "+.5". More than four decimals are rounded
@@ -62,6 +67,10 @@ public:
     static Decimal min(Decimal a, Decimal b) { return a < b ? a : b; }
 
 private:
+    static constexpr int64_t checkedRaw(int64_t v) {
+        if (v > kMaxWhole || v < -kMaxWhole) throw std::overflow_error("The number " + std::to_string(v) + " is too large for an amount");
+        return v * kOne;
+    }
     int64_t raw_ = 0;
 };
 

@@ -41,4 +41,16 @@ std::string padded(std::string_view s, size_t width) {
     return out;
 }
 
+bool isCleanName(std::string_view s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '^' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string uncleanNameMessage(std::string_view box) {
+    return "The box \"" + std::string(box) + "\" may not hold \"^\", a line break or another control character.";
+}
+
 }  // namespace tav::strings

@@ -29,4 +29,11 @@ std::string upper1252(std::string_view s);
 // Exactly `width` characters: cut, or filled on the right with blanks.
 std::string padded(std::string_view s, size_t width);
 
+// Whether a typed name can be stored: "^" (the statements' field mark), CR, LF and
+// every other control character (below 0x20, and 0x7F) cannot.
+bool isCleanName(std::string_view s);
+// The refusal of a name that is not clean, naming its box:
+// `The box "Name" may not hold "^", a line break or another control character.`
+std::string uncleanNameMessage(std::string_view box);
+
 }  // namespace tav::strings
