@@ -107,7 +107,7 @@ void trimCache(const TableData* keep) {
     if (c.bytes <= kCacheBudget && c.byPath.size() <= kCacheTables) return;
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : c.byPath)
-        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && key == d->path) idle.push_back(d);
+        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && !d->group && key == d->path) idle.push_back(d);
     size_t tables = c.byPath.size();
     for (auto& d : idle) {
         if (c.bytes <= kCacheBudget && tables <= kCacheTables / 2) break;
@@ -150,6 +150,7 @@ void forget(const std::string& absPath) {
     if (it == c.byPath.end()) return;
     if (it->second->shared || it->second->exclusive)
         throw DbfError("Table " + absPath + " is open elsewhere in the program");
+    if (it->second->group) throw DbfError("Table " + absPath + " has changes that are not stored yet");
     drop(it->second);
 }
 
@@ -167,7 +168,7 @@ void fileWritten(const std::string& path) {
     std::string stem = upperName(stripExt(leafOf(full)));
     eachInDir(dirOf(full), [&](const std::shared_ptr<TableData>& d) {
         if (upperName(stripExt(leafOf(d->path))) != stem) return;
-        if (d->shared || d->exclusive) d->suspect = true;
+        if (d->shared || d->exclusive || d->group) d->suspect = true;
         else drop(d);
     });
 }
@@ -201,8 +202,10 @@ Table Table::open(const std::string& path, OpenMode mode) {
     std::shared_ptr<TableData> d;
     if (auto it = c.byPath.find(key); it != c.byPath.end()) {
         TableData& e = *it->second;
-        if ((e.watched && !e.suspect) || e.shared || e.exclusive) {
+        if ((e.watched && !e.suspect) || e.shared || e.exclusive || e.group) {
             d = it->second;
+        } else if (recoverJournalsAbove(e.path), c.byPath.find(key) == c.byPath.end()) {
+            // a journal left in the folder was finished: the table is read again below
         } else if (auto st = statFile(e.path); st && *st == e.stamp) {
             e.suspect = false;
             d = it->second;
@@ -211,11 +214,12 @@ Table Table::open(const std::string& path, OpenMode mode) {
         }
     }
     if (!d) {
+        recoverJournalsAbove(key);
         std::optional<FileStamp> st;
         std::string p = resolveName(path, &st);
         if (!st) throw DbfError("Table " + p + " does not exist");
         if (auto it = c.byPath.find(p); it != c.byPath.end()) {
-            if (it->second->stamp == *st || it->second->shared || it->second->exclusive) d = it->second;
+            if (it->second->stamp == *st || it->second->shared || it->second->exclusive || it->second->group) d = it->second;
             else drop(it->second);
         }
         if (!d) {
