@@ -324,6 +324,7 @@ std::vector<std::string> upgradeCompanyFolder() {
     telephoneAsNumber(faults);
     addColumnsAtCount(faults, "ot_mast", 25);
     addColumnsAtCount(faults, "dp_trans", 18);
+    addColumnsAtCount(faults, "192", 50);
     salaryDates(faults);
     makeLaterSections(faults);
     return faults.list_;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/recompute.h"
 #include "masters/employee.h"
@@ -331,6 +332,7 @@ std::vector<uint32_t> monthRows(Table& t, const std::string& year, const std::st
 SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonths, const importkit::Progress& progress) {
     SalaryResult res;
     res.refused = st.refused;
+    dbf::WriteGroup group(companyFolder());   // the file is imported whole or not at all
     shell::Globals& g = shell::globals();
     const std::string year = g.xyear;
     auto say = [&](const std::string& text) {
@@ -478,6 +480,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     g.xsex = "M";
     g.xdob = dbf::Date();
 
+    group.commit();
     res.message = "DATA Import succesfull";
     constexpr size_t kShown = 30;
     auto list = [&](const char* heading, const std::vector<std::string>& lines) {

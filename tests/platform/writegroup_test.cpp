@@ -202,9 +202,15 @@ TEST(WriteGroup, AnInnerGroupJoinsTheOuterAndItsFailureStopsTheCommit) {
         Table t = Table::open(d.ded), l = Table::open(d.links), m = Table::open(d.month);
         d.link(t, l, m);
     }
-    { WriteGroup inner(d.root); }   // left without commit
+    { WriteGroup refusing(d.root); }   // left without writing: a refusal, nothing to say
+    {
+        WriteGroup inner(d.root);   // left after writing, without commit
+        Table l = Table::open(d.links);
+        l.append({{"ddno", "D3"}});
+    }
     EXPECT_THROW(outer.commit(), DbfError);
     EXPECT_EQ(d.state(), "before");
+    EXPECT_TRUE(takeUnreportedWriteFaults().empty());   // told by the commit
 }
 
 TEST(WriteGroup, ARewriteInsideAGroupIsStoredWithTheRest) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dbf/tabledata.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 
 namespace tav::dbf {
@@ -150,7 +151,8 @@ void forget(const std::string& absPath) {
     if (it == c.byPath.end()) return;
     if (it->second->shared || it->second->exclusive)
         throw DbfError("Table " + absPath + " is open elsewhere in the program");
-    if (it->second->group) throw DbfError("Table " + absPath + " has changes that are not stored yet");
+    // a table made anew (a scratch table) leaves its group: what it held is replaced
+    if (it->second->group) leaveGroup(*it->second);
     drop(it->second);
 }
 
@@ -183,6 +185,14 @@ void pollChanges() {
     Cache& c = cache();
     watchPoll(
         [&](const std::string& dir, const std::string& name) {
+            if (name == kJournalName) {
+                // a journal came or went: the tables below are looked at again on open,
+                // which finishes one another program left
+                const std::string below = dir + "/";
+                for (auto& [key, d] : c.byPath)
+                    if (d->path.compare(0, below.size(), below) == 0) d->suspect = true;
+                return;
+            }
             std::string stem = stripExt(name);
             eachInDir(dir, [&](const std::shared_ptr<TableData>& d) {
                 if (name.empty() || stripExt(leafOf(d->path)) == stem) d->suspect = true;

@@ -266,6 +266,8 @@ void writeTagFile(TableData& d);
 // table does nothing until the group commits.
 void enlistWrite(const std::shared_ptr<TableData>& d);
 inline bool inGroup(const TableData& d) { return d.group != nullptr; }
+// Takes the table out of its group, its pending changes with it.
+void leaveGroup(TableData& d);
 bool pendingWrites(const TableData& d);
 // Finishes or drops journals left in the folders above a table before it is read.
 void recoverJournalsAbove(const std::string& tablePath);

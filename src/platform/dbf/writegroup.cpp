@@ -38,7 +38,8 @@ struct WriteGroup::State {
     std::string root;
     std::vector<std::shared_ptr<TableData>> tables;
     size_t faultMark = 0;   // unreported faults noted before the group began
-    bool doomed = false;    // a joined group was dropped
+    uint64_t writes = 0;    // writes made in the group, so that a joined one knows whether it wrote
+    bool doomed = false;    // a joined group was dropped after writing, or by a failure
 };
 
 namespace {
@@ -490,15 +491,26 @@ bool pendingWrites(const TableData& d) {
 }
 
 void enlistWrite(const std::shared_ptr<TableData>& d) {
-    if (d->group) return;
+    if (d->group) {
+        ++static_cast<WriteGroup::State*>(d->group)->writes;
+        return;
+    }
     auto& a = active();
     for (auto it = a.rbegin(); it != a.rend(); ++it) {
         if (!covers((*it)->root, d->path)) continue;
         if (pendingWrites(*d)) flushData(*d);   // what was written before the group is not the group's
         d->group = *it;
         (*it)->tables.push_back(d);
+        ++(*it)->writes;
         return;
     }
+}
+
+void leaveGroup(TableData& d) {
+    auto* s = static_cast<WriteGroup::State*>(d.group);
+    if (!s) return;
+    d.group = nullptr;
+    std::erase_if(s->tables, [&](const std::shared_ptr<TableData>& t) { return t.get() == &d; });
 }
 
 void noteWriteFault(const std::string& what) { unreported().push_back(what); }
@@ -551,6 +563,7 @@ WriteGroup::WriteGroup(const std::string& folder) : folder_(rootOf(folder)), unw
         if (s->root == folder_ || covers(s->root, folder_)) {
             state_ = s;
             joined_ = true;
+            writesAtStart_ = s->writes;
             return;
         }
     state_ = new State;
@@ -561,11 +574,15 @@ WriteGroup::WriteGroup(const std::string& folder) : folder_(rootOf(folder)), unw
 
 WriteGroup::~WriteGroup() {
     if (done_ || !state_) return;
+    // left by an exception: the action failed and nothing of it is stored; left after
+    // writes without a commit: a fault of the caller, told; left without writes (a
+    // refusal): nothing to say
     const bool unwinding = std::uncaught_exceptions() > unwinding_;
-    if (!unwinding)
+    const bool wrote = state_->writes != writesAtStart_;
+    if (!unwinding && wrote)
         noteWriteFault("The changes to the tables of " + folder_ + " were not stored: the action ended without storing them");
     if (joined_) {
-        state_->doomed = true;
+        if (unwinding || wrote) state_->doomed = true;
         return;
     }
     unregister(state_);
@@ -632,10 +649,13 @@ void WriteGroup::commit() {
             fd = lockJournal(path, true);
             struct stat st;
             if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-                // left by a process that stopped: its change comes first
+                // left by a process that stopped: its change comes first, and what this
+                // one read before may no longer be what the tables hold
                 finishLocked(s->root, path, fd);
                 ::close(fd);
-                fd = lockJournal(path, true);
+                fd = -1;
+                throw DbfError("Another program's unfinished change to the tables of " + s->root +
+                               " was finished first; do this again");
             }
             if (::ftruncate(fd, 0) != 0) ioFault(path, errno);
             pwriteAll(fd, bytes.data(), bytes.size(), 0, path);
@@ -650,6 +670,7 @@ void WriteGroup::commit() {
             }
             const std::string names = tableNames(tables);
             dropChanges(*s);
+            rereadBelow(s->root);
             std::vector<std::string> lines = {e.what()};
             for (const std::string& f : faultsSince(s->faultMark)) lines.push_back(f);
             fail(lines, "Nothing of this change was stored (" + names + ").");
@@ -685,6 +706,12 @@ namespace testing {
 void setCommitHook(std::function<void(int step)> hook) { commitHook() = std::move(hook); }
 void failWritesTo(const std::string& suffix, int error) { injection() = {suffix, error}; }
 void useJournal(bool on) { journalOn = on; }
+void forgetIdleTables() {
+    std::vector<std::shared_ptr<TableData>> idle;
+    for (auto& [key, d] : cache().byPath)
+        if (key == d->path && !d->shared && !d->exclusive && !d->group) idle.push_back(d);
+    for (auto& d : idle) forget(d->path);
+}
 }  // namespace testing
 
 }  // namespace tav::dbf

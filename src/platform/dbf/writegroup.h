@@ -14,9 +14,12 @@
 // every table is as before the action or as after it. The table files keep their
 // formats: between actions other readers see ordinary files.
 //
-// A group destroyed without commit() drops its changes and reads the tables again.
-// A group begun while another covers the same folder joins it: only the outer one
-// commits, and an inner one dropped makes the outer one's commit fail.
+// A group destroyed without commit() drops its changes and reads the tables again
+// (after writes and without an exception on its way, that is also a fault, told by
+// takeUnreportedWriteFaults() or the next commit). A group begun while another covers
+// the same folder joins it: only the outer one commits, and an inner one dropped by
+// an exception or after writing makes the outer one's commit fail.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +50,7 @@ private:
     State* state_ = nullptr;   // own state, or the outer group's when joined; none without a journal
     bool joined_ = false;
     int unwinding_ = 0;
+    uint64_t writesAtStart_ = 0;
     bool done_ = false;
 };
 
@@ -72,6 +76,9 @@ void failWritesTo(const std::string& suffix, int error);
 // Whether groups write through their journal (the default) or straight to the tables
 // as handles do without a group: lets the benchmark compare the two.
 void useJournal(bool on);
+// Forgets every table the cache holds that no handle or group holds (a process whose
+// child changed the files).
+void forgetIdleTables();
 }  // namespace testing
 
 }  // namespace tav::dbf
