@@ -35,6 +35,8 @@ MonthTotals recountSalaryTotals(const dbf::Table& empmast, std::string_view year
 
 CheckedTotals checkedSalaryTotals(const std::string& table192, const std::string& empmast, std::string_view year) {
     CheckedTotals out;
+    out.recounted = true;
+    if (!dbf::Table::exists(empmast)) return out;   // no employees: nothing deducted
     const dbf::Table e = dbf::Table::open(empmast);
     const std::string now = employeeRowsStamp(e);
     if (dbf::Table::exists(table192)) {
@@ -45,11 +47,11 @@ CheckedTotals checkedSalaryTotals(const std::string& table192, const std::string
             if (kit::trim(v.text(y)) != year) continue;
             if (st < 0 || kit::trim(v.text(st)) != now) break;
             for (int m = 0; m < 12; ++m) out.tds[size_t(m)] = v.number("t_ded" + std::to_string(m + 1));
+            out.recounted = false;
             return out;
         }
     }
     out.tds = recountSalaryTotals(e, year);
-    out.recounted = true;
     return out;
 }
 
