@@ -271,6 +271,8 @@ void leaveGroup(TableData& d);
 bool pendingWrites(const TableData& d);
 // Finishes or drops journals left in the folders above a table before it is read.
 void recoverJournalsAbove(const std::string& tablePath);
+// Whether a journal that came in `dir` was made by this process (each made one answers once).
+bool ownJournalMade(const std::string& dir);
 // A failure of pending writes that no caller can be told of now.
 void noteWriteFault(const std::string& what);
 // The errno a test made writes to this file fail with, 0 for none.

@@ -291,11 +291,19 @@ void replay(const std::string& root, const std::vector<Op>& ops) {
     step(3 + int(ops.size()));
 }
 
+// Journals this process made, by folder, whose coming the folder watch has not reported yet.
+std::map<std::string, int>& journalsMade() {
+    static std::map<std::string, int> m;
+    return m;
+}
+
 // Opens the journal and holds its lock; -1 when there is none (and `create` is false).
 // A journal removed while we waited for its lock is opened again.
 int lockJournal(const std::string& path, bool create) {
     for (;;) {
-        int fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0644);
+        int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+        if (fd >= 0) ++journalsMade()[dirOf(path)];
+        else fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (!create && errno == ENOENT) return -1;
             ioFault(path, errno);
@@ -511,6 +519,14 @@ void leaveGroup(TableData& d) {
     if (!s) return;
     d.group = nullptr;
     std::erase_if(s->tables, [&](const std::shared_ptr<TableData>& t) { return t.get() == &d; });
+}
+
+bool ownJournalMade(const std::string& dir) {
+    auto& m = journalsMade();
+    auto it = m.find(dir);
+    if (it == m.end()) return false;
+    if (--it->second == 0) m.erase(it);
+    return true;
 }
 
 void noteWriteFault(const std::string& what) { unreported().push_back(what); }
