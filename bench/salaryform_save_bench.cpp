@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "company_gen.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "salaryform/monthpage.h"
 #include "salaryform/monthsave.h"
@@ -130,6 +131,22 @@ int main() {
     for (const auto& [what, part] : parts)
         std::printf("    %s: %.2f ms and %.2f ms, ratio %.2f\n", what, of(0, part) * 1e3, of(1, part) * 1e3,
                     of(1, part) / of(0, part));
+
+    // the same save written through its journal and straight to the tables, in turns
+    std::vector<double> with, without;
+    std::mt19937 turn(11);
+    for (int s = 0; s < kSamples; ++s) {
+        const std::string code = benchgen::employeeCode(int(turn() % kEmployees));
+        const int month = 1 + int(turn() % 12);
+        for (bool journal : {s % 2 == 0, s % 2 != 0}) {
+            dbf::testing::useJournal(journal);
+            (journal ? with : without).push_back(saveCopyOnce(small, code, month).first);
+        }
+    }
+    dbf::testing::useJournal(true);
+    const double j = median(with), nj = median(without);
+    std::printf("  one SAVE_COPY with its journal: %.2f ms, without: %.2f ms, ratio %.2f (at most 1.3)\n", j * 1e3,
+                nj * 1e3, j / nj);
     fs::remove_all(root);
-    return b / a <= 1.5 ? 0 : 1;
+    return b / a <= 1.5 && j / nj <= 1.3 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -133,6 +134,7 @@ DeletionResult deleteDeducteeMasters(const PickList& list, const ui::Ask& ask) {
     const std::string dir = companyFolder();
     const std::string year = shell::globals().xyear;
     const std::string masters = paths::join({dir, "ot_mast"});
+    dbf::WriteGroup group(dir);   // the ticked masters go together, and a failed write is heard
     for (const PickRow& row : ticked) {
         const auto part = paths::sectionPathPart(row.section, schema::sectionTables());
         if (!part) {
@@ -184,6 +186,7 @@ DeletionResult deleteDeducteeMasters(const PickList& list, const ui::Ask& ask) {
             out.deleted.push_back(row.code);
         }
     }
+    group.commit();
     return out;
 }
 
@@ -369,6 +372,7 @@ std::optional<std::string> taxYear(const std::string& dir, const std::string& za
 // are opened first, so a table held elsewhere stops the deletion before anything
 // is deleted.
 void removeEmployeeRows(const std::string& zarel, const std::string& code, const std::vector<std::string>& years) {
+    dbf::WriteGroup group(zarel);   // gone from both tables or from neither
     std::vector<Table> tables;
     for (const char* name : {"assessee", "empmast"}) {
         const std::string path = paths::join({zarel, name});
@@ -383,6 +387,7 @@ void removeEmployeeRows(const std::string& zarel, const std::string& code, const
         }
         t.pack();
     }
+    group.commit();
 }
 
 }  // namespace

@@ -333,6 +333,7 @@ std::vector<std::string> upgradeCompanyFolder(const FolderProgress& progress) {
         {"The telephone numbers", [&] { telephoneAsNumber(faults); }},
         {"The deductee masters", [&] { addColumnsAtCount(faults, "ot_mast", 25); }},
         {"The challans", [&] { addColumnsAtCount(faults, "dp_trans", 18); }},
+        {"The salary totals", [&] { addColumnsAtCount(faults, "192", 50); }},
         {"The salary dates", [&] { salaryDates(faults); }},
         {"The later sections", [&] { makeLaterSections(faults); }},
     };

@@ -1,10 +1,10 @@
 #include "company/reindex.h"
 
-
 #include <algorithm>
 #include <exception>
 #include <set>
 
+#include "company/linkmend.h"
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -253,6 +253,16 @@ public:
     }
 
     void carryForward();
+    // Each challan link and its deduction's mark one-to-one again.
+    void mendLinks() {
+        if (!valid_) return;
+        try {
+            for (std::string& m : company::mendLinks(below({code_}), year_, kSectionsHousekeeping))
+                result_.mended.push_back(std::move(m));
+        } catch (const dbf::DbfError& e) {
+            result_.faults.push_back(e.what());
+        }
+    }
 
 private:
     const ProgressSink& progress_;
@@ -401,6 +411,7 @@ PassResult housekeepingPass(const ProgressSink& progress, const HowFar& howFar) 
     pass.tableStep(Where::Company, "dp_trans", false,
                    {"ccode", "year", "dp_date", "yeardno", "yearsect", "yeardate", "bankadd"});
     pass.tableStep(Where::Company, "ot_mast", false, {"ccode", "year", "ocode", "name", "yearocod", "sectname"});
+    pass.mendLinks();
     pass.carryForward();
     pass.tableStep(Where::Zarel, "empmast", true, {"code", "year", "yearcode", "date_leave", "name", "tyl"});
     pass.tableStep(Where::Zarel, "ass2", true, {"code"});

@@ -30,6 +30,7 @@ std::string targetLine(const std::string& tablePath, const std::string& tag);
 struct PassResult {
     std::vector<std::string> faults;    // steps that failed; each names its table
     std::vector<std::string> refused;   // employee codes that cannot name a folder
+    std::vector<std::string> mended;    // challan links made one-to-one again
     bool noEmployees = false;           // first open: `assessee` has no row at all
     int carried = 0;                    // employees carried into the open year
     bool marked = false;                // first open: `l1` of the company-year set

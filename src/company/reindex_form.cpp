@@ -52,6 +52,8 @@ void showPassEnd(const PassResult& result, bool firstOpen) {
         ui::messagebox(text, ui::style::Exclamation);
         return;
     }
+    if (!result.mended.empty())
+        ui::messagebox("These challan links were mended:\n" + lines(result.mended), ui::style::Information);
     const bool waits = firstOpen && result.noEmployees;
     ui::messagebox(kDone, ui::style::Ok + ui::style::Information, waits ? 0 : kDoneTimeoutMs);
 }

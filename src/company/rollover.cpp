@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "company/tablekit.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -400,6 +402,26 @@ CompanyCarry carryCompany(const std::string& appFolder, const std::string& code,
     const auto dir = paths::findExisting(paths::join({appFolder, code}));
     if (!dir) return c;
     tell(progress.company, code);
+    // the company's step is stored whole or not at all
+    dbf::WriteGroup group(*dir);
+    struct Store {
+        dbf::WriteGroup& g;
+        std::vector<std::string>& faults;
+        const std::string& code;
+        size_t before;
+        ~Store() {
+            if (std::uncaught_exceptions() || faults.size() != before) {
+                g.rollback();
+                faults.push_back(code + ": nothing of this company was carried forward");
+                return;
+            }
+            try {
+                g.commit();
+            } catch (const dbf::DbfError& e) {
+                faults.push_back(code + ": " + e.what());
+            }
+        }
+    } store{group, faults, code, faults.size()};
 
     if (Table::exists(paths::join({*dir, "ot_mast"})))
         guarded(faults, code, [&] { c.masters = carryMasters(*dir, progress); });

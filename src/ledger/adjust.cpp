@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
@@ -96,6 +97,22 @@ void forEachPending(Table& t, std::string_view year, Date from, Date to, Take&& 
         }
         if (++m > 12) m = 1, ++y;
     }
+}
+
+// The challan a deduction of the section already has a `dep_adj` row with, if any.
+std::optional<std::string> linkedChallanOf(std::string_view year, std::string_view xsec, std::string_view pdno) {
+    const Table adj = Table::open(companyTable("dep_adj"));
+    const std::string section = storedSection(xsec), want = kit::trim(pdno);
+    const int y = adj.fieldIndex("year"), s = adj.fieldIndex("section"), p = adj.fieldIndex("pdno"),
+              c = adj.fieldIndex("ddno");
+    const std::vector<uint32_t> rows =
+        adj.hasTag("yearpdno") ? adj.seekAll("yearpdno", Value(padded(year, 7) + padded(want, 10))) : adj.rows();
+    for (uint32_t r : rows) {
+        const dbf::RecordView v = adj.record(r);
+        if (kit::trim(v.text(y)) == year && kit::trim(v.text(s)) == section && kit::trim(v.text(p)) == want)
+            return kit::trim(v.text(c));
+    }
+    return std::nullopt;
 }
 
 // Writes one link; the deduction's row is `recno` of the open section table.
@@ -244,6 +261,7 @@ ChallanRefusal linkDeduction(std::string_view year, std::string_view xsec, std::
 
 ChallanRefusal linkToChallan(std::string_view year, std::string_view challanSection, std::string_view xsec,
                              std::string_view challanDno, std::string_view deductionDno) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     const std::optional<Challan> c = sectionChallan(year, challanSection, challanDno);
     if (!c) return {"The challan " + std::string(challanDno) + " is not one of this section."};
     Table t = Table::open(sectionTablePath(xsec));
@@ -254,14 +272,19 @@ ChallanRefusal linkToChallan(std::string_view year, std::string_view challanSect
     if (total == Decimal(0)) return {"The deduction " + std::string(deductionDno) + " has no tax to adjust."};
     if (pendingOf(v) == Decimal(0))
         return {"The deduction " + std::string(deductionDno) + " is already adjusted."};
+    // one link a deduction: rows already there count even when its own mark is missing
+    if (const std::optional<std::string> linked = linkedChallanOf(year, xsec, deductionDno))
+        return {"The deduction " + std::string(deductionDno) + " is already linked to challan " + *linked + "."};
     if (pendingOf(v) > challanBalance(year, challanSection, *c))
         return {"The deduction " + std::string(deductionDno) + " exceeds the challan's unadjusted balance."};
     const auto [add2, cheque] = challanExtras(year, c->dno);
     writeLink(t, *r, year, xsec, *c, add2, cheque);
+    group.commit();
     return {};
 }
 
 int autoAdjust(std::string_view year, std::string_view xsec, std::string_view challanDno) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     const std::optional<Challan> c = sectionChallan(year, xsec, challanDno);
     if (!c) return 0;
     Decimal remaining = challanBalance(year, xsec, *c);
@@ -276,12 +299,14 @@ int autoAdjust(std::string_view year, std::string_view xsec, std::string_view ch
     forEachPending(t, year, from, to, [&](uint32_t r) {
         const dbf::RecordView v = t.record(r);
         if (pendingOf(v) > remaining) return true;   // first fit in date order
+        if (linkedChallanOf(year, xsec, kit::trim(v.text("dno")))) return true;
         const Decimal total = v.number("total_tds");
         writeLink(t, r, year, xsec, *c, add2, cheque);
         remaining -= total;
         ++linked;
         return remaining != Decimal(0);
     });
+    group.commit();
     return linked;
 }
 

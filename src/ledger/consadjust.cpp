@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
@@ -36,6 +37,7 @@ ChallanRefusal linkConsolidated(std::string_view year, std::string_view xxsec, s
 }
 
 ChallanRefusal cancelConsolidated(std::string_view year, std::string_view challanDno) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     const std::string ddno = documentNumber(challanDno);
     if (!sectionChallan(year, kConsolidated, ddno))
         return {"The challan " + ddno + " is not a single challan."};
@@ -51,6 +53,8 @@ ChallanRefusal cancelConsolidated(std::string_view year, std::string_view challa
     }
     adj = Table::open(companyTable("dep_adj"));
     for (uint32_t r : linksOf(adj, year, ddno)) adj.remove(r);
+    adj.close();
+    group.commit();
     return {};
 }
 

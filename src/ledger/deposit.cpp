@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
@@ -227,8 +228,11 @@ ChallanRefusal addChallan(std::string_view year, std::string_view xsec, const Ch
     dbf::Assignments a = fieldsOf(stored, true);
     a.push_back({"year", Value(year)});
     a.push_back({"section", Value(storedSection(xsec))});
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(companyTable("dp_trans"));
     t.append(a);
+    t.close();
+    group.commit();
     return {};
 }
 
@@ -250,8 +254,11 @@ ChallanRefusal modifyChallan(std::string_view year, uint32_t recno, const Challa
         return {deposittext::SerialChars};
     if (!linked && next.total() < old->amount) return {deposittext::Lower};
     if (!linked && next.total() > challanFieldLimit("amount")) return {totalTooLarge().substr(3)};
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(companyTable("dp_trans"));
     t.replace(recno, fieldsOf(next, !linked));
+    t.close();
+    group.commit();
     return {};
 }
 
@@ -259,8 +266,11 @@ ChallanRefusal deleteChallan(std::string_view year, uint32_t recno) {
     const std::optional<ChallanRow> old = challanAt(recno);
     if (!old) return {"The challan is no longer in the table."};
     if (isLinked(year, old->challan.dno)) return {deposittext::Adjusted};
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(companyTable("dp_trans"));
     t.remove(recno);
+    t.close();
+    group.commit();
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/deposit.h"
 #include "ledger/recompute.h"
@@ -233,6 +234,7 @@ SummaryOutcome saveSummary(std::string_view year, const std::string& code, const
         if (std::string f = amountFault(tds[size_t(m - 1)], "T D S", m); !f.empty())
             return refuse(f, SummaryBox::Tds, m);
 
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     Table assessee = Table::open(masters::zarelTable("assessee"));
     const std::optional<uint32_t> ar = rowOf(assessee, year, code);
     if (!ar) return refuse("=> Employee " + code + " has no row of the year " + std::string(year) + " in assessee");
@@ -321,6 +323,7 @@ SummaryOutcome saveSummary(std::string_view year, const std::string& code, const
     g.xdob = dob;
     if (std::optional<std::string> notice = recomputeEmployee({g.xccode, std::string(year), code}))
         out.engineNotice = std::move(*notice);
+    group.commit();
     return out;
 }
 

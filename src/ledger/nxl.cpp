@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ledger/action.h"
 #include "company/opencompany.h"
 #include "company/tablekit.h"
 #include "ledger/deposit.h"
@@ -398,6 +399,7 @@ private:
 OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& progress) {
     OtherResult res;
     res.refused = st.refused;
+    dbf::WriteGroup group(companyFolder());   // the file is imported whole or not at all
     const std::string year = shell::globals().xyear;
     Masters masters(year, res);
     const size_t total = st.rows.size();
@@ -513,6 +515,7 @@ OtherResult writeOtherImport(const OtherStage& st, const importkit::Progress& pr
         if (r.kind == OtherImportRow::Kind::Section) payment(r);
     for (auto& [name, o] : tables) o.table.close();
     masters.table().close();
+    group.commit();
 
     res.message = "DATA import successfully !";
     if (st.linesCut) res.message += "\r\n\r\n" + importkit::cutLinesNote(st.linesCut);

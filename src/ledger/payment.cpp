@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "masters/sectionpicker.h"
@@ -441,12 +442,14 @@ PaymentRefusal addPayment(std::string_view year, std::string_view xsec, const Pa
                           const std::vector<std::string>& checked) {
     const PaymentFaults f = checkPayment(year, xsec, p, true, nullptr, checked);
     if (!f.ok()) return {f.text()};
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(sectionTablePath(xsec));
     dbf::Assignments a = fieldsOf(p);
     a.push_back({"year", Value(kit::trim(year))});
     a.push_back({"dno", Value(documentNumber(p.dno))});
     t.append(a);
     t.close();
+    group.commit();
     return {};
 }
 
@@ -465,9 +468,11 @@ PaymentRefusal modifyPayment(std::string_view year, std::string_view xsec, const
     if (stored->fullyAdjusted()) return {paymenttext::NoModify};
     const PaymentFaults f = checkPayment(year, xsec, p, false);
     if (!f.ok()) return {f.text()};
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(sectionTablePath(xsec));
     t.replace(stored->recno, fieldsOf(p));
     t.close();
+    group.commit();
     return {};
 }
 
@@ -475,9 +480,11 @@ PaymentRefusal deletePayment(std::string_view year, std::string_view xsec, std::
     const std::optional<PaymentRow> stored = findPayment(year, xsec, dno);
     if (!stored) return {paymenttext::NotFound};
     if (stored->fullyAdjusted()) return {paymenttext::NoDelete};
+    dbf::WriteGroup group(companyFolder());   // a failed write is heard, not swallowed
     Table t = Table::open(sectionTablePath(xsec));
     t.remove(stored->recno);
     t.close();
+    group.commit();
     return {};
 }
 

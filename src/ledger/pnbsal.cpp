@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/recompute.h"
 #include "masters/employee.h"
@@ -332,6 +333,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     };
     SalaryResult res;
     res.refused = st.refused;
+    dbf::WriteGroup group(companyFolder());   // the file is imported whole or not at all
     shell::Globals& g = shell::globals();
     const std::string year = g.xyear;
     auto say = [&](const std::string& text) {
@@ -486,6 +488,7 @@ SalaryResult writeSalaryImport(const SalaryStage& st, int month, bool laterMonth
     g.xsex = "M";
     g.xdob = dbf::Date();
 
+    group.commit();
     res.message = "DATA Import succesfull";
     if (st.linesCut) res.message += "\r\n\r\n" + importkit::cutLinesNote(st.linesCut);
     constexpr size_t kShown = 30;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/adjust.h"
 #include "ledger/deposit.h"
@@ -210,6 +211,7 @@ std::string readEmployeeCode(std::string_view line) {
 }
 
 SalaryLinkOutcome linkSalary(std::string_view year, std::string_view challanDno, int month, std::string_view ecode) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     SalaryLinkOutcome out;
     const std::optional<ChallanRow> row = salaryChallan(year, challanDno);
     if (!row) {
@@ -261,6 +263,8 @@ SalaryLinkOutcome linkSalary(std::string_view year, std::string_view challanDno,
         sadj.append(a);
     }
     emp.replace(*er, field("adj", month), Value(emp.record(*er).number(field("adj", month)) + amount));
+    emp.close();
+    group.commit();
     out.amount = amount;
     return out;
 }
@@ -300,6 +304,7 @@ std::optional<SalaryLink> readSalaryLinkLine(std::string_view line) {
 }
 
 std::string cancelSalaryLink(std::string_view year, std::string_view challanDno, const SalaryLink& link) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     const std::string dno = documentNumberOf(challanDno);
     const std::string code = kit::trim(link.ecode);
     const std::string m = monthText(link.month);
@@ -339,11 +344,13 @@ std::string cancelSalaryLink(std::string_view year, std::string_view challanDno,
     }
     packQuietly(companyTable("dep_adj"));
     packQuietly(companyTable("sdep_adj"));
+    group.commit();
     return {};
 }
 
 void cancelSalaryMonth(std::string_view year, int month) {
     if (month < 1 || month > 12) return;
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     const std::string f = field("adj", month);
     {
         Table emp = Table::open(masters::zarelTable("empmast"));
@@ -364,6 +371,7 @@ void cancelSalaryMonth(std::string_view year, int month) {
     }
     packQuietly(companyTable("sdep_adj"));
     storeSectionTotal(year, month);
+    group.commit();
 }
 
 std::string cancelMonthQuestion(int month) {

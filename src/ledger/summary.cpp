@@ -5,6 +5,8 @@
 #include "company/tablekit.h"
 #include "ledger/deposit.h"
 #include "ledger/ledger.h"
+#include "ledger/salarytotals.h"
+#include "masters/employee.h"
 #include "masters/shippedlists.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -111,13 +113,9 @@ std::vector<SummaryRow> buildSummary(SummaryKind kind, const std::string& year, 
     if (kind == SummaryKind::Salary) {
         SummaryRow row;
         row.section = "192";
-        const Table t = Table::open(companyTable("192"));
-        for (uint32_t r : t.rows()) {
-            const dbf::RecordView v = t.record(r);
-            if (v.text("year") != year) continue;
-            for (int i = 0; i < 3; ++i) row.tds[size_t(i)] = v.number("t_ded" + std::to_string(p.months[size_t(i)]));
-            break;
-        }
+        // the stored totals only while they still sum the employees' rows
+        const CheckedTotals totals = checkedSalaryTotals(companyTable("192"), masters::zarelTable("empmast"), year);
+        for (int i = 0; i < 3; ++i) row.tds[size_t(i)] = totals.tds[size_t(p.months[size_t(i)] - 1)];
         depositsFor("192", row);
         if (row.tds[0] + row.tds[1] + row.tds[2] != Decimal()) rows.push_back(row);
         writeRows(rows);

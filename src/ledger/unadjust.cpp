@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ledger/action.h"
 #include "company/tablekit.h"
 #include "ledger/ledger.h"
 #include "platform/dbf/table.h"
@@ -118,6 +119,8 @@ int cancelEntry(std::string_view year, std::string_view xsec, std::string_view c
                 std::string_view deductionDno) {
     const std::string ddno = documentNumber(challanDno), pdno = documentNumber(deductionDno);
     if (pdno.empty()) return 0;
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
+
     int deleted = 0;
     {
         Table adj = Table::open(companyTable("dep_adj"));
@@ -129,6 +132,7 @@ int cancelEntry(std::string_view year, std::string_view xsec, std::string_view c
     // a deduction linked meanwhile to another challan keeps that link
     if (const std::optional<uint32_t> r = findByNumber(t, year, pdno))
         if (documentNumber(t.record(*r).text("ddno")) == ddno) clearLink(t, *r, false);
+    group.commit();
     return deleted;
 }
 
@@ -146,6 +150,7 @@ int cancelMonth(std::string_view year, std::string_view xsec, int month) {
             if (inMonth(dp.record(r))) challans.push_back(kit::trim(dp.record(r).text("dno")));
     }
     if (challans.empty()) return 0;
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     {
         Table adj = Table::open(companyTable("dep_adj"));
         for (const std::string& dno : challans)
@@ -154,10 +159,12 @@ int cancelMonth(std::string_view year, std::string_view xsec, int month) {
     Table t = Table::open(sectionTablePath(xsec));
     for (const std::string& dno : challans)
         for (uint32_t r : linksOf(t, year, dno)) clearLink(t, r, true);
+    group.commit();
     return int(challans.size());
 }
 
 void cancelSection(std::string_view year, std::string_view xsec) {
+    dbf::WriteGroup group(companyFolder());   // one action: stored whole or not at all
     {
         Table adj = Table::open(companyTable("dep_adj"));
         for (uint32_t r : adj.rows()) {
@@ -168,6 +175,7 @@ void cancelSection(std::string_view year, std::string_view xsec) {
     Table t = Table::open(sectionTablePath(xsec));
     for (uint32_t r : t.rows())
         if (kit::trim(t.record(r).text("year")) == year) clearLink(t, r, false);
+    group.commit();
 }
 
 std::string unadjusttext::askMonth(std::string_view xsec, int month) {

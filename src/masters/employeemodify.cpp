@@ -1,6 +1,7 @@
 #include "masters/employeemodify.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -169,6 +170,9 @@ bool deleteEmployee(const std::string& pickedCode, const ui::Ask& ask) {
 
     const std::string& year = workingYear();
     const std::string years[] = {year, shell::nyear(year)};
+    // the employee goes from every table together or stays in all
+    const std::string empmast = zarelTable("empmast");
+    dbf::WriteGroup group(empmast.substr(0, empmast.find_last_of('/')));
     for (const char* name : {"assessee", "ass2", "empmast"}) {
         Table t = Table::open(zarelTable(name));
         for (const std::string& y : years)
@@ -181,6 +185,7 @@ bool deleteEmployee(const std::string& pickedCode, const ui::Ask& ask) {
         o.pack();
         o.close();
     }
+    group.commit();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "salaryform/monthload.h"
@@ -302,24 +303,30 @@ void MonthPageController::store(bool copy) {
     g.xmnth = eno_;
     setActiveMonth(this);
     taxengine::Run run;
+    taxengine::RollupResult rolled;
     try {
         run = currentRun();
-        const std::string refused = storeMonth(run, eno_, boxes_, pfType_, copy);
-        if (!refused.empty()) {
-            ui::messagebox(ui::fromCp1252(refused), ui::style::Exclamation);
-            return;
+        // the month, its roll-up and the company's totals are stored together or not at all
+        dbf::WriteGroup group(run.company);
+        try {
+            const std::string refused = storeMonth(run, eno_, boxes_, pfType_, copy);
+            if (!refused.empty()) {
+                group.rollback();
+                ui::messagebox(ui::fromCp1252(refused), ui::style::Exclamation);
+                return;
+            }
+            // the year rolled up and computed again
+            rolled = taxengine::setmonth(run);
+        } catch (const dbf::DbfError& e) {
+            group.rollback();
+            throw dbf::DbfError(std::string(e.what()) + "\nNothing of this month was stored.");
         }
+        group.commit();   // says itself what was stored when it fails
     } catch (const dbf::DbfError& e) {
         ui::messagebox(ui::fromCp1252(e.what()), ui::style::Exclamation);
         return;
     }
-    // the year rolled up and computed again; what the engine has to say, once each
-    taxengine::RollupResult rolled;
-    try {
-        rolled = taxengine::setmonth(run);
-    } catch (const dbf::DbfError& e) {
-        run.tell(e.what());
-    }
+    // what the engine has to say, once each
     for (const std::string& m : run.messages) ui::messagebox(ui::fromCp1252(m), ui::style::Exclamation);
     if (!rolled.refused) {
         g.hrlacamt = rolled.rentPaid;

@@ -104,6 +104,9 @@ TableDef sectionTable(const SectionShape& s) {
     return t;
 }
 
+// The stamp of the `empmast` rows the monthly totals were summed from.
+dbf::FieldDef stamp192() { return C("empstamp", 16); }
+
 TableDef table192() {
     TableDef t;
     t.name = "192";
@@ -113,6 +116,7 @@ TableDef table192() {
     series(t.fields, "due", 1, 12, D(""));
     series(t.fields, "t_ded", 1, 12, amount(""));
     series(t.fields, "adj", 1, 12, amount(""));
+    t.fields.push_back(stamp192());
     t.tags = {{"ccode", "ccode", ""}, {"year", "year", ""}};
     return t;
 }
@@ -271,6 +275,7 @@ std::vector<CountPatch> companyFolderCountPatches() {
     for (const SectionShape& s : kSections)
         if (s.countBeforeChq) out.push_back({s.code, Folder::Company, s.countBeforeChq, {chqField()}});
     out.push_back({"dp_trans", Folder::Company, 18, {feeField()}});
+    out.push_back({"192", Folder::Company, 50, {stamp192()}});
     out.push_back({"ot_mast", Folder::Company, 25, otMastResidentAbroad()});
     out.push_back({"ot_mast", Folder::Company, 29, otMastContacts()});
     return out;

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "ledger/salarytotals.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "taxengine/calc.h"
@@ -162,11 +163,20 @@ Months deductedOf(const Table& e, const std::vector<uint32_t>& rowsOf) {
 
 // The company's running monthly sums, per employee table and year, so that one
 // employee's change costs that employee's rows alone.
+// They hold while `empmast` differs from the rows they were summed from in the
+// saved employee's rows alone: its stamp less that employee's share is compared.
 struct CompanyTotals {
-    uint32_t recCount = 0;   // rows of `empmast` when the sums were built
+    dbf::RecordsStamp stamp;                 // of `empmast` when the sums were last brought up to date
     Months totals{};
     std::map<std::string, Months> byEmployee;
+    std::map<std::string, uint64_t> shareOf;   // each employee's rows' share of the stamp
 };
+
+uint64_t shareOfRows(const Table& e, const std::vector<uint32_t>& rowsOf) {
+    uint64_t s = 0;
+    for (uint32_t r : rowsOf) s += e.recordShare(r);
+    return s;
+}
 
 std::mutex totalsLock;
 std::map<std::string, CompanyTotals>& totalsCache() {
@@ -178,11 +188,13 @@ std::string totalsKey(const Run& run) { return run.zarelTable("empmast") + "|" +
 
 CompanyTotals scanTotals(const Table& e, const std::string& year) {
     CompanyTotals t;
-    t.recCount = e.recCount();
+    t.stamp = e.recordsStamp();
     const int codeField = e.fieldIndex("code");
     for (uint32_t r : rows::ofYear(e, year)) {
         const auto rec = e.record(r);
-        Months& mine = t.byEmployee[rows::trimmed(rec.text(codeField))];
+        const std::string code = rows::trimmed(rec.text(codeField));
+        t.shareOf[code] += e.recordShare(r);
+        Months& mine = t.byEmployee[code];
         for (int i = 0; i < 12; ++i) {
             const Decimal v = rec.number(n("t_ded", i + 1));
             mine[size_t(i)] += v;
@@ -192,14 +204,17 @@ CompanyTotals scanTotals(const Table& e, const std::string& year) {
     return t;
 }
 
-void write192(const Run& run, const Months& totals) {
+// The totals with the stamp of the `empmast` rows they sum.
+void write192(const Run& run, const Months& totals, const dbf::RecordsStamp& from) {
     auto t = rows::openIfThere(paths::join({run.company, "192"}));
     if (!t) return;
     const auto rowsOf = rows::ofYear(*t, run.year);
     uint32_t r = rowsOf.empty() ? t->append({{"ccode", run.ccode}, {"year", run.year}}) : rowsOf.front();
     Assignments s;
     for (int i = 0; i < 12; ++i) s.emplace_back(n("t_ded", i + 1), totals[size_t(i)]);
+    if (t->hasField("empstamp")) s.emplace_back("empstamp", ledger::employeeRowsStamp(from));
     t->replace(r, s);
+    t->close();   // a failed write is the caller's to hear
 }
 
 }  // namespace
@@ -252,34 +267,43 @@ void atded(Run& run) {
     if (!run.keepCompanyTotals) return;
 
     Months totals;
+    const dbf::RecordsStamp now = e.recordsStamp();
     {
         std::lock_guard<std::mutex> lock(totalsLock);
         auto& cache = totalsCache();
         auto it = cache.find(totalsKey(run));
-        if (it == cache.end() || it->second.recCount != e.recCount()) {
-            // first use, or rows were added or packed since: count every employee once
+        const uint64_t mineNow = shareOfRows(e, mine);
+        const bool othersAsSummed = it != cache.end() && it->second.stamp.count == now.count &&
+                                    it->second.stamp.recLen == now.recLen &&
+                                    now.sum - mineNow == it->second.stamp.sum - it->second.shareOf[run.code];
+        if (!othersAsSummed) {
+            // first use, or rows other than this employee's changed since (another
+            // writer, a restored table, a change dropped): count every employee once
             it = cache.insert_or_assign(totalsKey(run), scanTotals(e, run.year)).first;
         } else {
             Months& before = it->second.byEmployee[run.code];
             for (int i = 0; i < 12; ++i) it->second.totals[size_t(i)] += deducted[size_t(i)] - before[size_t(i)];
             before = deducted;
+            it->second.shareOf[run.code] = mineNow;
+            it->second.stamp = now;
         }
         totals = it->second.totals;
     }
     e.close();
-    write192(run, totals);
+    write192(run, totals, now);
 }
 
 void rebuildCompanyTotals(const Run& run) {
     Table e = Table::open(run.zarelTable("empmast"));
     CompanyTotals t = scanTotals(e, run.year);
     const Months totals = t.totals;
+    const dbf::RecordsStamp from = t.stamp;
     {
         std::lock_guard<std::mutex> lock(totalsLock);
         totalsCache().insert_or_assign(totalsKey(run), std::move(t));
     }
     e.close();
-    write192(run, totals);
+    write192(run, totals, from);
 }
 
 std::array<Decimal, 12> companyTotalsByRescan(const Run& run) {

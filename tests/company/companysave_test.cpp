@@ -138,7 +138,7 @@ TEST_F(CompanySaveTest, NewCompanyWritesThreeYearsAndBuildsItsFolder) {
     ASSERT_FALSE(seen.empty()) << failure;
     EXPECT_EQ(seen.at("company.dbf").second, 3);
     EXPECT_EQ(seen.at("company2.dbf").second, 3);
-    EXPECT_EQ(seen.at("ABC12/192.dbf"), std::make_pair(50, 3));
+    EXPECT_EQ(seen.at("ABC12/192.dbf"), std::make_pair(51, 3));
     const std::string stored = test::runCommand(
         "/usr/bin/python3 -c \"import dbfread,sys;print(sorted({(r.get('PASSWORD') or r.get('password'))[:3] for r in "
         "dbfread.DBF(sys.argv[1])}))\" '" + root + "company.dbf' 2>&1");

@@ -5,13 +5,23 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 
 #include "fixtures/qtapp.h"
 #include "ledger/challan_fixture.h"
 #include "ledger/importlauncher_form.h"
 #include "ledger/nxl.h"
+#include "platform/dbf/writegroup.h"
 
 namespace {
 
@@ -329,3 +339,80 @@ TEST_F(NxlTest, LauncherTellsTheUserEachStepAndAnswerNoWritesNothing) {
 }
 
 }  // namespace
+
+// An import killed at each write step and at random moments stores the file whole or
+// not at all: the rows of every table it writes are all as before or all as after.
+TEST_F(NxlTest, AnImportKilledAnywhereIsStoredWholeOrNotAtAll) {
+    namespace fs = std::filesystem;
+    const std::string company = companyDir().substr(0, companyDir().size() - 1);
+    auto files = [&] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(company))
+            if (e.is_regular_file()) {
+                std::ifstream in(e.path(), std::ios::binary);
+                out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return out;
+    };
+    auto restore = [&](const std::map<std::string, std::string>& f) {
+        for (const auto& e : fs::recursive_directory_iterator(company))
+            if (e.is_regular_file() && !f.count(e.path().string())) fs::remove(e.path());
+        for (const auto& [p, b] : f) {
+            std::ifstream in(p, std::ios::binary);
+            if (std::string(std::istreambuf_iterator<char>(in), {}) != b) std::ofstream(p, std::ios::binary | std::ios::trunc) << b;
+        }
+        dbf::testing::forgetIdleTables();
+    };
+    auto counts = [&] {
+        dbf::testing::forgetIdleTables();
+        std::string out;
+        for (const char* t : {"ot_mast", "194C", "194A", "194", "194J", "dp_trans"})
+            out += std::string(t) + ":" + std::to_string(dbf::Table::open(companyDir() + t).liveCount()) + " ";
+        return out;
+    };
+    writeFile(kQuarter1);
+    const OtherStage st = ledger::stageOtherImport(1);
+    ASSERT_FALSE(st.stop);
+    dbf::testing::forgetIdleTables();
+    const auto before = files();
+    const std::string none = counts();
+    const auto t0 = std::chrono::steady_clock::now();
+    ledger::writeOtherImport(st);
+    const long span = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    const std::string all = counts();
+    ASSERT_NE(none, all);
+    const char* env = std::getenv("TAV_CRASH_KILLS");
+    const int n = env ? std::max(1, std::atoi(env)) : 16;
+    std::mt19937 rng(3);
+    int killed = 0, bad = 0, whole = 0;
+    std::string first;
+    for (int k = 0; k < n; ++k) {
+        restore(before);
+        const bool atStep = k % 2 == 0;
+        const int stopAt = 1 + (k / 2) % 10;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (atStep)
+                dbf::testing::setCommitHook([&](int step) {
+                    if (step == stopAt) ::raise(SIGKILL);
+                });
+            ledger::writeOtherImport(st);
+            ::_exit(0);
+        }
+        if (!atStep) {
+            const long delay = long(rng() % uint32_t(std::max(1L, span * 3 / 2)));
+            timespec ts{delay / 1000000, (delay % 1000000) * 1000};
+            ::nanosleep(&ts, nullptr);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killed;
+        const std::string now = counts();
+        if (now == all) ++whole;
+        else if (now != none && !bad++) first = "kill " + std::to_string(k) + ": " + now;
+    }
+    std::printf("imports: %d runs, %d killed, %d stored whole, %d half\n", n, killed, whole, bad);
+    EXPECT_EQ(bad, 0) << first << " (before " << none << ", after " << all << ")";
+    EXPECT_GT(killed, n / 4);
+}

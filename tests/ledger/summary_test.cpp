@@ -47,8 +47,16 @@ protected:
         deposit("192", "S2", 2, 700);
         deposit("CONS", "K7", 5, 300);
         deposit("194J", "J1", 5, 77);
+        // the company's salary totals are the employees' months: the Summary counts them
+        // again when the stamp of `192` does not match
+        paths::makeDirs(companyDir() + "zarel");
+        schema::createTable(schema::table("empmast", schema::Folder::Zarel), companyDir() + "zarel/empmast", false);
+        dbf::Table e = dbf::Table::open(companyDir() + "zarel/empmast");
+        e.append({{"year", "2026-27"}, {"code", "E1"}, {"t_ded4", 3000}});
+        e.append({{"year", "2026-27"}, {"code", "E2"}, {"t_ded4", 2000}});
+        e.append({{"year", "2025-26"}, {"code", "E1"}, {"t_ded5", 999}});
         dbf::Table s = dbf::Table::open(companyDir() + "192");
-        s.append({{"year", "2026-27"}, {"t_ded4", 5000}, {"t_ded1", 0}});
+        s.append({{"year", "2026-27"}, {"t_ded4", 4000}, {"t_ded1", 0}});   // stale: no stamp
     }
     void pay(const std::string& section, const std::string& code, dbf::Date date, int64_t amount, int64_t tax,
              const std::string& year = "2026-27") {

@@ -2,6 +2,12 @@
 // by each employee's change and checked against a count of every employee.
 #include "taxengine/engine_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ledger/salarytotals.h"
+#include "platform/dbf/writegroup.h"
+
 using namespace tav;
 using namespace tav::test;
 using namespace tav::taxengine;
@@ -222,3 +228,46 @@ TEST(Spreading, CompanyWithoutARowOfTheYearGetsOne) {
 }
 
 }  // namespace
+
+// The stored totals carry a stamp of the employee rows: another writer's change (here a
+// child process, which the engine of this process does not hear of) is seen by the next
+// read of the totals and by the next employee's run.
+TEST(Spreading, AnotherWritersChangeToEmpmastIsSeenByTheTotals) {
+    EngineCompany c;
+    c.addEmployee("E1", "2026-27", {{"tot10", 120000}}, {{"t_ded4", 5000}});
+    c.addEmployee("E2", "2026-27", {{"tot10", 60000}}, {{"t_ded4", 7000}});
+    c.addEmployee("E3", "2026-27", {{"tot10", 24000}}, {{"t_ded6", 900}});
+    for (const char* code : {"E1", "E2", "E3"}) {
+        auto run = c.run(code, "2026-27");
+        atded(run);
+    }
+    const std::string t192 = paths::join({c.company, "192"}), empmast = c.zarelPath("empmast");
+    ledger::CheckedTotals read = ledger::checkedSalaryTotals(t192, empmast, "2026-27");
+    EXPECT_FALSE(read.recounted);
+    EXPECT_EQ(read.tds[3], Decimal(12000));
+    EXPECT_EQ(read.tds[5], Decimal(900));
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        dbf::testing::forgetIdleTables();
+        dbf::Table e = dbf::Table::open(empmast);
+        e.replace(2, "t_ded4", 7600);   // E2's April, behind this process's back
+        e.close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    read = ledger::checkedSalaryTotals(t192, empmast, "2026-27");
+    EXPECT_TRUE(read.recounted);
+    EXPECT_EQ(read.tds[3], Decimal(12600));
+    EXPECT_EQ(stored192(c, "2026-27")[3], Decimal(12000));   // a read stores nothing
+
+    // E3's run brings the stored totals up to the other writer's change too
+    auto run = c.run("E3", "2026-27");
+    atded(run);
+    EXPECT_EQ(stored192(c, "2026-27")[3], Decimal(12600));
+    read = ledger::checkedSalaryTotals(t192, empmast, "2026-27");
+    EXPECT_FALSE(read.recounted);
+    EXPECT_EQ(read.tds[3], Decimal(12600));
+}

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/dbf/tabledata.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 
 namespace tav::dbf {
@@ -107,7 +108,7 @@ void trimCache(const TableData* keep) {
     if (c.bytes <= kCacheBudget && c.byPath.size() <= kCacheTables) return;
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : c.byPath)
-        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && key == d->path) idle.push_back(d);
+        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && !d->group && key == d->path) idle.push_back(d);
     size_t tables = c.byPath.size();
     for (auto& d : idle) {
         if (c.bytes <= kCacheBudget && tables <= kCacheTables / 2) break;
@@ -150,6 +151,8 @@ void forget(const std::string& absPath) {
     if (it == c.byPath.end()) return;
     if (it->second->shared || it->second->exclusive)
         throw DbfError("Table " + absPath + " is open elsewhere in the program");
+    // a table made anew (a scratch table) leaves its group: what it held is replaced
+    if (it->second->group) leaveGroup(*it->second);
     drop(it->second);
 }
 
@@ -167,7 +170,7 @@ void fileWritten(const std::string& path) {
     std::string stem = upperName(stripExt(leafOf(full)));
     eachInDir(dirOf(full), [&](const std::shared_ptr<TableData>& d) {
         if (upperName(stripExt(leafOf(d->path))) != stem) return;
-        if (d->shared || d->exclusive) d->suspect = true;
+        if (d->shared || d->exclusive || d->group) d->suspect = true;
         else drop(d);
     });
 }
@@ -182,6 +185,14 @@ void pollChanges() {
     Cache& c = cache();
     watchPoll(
         [&](const std::string& dir, const std::string& name) {
+            if (name == kJournalName) {
+                // a journal came or went: the tables below are looked at again on open,
+                // which finishes one another program left
+                const std::string below = dir + "/";
+                for (auto& [key, d] : c.byPath)
+                    if (d->path.compare(0, below.size(), below) == 0) d->suspect = true;
+                return;
+            }
             std::string stem = stripExt(name);
             eachInDir(dir, [&](const std::shared_ptr<TableData>& d) {
                 if (name.empty() || stripExt(leafOf(d->path)) == stem) d->suspect = true;
@@ -201,8 +212,10 @@ Table Table::open(const std::string& path, OpenMode mode) {
     std::shared_ptr<TableData> d;
     if (auto it = c.byPath.find(key); it != c.byPath.end()) {
         TableData& e = *it->second;
-        if ((e.watched && !e.suspect) || e.shared || e.exclusive) {
+        if ((e.watched && !e.suspect) || e.shared || e.exclusive || e.group) {
             d = it->second;
+        } else if (recoverJournalsAbove(e.path), c.byPath.find(key) == c.byPath.end()) {
+            // a journal left in the folder was finished: the table is read again below
         } else if (auto st = statFile(e.path); st && *st == e.stamp) {
             e.suspect = false;
             d = it->second;
@@ -211,11 +224,12 @@ Table Table::open(const std::string& path, OpenMode mode) {
         }
     }
     if (!d) {
+        recoverJournalsAbove(key);
         std::optional<FileStamp> st;
         std::string p = resolveName(path, &st);
         if (!st) throw DbfError("Table " + p + " does not exist");
         if (auto it = c.byPath.find(p); it != c.byPath.end()) {
-            if (it->second->stamp == *st || it->second->shared || it->second->exclusive) d = it->second;
+            if (it->second->stamp == *st || it->second->shared || it->second->exclusive || it->second->group) d = it->second;
             else drop(it->second);
         }
         if (!d) {

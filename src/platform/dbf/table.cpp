@@ -32,6 +32,7 @@ bool sameName(std::string_view a, std::string_view b) { return upperName(a) == u
 namespace {
 
 void pwriteAll(int fd, const uint8_t* p, size_t n, off_t off, const std::string& path) {
+    if (int e = injectedWriteError(path)) throw DbfError("Cannot write " + path + ": " + std::strerror(e));
     while (n > 0) {
         ssize_t w = ::pwrite(fd, p, n, off);
         if (w < 0) {
@@ -59,6 +60,10 @@ void refreshStamp(TableData& d) {
 }  // namespace
 
 void writeTagFile(TableData& d) {
+    if (inGroup(d)) {   // written when the group commits
+        d.tagsDirty = true;
+        return;
+    }
     if (d.tags.empty()) {
         ::unlink(d.tagPath.c_str());
     } else {
@@ -70,6 +75,7 @@ void writeTagFile(TableData& d) {
 }
 
 void flushData(TableData& d) {
+    if (inGroup(d)) return;   // the group writes it
     bool recordsPending = !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty;
     if (d.memoDirtyFrom != SIZE_MAX) {
         int mfd = ::open(d.memoPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -269,7 +275,11 @@ Table::Table(Table&& o) noexcept : d_(std::move(o.d_)), mode_(o.mode_) {}
 
 Table& Table::operator=(Table&& o) noexcept {
     if (this != &o) {
-        try { close(); } catch (...) {}
+        try {
+            close();
+        } catch (const std::exception& e) {
+            noteWriteFault(e.what());
+        }
         d_ = std::move(o.d_);
         mode_ = o.mode_;
     }
@@ -279,9 +289,10 @@ Table& Table::operator=(Table&& o) noexcept {
 Table::~Table() {
     try {
         close();
-    } catch (...) {
-        // a failed write on close is reported by flush()/close() to callers who ask;
-        // a destructor cannot report it
+    } catch (const std::exception& e) {
+        // a destructor cannot throw: the failure waits for the action's write group
+        // (or whoever takes the unreported faults) to report it
+        noteWriteFault(e.what());
     }
 }
 
@@ -407,6 +418,7 @@ void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
 
 uint32_t Table::append(const Assignments& values) {
     requireOpen();
+    enlistWrite(d_);
     TableData& d = *d_;
     const size_t at = d.recs.size();
     const size_t memoBefore = d.memo.size();
@@ -448,6 +460,7 @@ void Table::replace(uint32_t recno, std::string_view field, const Value& v) {
 
 void Table::replace(uint32_t recno, const Assignments& values) {
     record(recno);   // checks the number
+    enlistWrite(d_);
     TableData& d = *d_;
     uint8_t* rec = d.rec(recno);
     std::vector<uint8_t> before(rec, rec + d.recLen);
@@ -483,6 +496,7 @@ void Table::replace(uint32_t recno, const Assignments& values) {
 
 void Table::remove(uint32_t recno) {
     record(recno);
+    enlistWrite(d_);
     uint8_t& flag = d_->rec(recno)[0];
     if (flag == '*') return;
     flag = '*';
@@ -492,6 +506,7 @@ void Table::remove(uint32_t recno) {
 
 void Table::recall(uint32_t recno) {
     record(recno);
+    enlistWrite(d_);
     uint8_t& flag = d_->rec(recno)[0];
     if (flag != '*') return;
     flag = ' ';

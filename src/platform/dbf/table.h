@@ -33,6 +33,13 @@ enum class Match { Exact, Prefix };
 struct TableData;
 class Table;
 
+struct RecordsStamp {
+    uint32_t count = 0;
+    uint32_t recLen = 0;
+    uint64_t sum = 0;
+    bool operator==(const RecordsStamp&) const = default;
+};
+
 // Read access to one record while its table is open.
 class RecordView : public FieldAccess {
 public:
@@ -167,6 +174,14 @@ public:
     std::vector<uint32_t> ordered(std::string_view tag) const;
     // The key a row has in a tag (as stored in the tag).
     std::string keyOf(std::string_view tag, uint32_t recno) const;
+
+    // A stamp of the records as they stand (written or not): it changes when any
+    // record's bytes, the count or the record length change. The sum adds one share
+    // per record, its hash bound to its number, so a caller that knows which records
+    // it changed can tell whether anything else changed. Costs hashing the records
+    // written since it was last asked.
+    RecordsStamp recordsStamp() const;
+    uint64_t recordShare(uint32_t recno) const;
 
     // ---- whole-table operations ----
     // Visible rows only, in record order; an empty predicate takes every row.

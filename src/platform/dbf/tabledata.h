@@ -180,6 +180,11 @@ struct TableData : detail::RecordLayout {
     bool suspect = false;
     std::vector<std::string> cacheKeys;   // the names the cache knows this table by
 
+    // a write group holding this table's changes until it commits (writegroup.cpp)
+    void* group = nullptr;
+    bool wholePending = false;       // rewritten in memory: the whole file is written at commit
+    bool memoWholePending = false;   // the memo file likewise
+
     // handles
     int shared = 0;
     int exclusive = 0;
@@ -255,6 +260,25 @@ inline bool visible(const TableData& d, uint32_t recno) { return d.rec(recno)[0]
 // Writes what is pending: memo text, records, then the header, then the tags.
 void flushData(TableData& d);
 void writeTagFile(TableData& d);
+
+// Write groups (writegroup.cpp). A write to a table below a group's folder enlists the
+// table first (its earlier pending writes are flushed then); flushing an enlisted
+// table does nothing until the group commits.
+void enlistWrite(const std::shared_ptr<TableData>& d);
+inline bool inGroup(const TableData& d) { return d.group != nullptr; }
+// Takes the table out of its group, its pending changes with it.
+void leaveGroup(TableData& d);
+bool pendingWrites(const TableData& d);
+// Finishes or drops journals left in the folders above a table before it is read.
+void recoverJournalsAbove(const std::string& tablePath);
+// Whether a journal that came in `dir` was made by this process (each made one answers once).
+bool ownJournalMade(const std::string& dir);
+// A failure of pending writes that no caller can be told of now.
+void noteWriteFault(const std::string& what);
+// The errno a test made writes to this file fail with, 0 for none.
+int injectedWriteError(const std::string& path);
+// Reads the table's file again into `d`, keeping its handles and cache names (tableops.cpp).
+void reloadTable(TableData& d);
 
 // A value carried into a field of another definition (tableops.cpp): text to
 // date ("DD/MM/YYYY" or "YYYYMMDD"), text to number and so on.

@@ -934,7 +934,7 @@ void dropHashesFrom(RecordHashes& hs, uint32_t count) {
 // The stamp of the records: their count, their length and the sum of their
 // shares. Hashes are worked out for the whole table once, then again only for
 // the records written since.
-std::string recordsStamp(const TableData& d) {
+void refreshHashes(const TableData& d) {
     RecordHashes& hs = d.hashes;
     if (!hs.valid) {
         hs = {};
@@ -954,6 +954,11 @@ std::string recordsStamp(const TableData& d) {
         hs.of.push_back(recordHash(d.rec(recno), d.recLen));
         hs.sum += share(recno, hs.of.back());
     }
+}
+
+std::string recordsStamp(const TableData& d) {
+    refreshHashes(d);
+    const RecordHashes& hs = d.hashes;
     char buf[3 + 16 + 1];
     std::snprintf(buf, sizeof buf, "r2-%016llx", (unsigned long long)hs.sum);
     return std::to_string(d.count) + "\t" + std::to_string(d.recLen) + "\t" + buf;
@@ -1023,6 +1028,28 @@ void loadTagFile(TableData& d) {
     // earlier kind cannot be checked and is rebuilt once)
     if (stamp && (stamp->find("\tr2-") == std::string::npos || *stamp != recordsStamp(d)))
         for (auto& t : d.tags) t.storedMembers.reset();
+}
+
+// The hashes of the records as they stand in memory, written or not.
+void refreshAllHashes(const TableData& d) {
+    RecordHashes& hs = d.hashes;
+    if (hs.valid) {
+        hs.stale.insert(hs.stale.end(), d.dirtyRecs.begin(), d.dirtyRecs.end());
+        for (uint32_t i = d.flushedCount; i < std::min<size_t>(hs.of.size(), d.count); ++i) hs.stale.push_back(i);
+    }
+    refreshHashes(d);
+}
+
+RecordsStamp Table::recordsStamp() const {
+    requireOpen();
+    refreshAllHashes(*d_);
+    return {d_->count, d_->recLen, d_->hashes.sum};
+}
+
+uint64_t Table::recordShare(uint32_t recno) const {
+    record(recno);
+    refreshAllHashes(*d_);
+    return share(recno, d_->hashes.of[recno - 1]);
 }
 
 void noteRecordsWritten(TableData& d, uint32_t appendedFrom) {

@@ -68,7 +68,8 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
             d.memoPath = stripExt(d.path) + ".fpt";
             if (d.memo.size() < 512) d.memo = emptyMemoFile(64);
             d.memoBlock = 64;
-            writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
+            if (inGroup(d)) d.memoWholePending = true;
+            else writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
             d.memoDirtyFrom = SIZE_MAX;
         } else {
             flushData(d);
@@ -76,7 +77,8 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
     }
     layout.count = newCount;
     std::vector<uint8_t> h = buildHeader(layout);
-    writeFileAtomically(d.path, h, newRecs.data(), newRecs.size(), {0x1A});
+    if (inGroup(d)) d.wholePending = true;   // the group writes the whole file
+    else writeFileAtomically(d.path, h, newRecs.data(), newRecs.size(), {0x1A});
     if (d.fd >= 0) {
         ::close(d.fd);
         d.fd = -1;
@@ -107,26 +109,28 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
     c.bytes += footprint(d);
 }
 
-// Reads the table's file again into `d`, keeping the handles on it.
-void reload(TableData& d) {
+}  // namespace
+
+void reloadTable(TableData& d) {
     auto st = statFile(d.path);
     if (!st) throw DbfError("Table " + d.path + " does not exist");
     auto fresh = loadTable(d.path, *st);
     int shared = d.shared, exclusive = d.exclusive;
+    std::vector<std::string> keys = std::move(d.cacheKeys);
     if (d.fd >= 0) ::close(d.fd);
     Cache& c = cache();
     c.bytes -= std::min(c.bytes, footprint(d));
     d = std::move(*fresh);
     d.shared = shared;
     d.exclusive = exclusive;
+    d.cacheKeys = std::move(keys);
     c.bytes += footprint(d);
     watchTrack(d);
 }
 
-}  // namespace
-
 void Table::pack() {
     requireExclusive("pack it");
+    enlistWrite(d_);
     TableData& d = *d_;
     std::vector<uint32_t> newNo(d.count + 1, 0);
     uint32_t n = 0;
@@ -153,7 +157,7 @@ void Table::pack() {
     try {
         rewrite(d, std::move(out), n, layout);
     } catch (...) {
-        reload(d);   // the file is unchanged: take its rows back from it
+        reloadTable(d);   // the file is unchanged: take its rows back from it
         throw;
     }
     for (auto& t : d.tags) {
@@ -182,6 +186,7 @@ void Table::pack() {
 
 void Table::zap() {
     requireExclusive("empty it");
+    enlistWrite(d_);
     TableData& d = *d_;
     TableData layout;
     layout.path = d.path;
@@ -189,7 +194,8 @@ void Table::zap() {
     rewrite(d, {}, 0, layout);
     if (!d.memoPath.empty()) {
         d.memo = emptyMemoFile(d.memoBlock);
-        writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
+        if (inGroup(d)) d.memoWholePending = true;
+        else writeFileAtomically(d.memoPath, d.memo, nullptr, 0, {});
         d.memoDirtyFrom = SIZE_MAX;
         d.memoFault.clear();
     }
@@ -221,6 +227,7 @@ void Table::changeColumn(std::string_view name, const FieldDef& newDef) { alter(
 
 void Table::alter(const FieldList& add, const std::vector<std::pair<std::string, FieldDef>>& change) {
     requireExclusive("change its columns");
+    enlistWrite(d_);
     TableData& d = *d_;
     FieldList nf = d.defs;
     for (const auto& [name, def] : change) {

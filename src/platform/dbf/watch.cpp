@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/dbf/tabledata.h"
+#include "platform/dbf/writegroup.h"
 
 namespace tav::dbf {
 
@@ -93,7 +94,10 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
                 if (!(ev->mask & IN_IGNORED)) ::inotify_rm_watch(w.fd, ev->wd);
                 continue;
             }
-            touched(dir, ev->len ? std::string(ev->name) : std::string());
+            const std::string name = ev->len ? std::string(ev->name) : std::string();
+            // of a journal only its coming matters, and not when this process made it
+            if (name == kJournalName && (!(ev->mask & (IN_CREATE | IN_MOVED_TO)) || ownJournalMade(dir))) continue;
+            touched(dir, name);
         }
         if (n < ssize_t(sizeof buf) / 2) break;
     }

@@ -1,0 +1,733 @@
+// Write groups: the changes of one action to the tables of a folder, journalled and
+// then written, so that a crash leaves them all as before or all as after.
+//
+// The journal is a redo log of file operations, written whole and synced before any
+// table file is touched:
+//   "TAVJRNL1"
+//   per operation: kind (1 byte), path length (2), path relative to the folder,
+//                  offset (8), length (8), bytes
+//       P write the bytes at the offset   Z cut the file to the offset
+//       A replace the file by the bytes   D remove the file
+//   commit mark: 'C', 0 (2), length of all before it (8), checksum of it (8)
+// Operations are replayed in order and replaying twice gives the same files, so a
+// journal found complete is finished from its start; one without a valid mark was
+// cut short before any table was written, and is dropped. Numbers are little-endian.
+#include "platform/dbf/writegroup.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/dbf/tabledata.h"
+
+namespace tav::dbf {
+
+const char* const kJournalName = "tavwrite.jnl";
+
+struct WriteGroup::State {
+    std::string root;
+    std::vector<std::shared_ptr<TableData>> tables;
+    size_t faultMark = 0;   // unreported faults noted before the group began
+    uint64_t writes = 0;    // writes made in the group, so that a joined one knows whether it wrote
+    bool doomed = false;    // a joined group was dropped after writing, or by a failure
+};
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kMarkLen = 1 + 2 + 8 + 8;
+
+std::vector<WriteGroup::State*>& active() {
+    static std::vector<WriteGroup::State*> a;
+    return a;
+}
+std::vector<std::string>& unreported() {
+    static std::vector<std::string> v;
+    return v;
+}
+std::function<void(int)>& commitHook() {
+    static std::function<void(int)> h;
+    return h;
+}
+struct Injection {
+    std::string suffix;
+    int error = 0;
+};
+Injection& injection() {
+    static Injection i;
+    return i;
+}
+bool journalOn = true;
+bool committing = false;   // this process is writing a journal's operations
+
+void step(int n) {
+    if (commitHook()) commitHook()(n);
+}
+
+std::string rootOf(const std::string& folder) {
+    std::string p = absolute(folder);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+bool covers(const std::string& root, const std::string& path) {
+    return path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/';
+}
+
+std::string dirOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string leafOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void ioFault(const std::string& path, int e) {
+    throw DbfError("Cannot write " + path + ": " + std::strerror(e));
+}
+
+void checkInjected(const std::string& path) {
+    if (int e = injectedWriteError(path)) ioFault(path, e);
+}
+
+void pwriteAll(int fd, const uint8_t* p, size_t n, off_t off, const std::string& path) {
+    checkInjected(path);
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd, p, n, off);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ioFault(path, errno);
+        }
+        p += w;
+        n -= size_t(w);
+        off += w;
+    }
+}
+
+void syncDir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);   // a folder that cannot be synced (some file systems) is left as it is
+    ::close(fd);
+}
+
+constexpr uint64_t kP1 = 0x9E3779B97F4A7C15ULL, kP2 = 0xC2B2AE3D27D4EB4FULL;
+
+uint64_t checksum(const uint8_t* p, size_t n) {
+    uint64_t a = 0x243F6A8885A308D3ULL ^ n, b = 0x13198A2E03707344ULL;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint64_t w, v;
+        std::memcpy(&w, p + i, 8);
+        std::memcpy(&v, p + i + 8, 8);
+        a = std::rotl(a + w * kP2, 31) * kP1;
+        b = std::rotl(b + v * kP2, 31) * kP1;
+    }
+    uint64_t tail[2] = {0, 0};
+    std::memcpy(tail, p + i, n - i);
+    a = std::rotl(a + tail[0] * kP2, 31) * kP1;
+    b = std::rotl(b + tail[1] * kP2, 31) * kP1;
+    uint64_t h = a ^ std::rotl(b, 17);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return h;
+}
+
+void put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+uint64_t get(const uint8_t* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+struct Op {
+    char kind;
+    std::string rel;
+    uint64_t offset;
+    const uint8_t* bytes;
+    uint64_t length;
+};
+
+class JournalWriter {
+public:
+    JournalWriter() { out_.insert(out_.end(), kMagic, kMagic + 8); }
+    void op(char kind, const std::string& rel, uint64_t offset, const uint8_t* p, size_t n) {
+        out_.push_back(uint8_t(kind));
+        put(out_, rel.size(), 2);
+        out_.insert(out_.end(), rel.begin(), rel.end());
+        put(out_, offset, 8);
+        put(out_, n, 8);
+        if (n) out_.insert(out_.end(), p, p + n);
+    }
+    std::vector<uint8_t> finish() {
+        const uint64_t len = out_.size(), sum = checksum(out_.data(), out_.size());
+        out_.push_back('C');
+        put(out_, 0, 2);
+        put(out_, len, 8);
+        put(out_, sum, 8);
+        return std::move(out_);
+    }
+
+private:
+    std::vector<uint8_t> out_;
+};
+
+// A relative path that stays inside the folder.
+bool safeRelative(std::string_view rel) {
+    if (rel.empty() || rel.front() == '/') return false;
+    size_t s = 0;
+    for (;;) {
+        size_t t = rel.find('/', s);
+        std::string_view part = rel.substr(s, t == std::string_view::npos ? std::string_view::npos : t - s);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (t == std::string_view::npos) return true;
+        s = t + 1;
+    }
+}
+
+// The operations of a complete journal; nothing when it was cut short or is not one.
+std::optional<std::vector<Op>> parse(const std::vector<uint8_t>& b) {
+    if (b.size() < 8 + kMarkLen || std::memcmp(b.data(), kMagic, 8) != 0) return std::nullopt;
+    const uint8_t* mark = b.data() + b.size() - kMarkLen;
+    const uint64_t len = get(mark + 3, 8);
+    if (mark[0] != 'C' || get(mark + 1, 2) != 0 || len != b.size() - kMarkLen) return std::nullopt;
+    if (get(mark + 11, 8) != checksum(b.data(), size_t(len))) return std::nullopt;
+    std::vector<Op> ops;
+    size_t at = 8;
+    while (at < len) {
+        if (len - at < 1 + 2) return std::nullopt;
+        Op op;
+        op.kind = char(b[at]);
+        const size_t pl = size_t(get(&b[at + 1], 2));
+        at += 3;
+        if (len - at < pl + 16) return std::nullopt;
+        op.rel.assign(reinterpret_cast<const char*>(&b[at]), pl);
+        at += pl;
+        op.offset = get(&b[at], 8);
+        op.length = get(&b[at + 8], 8);
+        at += 16;
+        if (op.length > len - at) return std::nullopt;
+        op.bytes = b.data() + at;
+        at += size_t(op.length);
+        if (!std::strchr("PZAD", op.kind) || !safeRelative(op.rel)) return std::nullopt;
+        ops.push_back(std::move(op));
+    }
+    return ops;
+}
+
+// Carries out a journal's operations and syncs what they wrote.
+void replay(const std::string& root, const std::vector<Op>& ops) {
+    std::map<std::string, int> fds;
+    std::set<std::string> dirs;
+    auto closeAll = [&] {
+        for (auto& [p, fd] : fds) ::close(fd);
+        fds.clear();
+    };
+    auto fdOf = [&](const std::string& path) {
+        auto it = fds.find(path);
+        if (it != fds.end()) return it->second;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) ioFault(path, errno);
+        fds.emplace(path, fd);
+        return fd;
+    };
+    auto closeOne = [&](const std::string& path) {
+        auto it = fds.find(path);
+        if (it == fds.end()) return;
+        if (::fdatasync(it->second) != 0) ioFault(path, errno);
+        ::close(it->second);
+        fds.erase(it);
+    };
+    committing = true;
+    try {
+        int k = 0;
+        for (const Op& op : ops) {
+            const std::string path = root + "/" + op.rel;
+            switch (op.kind) {
+                case 'P': pwriteAll(fdOf(path), op.bytes, size_t(op.length), off_t(op.offset), path); break;
+                case 'Z':
+                    checkInjected(path);
+                    if (::ftruncate(fdOf(path), off_t(op.offset)) != 0) ioFault(path, errno);
+                    break;
+                case 'A':
+                    closeOne(path);
+                    checkInjected(path);
+                    writeFileAtomically(path, {}, op.bytes, size_t(op.length), {}, true);
+                    dirs.insert(dirOf(path));
+                    break;
+                case 'D':
+                    closeOne(path);
+                    if (::unlink(path.c_str()) != 0 && errno != ENOENT) ioFault(path, errno);
+                    dirs.insert(dirOf(path));
+                    break;
+            }
+            step(3 + k++);
+        }
+        for (auto& [path, fd] : fds)
+            if (::fdatasync(fd) != 0) ioFault(path, errno);
+    } catch (...) {
+        committing = false;
+        closeAll();
+        throw;
+    }
+    committing = false;
+    closeAll();
+    for (const std::string& d : dirs) syncDir(d);
+    step(3 + int(ops.size()));
+}
+
+// Journals this process made, by folder, whose coming the folder watch has not reported yet.
+std::map<std::string, int>& journalsMade() {
+    static std::map<std::string, int> m;
+    return m;
+}
+
+// Opens the journal and holds its lock; -1 when there is none (and `create` is false).
+// A journal removed while we waited for its lock is opened again.
+int lockJournal(const std::string& path, bool create) {
+    for (;;) {
+        int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
+        if (fd >= 0) ++journalsMade()[dirOf(path)];
+        else fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (!create && errno == ENOENT) return -1;
+            ioFault(path, errno);
+        }
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int e = errno;
+                ::close(fd);
+                ioFault(path, e);
+            }
+        }
+        struct stat held, now;
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+std::vector<uint8_t> readAll(int fd, const std::string& path) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw DbfError("Cannot read " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> b(size_t(st.st_size));
+    size_t got = 0;
+    while (got < b.size()) {
+        ssize_t n = ::pread(fd, b.data() + got, b.size() - got, off_t(got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw DbfError("Cannot read " + path + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    b.resize(got);
+    return b;
+}
+
+// With the journal's lock held: finishes a complete journal, then removes it.
+void finishLocked(const std::string& root, const std::string& path, int fd) {
+    const std::vector<uint8_t> bytes = readAll(fd, path);
+    const auto ops = parse(bytes);
+    if (ops) {
+        try {
+            replay(root, *ops);
+        } catch (const DbfError& e) {
+            throw DbfError("The tables of " + root + " are not readable: the change in " + path +
+                           " could not be finished (" + e.what() + ")");
+        }
+    }
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) ioFault(path, errno);
+    // a journal cut short that comes back after a power loss is only dropped again
+    if (ops) syncDir(root);
+}
+
+// What the cache holds of the tables below a folder is read again.
+void rereadBelow(const std::string& root) {
+    std::vector<std::shared_ptr<TableData>> below;
+    for (auto& [key, d] : cache().byPath)
+        if (key == d->path && covers(root, d->path)) below.push_back(d);
+    for (auto& d : below) {
+        if (d->group) continue;
+        if (d->shared || d->exclusive) {
+            d->suspect = true;
+            d->stamp = {};
+        } else {
+            forget(d->path);
+        }
+    }
+}
+
+std::string tableNames(const std::vector<std::shared_ptr<TableData>>& tables) {
+    std::string out;
+    for (const auto& d : tables) out += (out.empty() ? "" : ", ") + leafOf(d->path);
+    return out;
+}
+
+std::vector<std::string> faultsSince(size_t mark) {
+    auto& u = unreported();
+    std::vector<std::string> out;
+    if (mark < u.size()) {
+        out.assign(u.begin() + long(mark), u.end());
+        u.resize(mark);
+    }
+    return out;
+}
+
+void dropChanges(WriteGroup::State& s) {
+    for (auto& d : s.tables) {
+        d->group = nullptr;
+        d->wholePending = d->memoWholePending = false;
+        if (d->shared || d->exclusive) {
+            reloadTable(*d);
+        } else {
+            try {
+                forget(d->path);
+            } catch (const DbfError&) {
+            }
+        }
+    }
+    s.tables.clear();
+}
+
+void unregister(WriteGroup::State* s) {
+    auto& a = active();
+    a.erase(std::remove(a.begin(), a.end(), s), a.end());
+}
+
+// The journal's operations for one table's pending changes.
+void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::vector<std::vector<uint8_t>>& headers) {
+    auto rel = [&](const std::string& path) {
+        if (!covers(root, path)) throw DbfError("Table " + path + " lies outside " + root);
+        return path.substr(root.size() + 1);
+    };
+    headers.emplace_back();
+    if (d.memoWholePending) {
+        j.op('A', rel(d.memoPath), 0, d.memo.data(), d.memo.size());
+    } else if (d.memoDirtyFrom != SIZE_MAX) {
+        const size_t from = std::min(d.memoDirtyFrom, d.memo.size());
+        if (from < d.memo.size()) j.op('P', rel(d.memoPath), from, d.memo.data() + from, d.memo.size() - from);
+        j.op('P', rel(d.memoPath), 0, d.memo.data(), 8);
+    }
+    const bool records = !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty;
+    if (d.wholePending) {
+        std::vector<uint8_t> file = buildHeader(d);
+        file.insert(file.end(), d.recs.data(), d.recs.data() + d.recs.size());
+        file.push_back(0x1A);
+        j.op('A', rel(d.path), 0, file.data(), file.size());
+        headers.back().assign(file.begin(), file.begin() + d.headerLen);
+    } else if (records) {
+        noteRecordsWritten(d, d.flushedCount);
+        std::sort(d.dirtyRecs.begin(), d.dirtyRecs.end());
+        const std::string r = rel(d.path);
+        for (size_t i = 0; i < d.dirtyRecs.size();) {
+            size_t k = i;
+            while (k + 1 < d.dirtyRecs.size() && d.dirtyRecs[k + 1] == d.dirtyRecs[k] + 1) ++k;
+            const uint32_t first = d.dirtyRecs[i];
+            j.op('P', r, uint64_t(d.headerLen) + uint64_t(first) * d.recLen, d.recs.data() + size_t(first) * d.recLen,
+                 size_t(d.dirtyRecs[k] - first + 1) * d.recLen);
+            i = k + 1;
+        }
+        if (d.count > d.flushedCount) {
+            const size_t from = size_t(d.flushedCount) * d.recLen;
+            j.op('P', r, uint64_t(d.headerLen) + from, d.recs.data() + from, d.recs.size() - from);
+        }
+        const uint8_t eof = 0x1A;
+        const uint64_t end = uint64_t(d.headerLen) + uint64_t(d.count) * d.recLen;
+        j.op('P', r, end, &eof, 1);
+        if (d.count < d.flushedCount) j.op('Z', r, end + 1, nullptr, 0);
+        std::vector<uint8_t> h = buildHeader(d);
+        j.op('P', r, 0, h.data(), 12);
+        headers.back() = std::move(h);
+        if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+            d.tagsDirty = true;
+    }
+    if (d.tagsDirty) {
+        if (d.tags.empty()) {
+            j.op('D', rel(d.tagPath), 0, nullptr, 0);
+        } else {
+            const std::string text = tagFileText(d);
+            j.op('A', rel(d.tagPath), 0, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        }
+    }
+}
+
+// The table's state once its changes are on the disk.
+void settle(TableData& d, const std::vector<uint8_t>& header) {
+    for (uint32_t r : d.dirtyRecs) d.dirtyMark[r] = 0;
+    d.dirtyRecs.clear();
+    if (d.wholePending) {
+        d.header = header;
+        if (d.fd >= 0) {
+            ::close(d.fd);
+            d.fd = -1;
+        }
+    } else if (header.size() >= 12) {
+        std::copy(header.begin(), header.begin() + 12, d.header.begin());
+    }
+    d.flushedCount = d.count;
+    d.headerDirty = false;
+    d.memoDirtyFrom = SIZE_MAX;
+    d.tagsDirty = false;
+    d.wholePending = d.memoWholePending = false;
+    if (auto st = statFile(d.path)) d.stamp = *st;
+    d.group = nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- engine side
+bool pendingWrites(const TableData& d) {
+    return !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty || d.memoDirtyFrom != SIZE_MAX ||
+           d.tagsDirty || d.wholePending || d.memoWholePending;
+}
+
+void enlistWrite(const std::shared_ptr<TableData>& d) {
+    if (d->group) {
+        ++static_cast<WriteGroup::State*>(d->group)->writes;
+        return;
+    }
+    auto& a = active();
+    for (auto it = a.rbegin(); it != a.rend(); ++it) {
+        if (!covers((*it)->root, d->path)) continue;
+        if (pendingWrites(*d)) flushData(*d);   // what was written before the group is not the group's
+        d->group = *it;
+        (*it)->tables.push_back(d);
+        ++(*it)->writes;
+        return;
+    }
+}
+
+void leaveGroup(TableData& d) {
+    auto* s = static_cast<WriteGroup::State*>(d.group);
+    if (!s) return;
+    d.group = nullptr;
+    std::erase_if(s->tables, [&](const std::shared_ptr<TableData>& t) { return t.get() == &d; });
+}
+
+bool ownJournalMade(const std::string& dir) {
+    auto& m = journalsMade();
+    auto it = m.find(dir);
+    if (it == m.end()) return false;
+    if (--it->second == 0) m.erase(it);
+    return true;
+}
+
+void noteWriteFault(const std::string& what) { unreported().push_back(what); }
+
+int injectedWriteError(const std::string& path) {
+    const Injection& i = injection();
+    if (!i.error) return 0;
+    if (i.suffix.empty() || (path.size() >= i.suffix.size() && path.compare(path.size() - i.suffix.size(), i.suffix.size(), i.suffix) == 0))
+        return i.error;
+    return 0;
+}
+
+void recoverJournalsAbove(const std::string& tablePath) {
+    if (committing) return;
+    std::string dir = dirOf(absolute(tablePath));
+    for (int up = 0; up < 4 && dir.size() > 1; ++up) {
+        struct stat st;
+        if (::stat((dir + "/" + kJournalName).c_str(), &st) == 0) recoverFolder(dir);
+        dir = dirOf(dir);
+    }
+}
+
+bool recoverFolder(const std::string& folder) {
+    if (committing) return false;
+    const std::string root = rootOf(folder);
+    const std::string path = root + "/" + kJournalName;
+    int fd = lockJournal(path, false);
+    if (fd < 0) return false;
+    try {
+        finishLocked(root, path, fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    rereadBelow(root);
+    return true;
+}
+
+std::vector<std::string> takeUnreportedWriteFaults() {
+    std::vector<std::string> out;
+    out.swap(unreported());
+    return out;
+}
+
+// ------------------------------------------------------------------ the group
+WriteGroup::WriteGroup(const std::string& folder) : folder_(rootOf(folder)), unwinding_(std::uncaught_exceptions()) {
+    if (!journalOn) return;
+    for (State* s : active())
+        if (s->root == folder_ || covers(s->root, folder_)) {
+            state_ = s;
+            joined_ = true;
+            writesAtStart_ = s->writes;
+            return;
+        }
+    state_ = new State;
+    state_->root = folder_;
+    state_->faultMark = unreported().size();
+    active().push_back(state_);
+}
+
+WriteGroup::~WriteGroup() {
+    if (done_ || !state_) return;
+    // left by an exception: the action failed and nothing of it is stored; left after
+    // writes without a commit: a fault of the caller, told; left without writes (a
+    // refusal): nothing to say
+    const bool unwinding = std::uncaught_exceptions() > unwinding_;
+    const bool wrote = state_->writes != writesAtStart_;
+    if (!unwinding && wrote)
+        noteWriteFault("The changes to the tables of " + folder_ + " were not stored: the action ended without storing them");
+    if (joined_) {
+        if (unwinding || wrote) state_->doomed = true;
+        return;
+    }
+    unregister(state_);
+    try {
+        dropChanges(*state_);
+    } catch (...) {
+    }
+    delete state_;
+}
+
+void WriteGroup::rollback() {
+    if (done_) return;
+    done_ = true;
+    if (!state_) return;
+    if (joined_) {
+        state_->doomed = true;
+        return;
+    }
+    unregister(state_);
+    dropChanges(*state_);
+    delete state_;
+    state_ = nullptr;
+}
+
+void WriteGroup::commit() {
+    if (done_) throw DbfError("The changes to the tables of " + folder_ + " were already stored or dropped");
+    done_ = true;
+    if (!state_) {
+        std::vector<std::string> faults = takeUnreportedWriteFaults();
+        if (faults.empty()) return;
+        std::string text;
+        for (const std::string& f : faults) text += (text.empty() ? "=> " : "\n=> ") + f;
+        throw DbfError(text);
+    }
+    if (joined_) return;
+    std::unique_ptr<State> s(state_);
+    state_ = nullptr;
+    unregister(s.get());
+    auto fail = [&](const std::vector<std::string>& lines, const std::string& closing) {
+        std::string text;
+        for (const std::string& l : lines) text += (text.empty() ? "=> " : "\n=> ") + l;
+        throw DbfError(text + "\n" + closing);
+    };
+    if (s->doomed) {
+        dropChanges(*s);
+        std::vector<std::string> lines = faultsSince(s->faultMark);
+        fail(lines, "Nothing of this change was stored.");
+    }
+    std::vector<std::shared_ptr<TableData>> tables;
+    for (auto& d : s->tables)
+        if (pendingWrites(*d)) tables.push_back(d);
+        else d->group = nullptr;
+    s->tables = tables;
+
+    std::vector<std::vector<uint8_t>> headers;
+    std::vector<uint8_t> bytes;
+    const std::string path = s->root + "/" + kJournalName;
+    int fd = -1;
+    if (!tables.empty()) {
+        try {
+            JournalWriter j;
+            for (auto& d : tables) journalTable(j, s->root, *d, headers);
+            bytes = j.finish();
+            fd = lockJournal(path, true);
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+                // left by a process that stopped: its change comes first, and what this
+                // one read before may no longer be what the tables hold
+                finishLocked(s->root, path, fd);
+                ::close(fd);
+                fd = -1;
+                throw DbfError("Another program's unfinished change to the tables of " + s->root +
+                               " was finished first; do this again");
+            }
+            if (::ftruncate(fd, 0) != 0) ioFault(path, errno);
+            pwriteAll(fd, bytes.data(), bytes.size(), 0, path);
+            step(1);
+            if (::fdatasync(fd) != 0) ioFault(path, errno);
+            syncDir(s->root);
+            step(2);
+        } catch (const DbfError& e) {
+            if (fd >= 0) {
+                ::unlink(path.c_str());
+                ::close(fd);
+            }
+            const std::string names = tableNames(tables);
+            dropChanges(*s);
+            rereadBelow(s->root);
+            std::vector<std::string> lines = {e.what()};
+            for (const std::string& f : faultsSince(s->faultMark)) lines.push_back(f);
+            fail(lines, "Nothing of this change was stored (" + names + ").");
+        }
+        const std::vector<Op> ops = *parse(bytes);
+        try {
+            replay(s->root, ops);
+            if (::unlink(path.c_str()) != 0) ioFault(path, errno);
+            syncDir(s->root);
+        } catch (const DbfError& e) {
+            ::close(fd);
+            // the journal holds the change: it is finished when the tables are next read
+            for (auto& d : tables) {
+                settle(*d, {});
+                d->stamp = {};
+                d->suspect = true;
+                if (!d->shared && !d->exclusive) forget(d->path);
+            }
+            std::vector<std::string> lines = {e.what()};
+            for (const std::string& f : faultsSince(s->faultMark)) lines.push_back(f);
+            fail(lines, "The change (" + tableNames(tables) + ") is kept in " + path +
+                            " and is finished when these tables are next opened.");
+        }
+        ::close(fd);
+        step(4 + int(ops.size()));
+        for (size_t i = 0; i < tables.size(); ++i) settle(*tables[i], headers[i]);
+    }
+    std::vector<std::string> faults = faultsSince(s->faultMark);
+    if (!faults.empty()) fail(faults, "The rest of the change was stored.");
+}
+
+namespace testing {
+void setCommitHook(std::function<void(int step)> hook) { commitHook() = std::move(hook); }
+void failWritesTo(const std::string& suffix, int error) { injection() = {suffix, error}; }
+void useJournal(bool on) { journalOn = on; }
+void forgetIdleTables() {
+    std::vector<std::shared_ptr<TableData>> idle;
+    for (auto& [key, d] : cache().byPath)
+        if (key == d->path && !d->shared && !d->exclusive && !d->group) idle.push_back(d);
+    for (auto& d : idle) forget(d->path);
+}
+}  // namespace testing
+
+}  // namespace tav::dbf

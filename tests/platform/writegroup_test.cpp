@@ -1,0 +1,358 @@
+// Write groups: several tables' changes reach the disk together or not at all, a
+// journal left by a crash is finished or dropped before a table is read, and no
+// write failure goes unheard.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "fixtures/fixtures.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
+
+using namespace tav::dbf;
+using tav::Decimal;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A name of the field's full width with letters beyond ASCII (Windows-1252).
+const std::string kName = "Jos\xe9 Mu\xf1oz Ca\xf1" "ete Fran\xe7ois Ren\xe9 \xc5ngstr\xf6m";   // 40 bytes
+
+// Two tables of a company folder and one of an employee folder below it, as a month
+// save writes them: deductions with a memo and a tag whose filter reads a variable,
+// links, and a month row.
+struct Company {
+    tav::test::TempDir tmp;
+    std::string root = tmp.path() + "/C01";
+    std::string ded = root + "/194A.dbf", links = root + "/dep_adj.dbf", month = root + "/zarel/FORM2D/E1/msalary.dbf";
+
+    Company() {
+        fs::create_directories(root + "/zarel/FORM2D/E1");
+        setVariableResolver([](std::string_view name) -> std::optional<Value> {
+            if (name == "XYEAR") return Value(std::string("2026-27"));
+            return std::nullopt;
+        });
+        Table::create(ded, {{"year", 'C', 7}, {"dno", 'C', 10}, {"oname", 'C', 40}, {"tax", 'N', 12, 2},
+                            {"chq", 'C', 10}, {"note", 'M', 4}});
+        Table::create(links, {{"year", 'C', 7}, {"ddno", 'C', 10}, {"challan", 'C', 10}, {"tax", 'N', 12, 2}});
+        Table::create(month, {{"year", 'C', 7}, {"eno", 'N', 2}, {"salary", 'N', 12, 2}});
+        Table t = Table::open(ded);
+        for (int i = 1; i <= 3; ++i)
+            t.append({{"year", "2026-27"}, {"dno", "D" + std::to_string(i)}, {"oname", kName}, {"tax", 1000 * i}});
+        t.createTag({"dno", "dno", ""});
+        t.createTag({"open", "dno", "year = xyear .and. empty(chq)"});
+        Table m = Table::open(month);
+        for (int e = 1; e <= 12; ++e) m.append({{"year", "2026-27"}, {"eno", e}, {"salary", 50000}});
+    }
+    ~Company() {
+        tav::dbf::testing::setCommitHook({});
+        tav::dbf::testing::failWritesTo("", 0);
+    }
+
+    // One action: deduction D2 linked to a challan, its link row, the month's pay.
+    void link(Table& t, Table& l, Table& m) {
+        t.replace(2, {{"chq", "CH0000042"}, {"note", std::string("linked to CH0000042 by ") + kName}});
+        l.append({{"year", "2026-27"}, {"ddno", "D2"}, {"challan", "CH0000042"}, {"tax", Decimal(2000)}});
+        m.replace(5, "salary", *Decimal::parse("61234.50"));
+    }
+    void linkInGroup() {
+        WriteGroup g(root);
+        Table t = Table::open(ded), l = Table::open(links), m = Table::open(month);
+        link(t, l, m);
+        t.close();
+        l.close();
+        m.close();
+        g.commit();
+    }
+
+    void forgetAll() {
+        for (const std::string& p : {ded, links, month}) Table::invalidate(p);
+    }
+    // What the disk holds: "before", "after", or what is wrong.
+    std::string state() {
+        forgetAll();
+        Table t = Table::open(ded), l = Table::open(links), m = Table::open(month);
+        const bool chq = t.record(2).text("chq") == "CH0000042";
+        const bool note = t.record(2).text("note") == "linked to CH0000042 by " + kName;
+        const bool row = l.recCount() == 1;
+        const bool pay = m.record(5).number("salary") == *Decimal::parse("61234.50");
+        const auto open = t.seekAll("open", Value(std::string("D")), Match::Prefix);
+        const bool tagged = open == std::vector<uint32_t>{1, 3};
+        if (chq && note && row && pay && tagged && l.record(1).text("challan") == "CH0000042") return "after";
+        const bool untagged = open == std::vector<uint32_t>{1, 2, 3};
+        if (!chq && t.record(2).text("note").empty() && l.recCount() == 0 && m.record(5).number("salary") == Decimal(50000) &&
+            untagged && t.record(2).text("oname") == kName)
+            return "before";
+        return "mixed: chq " + std::to_string(chq) + " note " + std::to_string(note) + " row " + std::to_string(row) +
+               " pay " + std::to_string(pay) + " tag " + std::to_string(tagged);
+    }
+    std::map<std::string, std::string> files() {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) out[e.path().string()] = readBytes(e.path().string());
+        return out;
+    }
+    void restore(const std::map<std::string, std::string>& f) {
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file() && !f.count(e.path().string())) fs::remove(e.path());
+        for (const auto& [p, b] : f)
+            if (readBytes(p) != b) writeBytes(p, b);
+    }
+};
+
+}  // namespace
+
+TEST(WriteGroup, ChangesStayInMemoryUntilTheCommitThenReachEveryTable) {
+    Company c;
+    const std::string dedBefore = readBytes(c.ded), monthBefore = readBytes(c.month);
+    {
+        WriteGroup g(c.root);
+        {
+            Table t = Table::open(c.ded), l = Table::open(c.links), m = Table::open(c.month);
+            c.link(t, l, m);
+        }
+        // handles closed: every reader sees the change, no file holds it yet
+        Table t = Table::open(c.ded);
+        EXPECT_EQ(t.record(2).text("chq"), "CH0000042");
+        EXPECT_EQ(t.seekAll("open", Value(std::string("D")), Match::Prefix), (std::vector<uint32_t>{1, 3}));
+        EXPECT_EQ(Table::open(c.links).recCount(), 1u);
+        EXPECT_EQ(readBytes(c.ded), dedBefore);
+        EXPECT_EQ(readBytes(c.month), monthBefore);
+        EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
+        t.close();
+        g.commit();
+    }
+    EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
+    EXPECT_EQ(c.state(), "after");
+    EXPECT_TRUE(takeUnreportedWriteFaults().empty());
+}
+
+TEST(WriteGroup, AGroupLeftWithoutCommitDropsItsChangesAndSaysSo) {
+    Company c;
+    takeUnreportedWriteFaults();
+    {
+        Table outer = Table::open(c.ded);   // a handle that outlives the group
+        {
+            WriteGroup g(c.root);
+            Table l = Table::open(c.links), m = Table::open(c.month);
+            c.link(outer, l, m);
+        }
+        EXPECT_EQ(outer.record(2).text("chq"), "");   // read again from its file
+        EXPECT_EQ(outer.recCount(), 3u);
+    }
+    EXPECT_EQ(c.state(), "before");
+    const auto faults = takeUnreportedWriteFaults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("were not stored"), std::string::npos) << faults[0];
+
+    // an exception leaving the action drops the change without a fault of its own
+    try {
+        WriteGroup g(c.root);
+        Table l = Table::open(c.links);
+        l.append({{"ddno", "D9"}});
+        throw DbfError("the second table failed");
+    } catch (const DbfError&) {
+    }
+    EXPECT_TRUE(takeUnreportedWriteFaults().empty());
+    EXPECT_EQ(c.state(), "before");
+}
+
+TEST(WriteGroup, AnInnerGroupJoinsTheOuterAndItsFailureStopsTheCommit) {
+    Company c;
+    {
+        WriteGroup outer(c.root);
+        {
+            WriteGroup inner(c.root + "/zarel");
+            EXPECT_TRUE(inner.joined());
+            Table m = Table::open(c.month);
+            m.replace(5, "salary", *Decimal::parse("61234.50"));
+            inner.commit();   // nothing yet: the outer group stores it
+        }
+        EXPECT_EQ(readBytes(c.month).find("61234.50"), std::string::npos);
+        Table t = Table::open(c.ded), l = Table::open(c.links), m = Table::open(c.month);
+        c.link(t, l, m);
+        t.close();
+        l.close();
+        m.close();
+        outer.commit();
+    }
+    EXPECT_EQ(c.state(), "after");
+
+    Company d;
+    takeUnreportedWriteFaults();
+    WriteGroup outer(d.root);
+    {
+        Table t = Table::open(d.ded), l = Table::open(d.links), m = Table::open(d.month);
+        d.link(t, l, m);
+    }
+    { WriteGroup refusing(d.root); }   // left without writing: a refusal, nothing to say
+    {
+        WriteGroup inner(d.root);   // left after writing, without commit
+        Table l = Table::open(d.links);
+        l.append({{"ddno", "D3"}});
+    }
+    EXPECT_THROW(outer.commit(), DbfError);
+    EXPECT_EQ(d.state(), "before");
+    EXPECT_TRUE(takeUnreportedWriteFaults().empty());   // told by the commit
+}
+
+TEST(WriteGroup, ARewriteInsideAGroupIsStoredWithTheRest) {
+    Company c;
+    {
+        WriteGroup g(c.root);
+        Table t = Table::open(c.ded, OpenMode::Exclusive);
+        t.remove(1);
+        t.pack();
+        t.close();
+        Table l = Table::open(c.links);
+        l.append({{"ddno", "D2"}, {"challan", "CH0000042"}});
+        l.close();
+        EXPECT_EQ(Table::open(c.ded).recCount(), 2u);
+        g.rollback();
+    }
+    Table::invalidate(c.ded);
+    EXPECT_EQ(Table::open(c.ded).recCount(), 3u);
+    {
+        WriteGroup g(c.root);
+        Table t = Table::open(c.ded, OpenMode::Exclusive);
+        t.remove(1);
+        t.pack();
+        t.close();
+        g.commit();
+    }
+    c.forgetAll();
+    Table t = Table::open(c.ded);
+    ASSERT_EQ(t.recCount(), 2u);
+    EXPECT_EQ(t.record(1).text("dno"), "D2");
+    EXPECT_EQ(t.seekAll("open", Value(std::string("D")), Match::Prefix), (std::vector<uint32_t>{1, 2}));
+}
+
+// A journal cut at any byte is dropped and leaves every table as before; the whole
+// journal is finished; a damaged byte makes it count as cut short.
+TEST(WriteGroup, AJournalCutAtEveryByteIsDroppedOrFinishedNeverHalfApplied) {
+    Company c;
+    const auto before = c.files();
+    std::string journal;
+    tav::dbf::testing::setCommitHook([&](int step) {
+        if (step == 2) journal = readBytes(c.root + "/" + kJournalName);
+    });
+    c.linkInGroup();
+    tav::dbf::testing::setCommitHook({});
+    const auto after = c.files();
+    ASSERT_GT(journal.size(), 200u);
+    int finished = 0, dropped = 0;
+    for (size_t cut = 0; cut <= journal.size(); ++cut) {
+        c.restore(before);
+        writeBytes(c.root + "/" + kJournalName, journal.substr(0, cut));
+        const std::string s = c.state();
+        ASSERT_EQ(s, cut == journal.size() ? "after" : "before") << "cut at " << cut;
+        EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
+        (s == "after" ? finished : dropped)++;
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(dropped, int(journal.size()));
+    // a complete journal over tables already half written (a crash while writing them)
+    for (const char* partly : {"/194A.dbf", "/dep_adj.dbf", "/194A.fpt"}) {
+        c.restore(before);
+        writeBytes(c.root + partly, after.at(c.root + partly));
+        writeBytes(c.root + "/" + kJournalName, journal);
+        EXPECT_EQ(c.state(), "after") << partly;
+    }
+    for (size_t at : {size_t(9), journal.size() / 2, journal.size() - 3}) {
+        c.restore(before);
+        std::string bad = journal;
+        bad[at] = char(bad[at] ^ 0x20);
+        writeBytes(c.root + "/" + kJournalName, bad);
+        EXPECT_EQ(c.state(), "before") << "byte " << at;
+    }
+}
+
+// A process killed at each step of the commit leaves the tables before or after.
+TEST(WriteGroup, AProcessKilledAtEachStepLeavesTheTablesBeforeOrAfter) {
+    Company c;
+    const auto before = c.files();
+    std::vector<std::string> seen;
+    for (int stop = 1; stop <= 16; ++stop) {
+        c.restore(before);
+        c.forgetAll();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            tav::dbf::testing::setCommitHook([&](int step) {
+                if (step == stop) ::_exit(3);
+            });
+            c.linkInGroup();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string s = c.state();
+        seen.push_back(s);
+        EXPECT_TRUE(s == "before" || s == "after") << "stopped at step " << stop << ": " << s;
+        if (WEXITSTATUS(status) == 0) break;   // past the last step
+    }
+    // the journal is whole from the first step on: a killed process loses nothing of it
+    ASSERT_GE(seen.size(), 8u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "after"), long(seen.size()));
+}
+
+TEST(WriteGroup, AFailedWriteIsReportedAndSaysWhatWasStored) {
+    Company c;
+    // the journal cannot be written: nothing is stored
+    tav::dbf::testing::failWritesTo(kJournalName, ENOSPC);
+    try {
+        c.linkInGroup();
+        ADD_FAILURE() << "the commit did not fail";
+    } catch (const DbfError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("=> Cannot write " + c.root + "/" + kJournalName + ": No space left on device"), std::string::npos) << m;
+        EXPECT_NE(m.find("Nothing of this change was stored (194A.dbf, dep_adj.dbf, msalary.dbf)."), std::string::npos) << m;
+    }
+    tav::dbf::testing::failWritesTo("", 0);
+    EXPECT_EQ(c.state(), "before");
+
+    // a table cannot be written once the journal holds the change: it is finished later
+    tav::dbf::testing::failWritesTo("dep_adj.dbf", EFBIG);
+    try {
+        c.linkInGroup();
+        ADD_FAILURE() << "the commit did not fail";
+    } catch (const DbfError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("dep_adj.dbf: File too large"), std::string::npos) << m;
+        EXPECT_NE(m.find("is kept in " + c.root + "/" + kJournalName + " and is finished when these tables are next opened"),
+                  std::string::npos)
+            << m;
+    }
+    tav::dbf::testing::failWritesTo("", 0);
+    EXPECT_TRUE(fs::exists(c.root + "/" + kJournalName));
+    EXPECT_EQ(c.state(), "after");
+
+    // outside a group, a handle whose writes fail when it is destroyed leaves a fault
+    takeUnreportedWriteFaults();
+    tav::dbf::testing::failWritesTo("msalary.dbf", EIO);
+    {
+        Table m = Table::open(c.month);
+        m.replace(1, "salary", Decimal(1));
+    }
+    tav::dbf::testing::failWritesTo("", 0);
+    const auto faults = takeUnreportedWriteFaults();
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "Cannot write " + c.month + ": Input/output error");
+}
