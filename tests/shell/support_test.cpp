@@ -201,7 +201,7 @@ TEST_F(Support, AboutBoxIsClosedByItsOpenerWhenTheTimeIsOver) {
 TEST_F(Support, RemoteSupportStartsTheProgramDirectly) {
     writeFile(app + "Support/AnyDesk.EXE", "");
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_TRUE(startRemoteSupport());
+    EXPECT_TRUE(startRemoteSupport(ui::boxes()));
     ASSERT_EQ(launcher.calls.size(), 1u);
     const auto& c = launcher.calls.front();
     EXPECT_EQ(c.kind, launch::RecordingLauncher::Kind::Start);
@@ -211,11 +211,13 @@ TEST_F(Support, RemoteSupportStartsTheProgramDirectly) {
     EXPECT_TRUE(boxes.records().empty());
 }
 
-TEST_F(Support, MissingRemoteSupportIsNotReported) {
+TEST_F(Support, MissingRemoteSupportIsTold) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(startRemoteSupport());
+    EXPECT_FALSE(startRemoteSupport(ui::boxes()));
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QString::fromStdString("SUPPORT\\anydesk.exe is not in the application folder " + app +
+                                                 ", so it cannot be started.")});
 }
 
 TEST_F(Support, ToolbarButtons) {
