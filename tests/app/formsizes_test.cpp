@@ -104,7 +104,7 @@ TEST_F(FormSizes, EveryRegisteredFormFitsTheScreen) {
         return all;
     }();
     // the test saw the forms it is about, not only refusals
-    for (const char* name : {"ncomp", "secselcpay", "pdatf26q", "bankmaster"})
+    for (const char* name : {"ncomp", "secselcpay", "npayment", "msalary", "empmast", "pdatf26q", "bankmaster", "halvweb"})
         EXPECT_TRUE(opened.count(name)) << name;
 }
 

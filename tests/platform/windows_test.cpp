@@ -87,12 +87,29 @@ TEST_F(WorkArea, WindowsOpenInItsMiddleAndNeverAboveIt) {
     centreInWorkArea(&small);
     EXPECT_LE((small.frameGeometry().center() - workArea().center()).manhattanLength(), 2);
 
-    // taller than the area: the title bar stays below the menu bar
+    // taller than the area (1000 by 600 below the menu bar): made to fit it
     QWidget tall(nullptr, Qt::Window);
     tall.resize(400, 900);
     centreInWorkArea(&tall);
-    EXPECT_EQ(tall.frameGeometry().top(), workArea().top());
+    EXPECT_EQ(tall.width(), 400);
+    EXPECT_LT(tall.height(), 600);
+    EXPECT_TRUE(workArea().contains(tall.frameGeometry()));
     EXPECT_LE(std::abs(tall.frameGeometry().center().x() - workArea().center().x()), 1);
+    // a fixed size too: a web page's window of 1282 by 763
+    QWidget web(nullptr, Qt::Window);
+    web.setFixedSize(1282, 763);
+    centreInWorkArea(&web);
+    EXPECT_EQ(web.minimumSize(), web.maximumSize());
+    EXPECT_LT(web.width(), 1000);
+    EXPECT_LT(web.height(), 600);
+    EXPECT_TRUE(workArea().contains(web.frameGeometry()));
+    // what its boxes need stays: a form whose boxes need more than the area keeps them whole
+    QWidget boxes(nullptr, Qt::Window);
+    auto* column = new QVBoxLayout(&boxes);
+    for (int i = 0; i < 40; ++i) column->addWidget(new QLineEdit(&boxes));
+    centreInWorkArea(&boxes);
+    EXPECT_GE(boxes.height(), boxes.minimumSizeHint().height());
+    EXPECT_GE(boxes.frameGeometry().top(), workArea().top());
 
     // a window never sized is centred at the size its layout asks for
     QWidget fresh(nullptr, Qt::Window);

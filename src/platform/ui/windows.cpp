@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMargins>
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
@@ -35,12 +36,41 @@ QRect screenArea() {
     return {};
 }
 
+// The window manager's frame around a window: the main window's when it has one,
+// else a title bar and thin borders.
+QMargins frameMargins(const QWidget* window) {
+    if (window->isVisible() && window->frameGeometry() != window->geometry()) {
+        const QRect f = window->frameGeometry(), g = window->geometry();
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    if (QMainWindow* main = shownMainWindow(); main && main != window) {
+        const QRect f = main->frameGeometry(), g = main->geometry();
+        if (f != g) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    return {4, 28, 4, 4};
+}
+
+// A window larger than the area is made as small as its contents allow, frame
+// included, also one of a fixed size.
+void fitInto(QWidget* window, const QRect& area) {
+    const QSize room = area.marginsRemoved(frameMargins(window)).size();
+    const QSize now = window->size();
+    if (room.isEmpty() || (now.width() <= room.width() && now.height() <= room.height())) return;
+    const QSize fitted = now.boundedTo(room).expandedTo(window->minimumSizeHint());
+    if (window->minimumSize() == window->maximumSize()) window->setFixedSize(fitted);
+    else {
+        window->setMinimumSize(window->minimumSize().boundedTo(fitted));
+        window->resize(fitted);
+    }
+}
+
 void centreIn(QWidget* window, const QRect& area) {
     // the size the window will have when shown: its layout's, at the least
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     else window->resize(window->size().expandedTo(window->minimumSizeHint()));
     if (area.isEmpty()) return;
+    fitInto(window, area);
     // move() places the frame; before the first show the frame is the client area
     QRect placed = window->frameGeometry();
     placed.moveCenter(area.center());
