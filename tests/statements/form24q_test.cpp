@@ -208,6 +208,11 @@ TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
     quarterOne();
     ui::ScriptedMessageBoxes boxes;
     ASSERT_EQ(writeForm24Q(1, "123456789012345", ui::boxes()), Form24QOutcome::Written);
+    // E02's tax of April (100) and June (100) and the part of May not linked (1144 less 572)
+    EXPECT_TRUE(boxes.texts().contains("3 deductions of this quarter with tax 772.00 not linked to a challan are not "
+                                       "in the statement. Link the tax to its challan through Adjustment and write "
+                                       "the statement again."))
+        << boxes.texts().join(" | ").toStdString();
 
     const std::string bytes = readFile(path24(1));
     EXPECT_EQ(readFile(companyDir() + "RETURN/26_24_Q1.txt"), bytes) << "the year copy";
