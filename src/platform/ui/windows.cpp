@@ -163,7 +163,8 @@ protected:
                 if (auto* w = qobject_cast<QWidget*>(watched); w && ownable(w)) own(w);
                 break;
             case QEvent::Hide:
-                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow()) handOver(w);
+                // a window the user minimises keeps what it owns
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && !ev->spontaneous()) handOver(w);
                 break;
             case QEvent::WindowActivate:
                 if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->windowType() != Qt::Popup)
