@@ -10,7 +10,7 @@ packages=(
   python3 python3-dbf python3-dbfread
   clang libclang-rt-dev
   xvfb xauth poppler-utils
-  openbox imagemagick xdotool
+  openbox imagemagick xdotool x11-utils
   libsodium-dev libzip-dev libxlsxwriter-dev
 )
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "platform/ui/windows.h"
 #include "platform/strings/strings.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
@@ -87,7 +89,7 @@ bool enterFolder(const std::string& dir, const ui::Ask& ask) {
 void startShipped(const std::string& name, const ui::Ask& ask) {
     auto path = paths::findExisting(appPath(name));
     if (!path) {
-        say(ask, name + " is not in the application folder.", ui::style::Exclamation);
+        say(ask, missingProgramMessage(name), ui::style::Exclamation);
         return;
     }
     if (!launch::launcher().start(fs::absolute(*path).string(), {}, portalFolder()))
@@ -362,7 +364,7 @@ void salaryImport(const ui::Ask& ask) {
         shell::runOpener("pnbsal");
         return;
     }
-    say(ask, "First create file through Excel", ui::style::Information);
+    say(ask, createFileFirstMessage({kSalaryImportFile}), ui::style::Information);
     salaryWorkbook(ask);
 }
 
@@ -372,7 +374,8 @@ void otherImport(const ui::Ask& ask) {
             shell::runOpener("nxl");
             return;
         }
-    say(ask, "First create file through Excel", ui::style::Information);
+    say(ask, createFileFirstMessage({std::begin(kOtherImportFiles), std::end(kOtherImportFiles)}),
+        ui::style::Information);
     yearWorkbook(ask);
 }
 
@@ -394,6 +397,48 @@ std::string missingCsiMessage() {
            "\rFile: " + expected.filename().string();
 }
 
+bool adoptCsiFile(const std::string& chosen, const ui::Ask& ask) {
+    const fs::path from(chosen);
+    std::string ext = from.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".csi") {
+        say(ask, chosen + " is not a CSI file: its name must end in .csi.", ui::style::Exclamation);
+        return false;
+    }
+    const fs::path to(csiFilePath());
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    if (!fs::is_regular_file(from, ec)) {
+        say(ask, "The file " + chosen + " could not be read.", ui::style::Exclamation);
+        return false;
+    }
+    if (fs::exists(to, ec) && fs::equivalent(from, to, ec)) return true;
+    // copied beside its place first, so that a failed copy leaves no half file under the name looked for
+    const fs::path part = to.string() + ".part";
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(part, to, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        say(ask, "The CSI file could not be copied to " + to.string() + ".", ui::style::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+std::string missingProgramMessage(const std::string& name) {
+    return name + " is not in the application folder " + portalFolder() + ", so it cannot be started.";
+}
+
+std::string createFileFirstMessage(const std::vector<std::string>& files) {
+    std::string names;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i) names += i + 1 == files.size() ? " or " : ", ";
+        names += files[i];
+    }
+    return "First create file through Excel\rThe import reads " + names + " in the folder " + portalFolder() +
+           ". The README gives the columns of the file.";
+}
+
 std::optional<std::string> findCsiFile() {
     if (!paths::isSafeCode(trimmed(shell::globals().xtanno))) return std::nullopt;
     return paths::findExisting(csiFilePath());
@@ -409,8 +454,14 @@ void eReturn(EReturnForm form, const ui::Ask& ask) {
     }
     if (a != ui::answer::Yes) return;
     if (csiFileRequired(form, shell::globals().xcat) && !findCsiFile()) {
-        say(ask, missingCsiMessage(), ui::style::Information);
-        return;
+        paths::makeDirs(fs::path(csiFilePath()).parent_path().string());
+        if (ask(missingCsiMessage() + "\r\rChoose a CSI file you have downloaded ?", ui::style::YesNo + ui::style::Question) !=
+            ui::answer::Yes)
+            return;
+        const std::string chosen = ui::toCp1252(ui::chooseFile(QStringLiteral("Choose the downloaded CSI file"),
+                                                               QString::fromStdString(fs::path(csiFilePath()).parent_path().string()),
+                                                               QStringLiteral("CSI files (*.csi *.CSI)")));
+        if (chosen.empty() || !adoptCsiFile(chosen, ask)) return;
     }
     shell::runOpener(parameterWindow(form));
 }
@@ -444,8 +495,7 @@ bool portalCall(const PortalCall& call, const ui::Ask& ask) {
     const std::string name = portalProgramName(call.program);
     const std::optional<std::string> program = paths::findExisting(paths::join({folder, name}));
     if (!program) {
-        say(ask, name + " is not in the application folder " + folder + ", so the portal cannot be reached from here.",
-            ui::style::Exclamation);
+        say(ask, missingProgramMessage(name), ui::style::Exclamation);
         return false;
     }
     std::string password;
@@ -493,9 +543,7 @@ void demandStatusShow() {
 }
 
 void remoteSupport(const ui::Ask& ask) {
-    // a missing program is not reported; one that is there but will not start is
-    if (!shell::remoteSupportProgram(portalFolder()).empty() && !shell::startRemoteSupport())
-        say(ask, "SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
+    shell::startRemoteSupport(ask);
 }
 
 void registerMenuProcedureOpeners() {

@@ -74,6 +74,16 @@ std::string csiFilePath(const std::string& tan);
 std::string missingCsiMessage();
 // The file itself, found whatever its case; nothing when it is not there.
 std::optional<std::string> findCsiFile();
+// A CSI file the user downloaded, copied to the day's name in the CSI folder
+// (replacing one there); refused when its name does not end in .csi. False, after
+// telling why, when it is not there now.
+bool adoptCsiFile(const std::string& chosen, const ui::Ask& ask);
+
+// The message for an outside program (a path below the application folder) that is
+// not there.
+std::string missingProgramMessage(const std::string& name);
+// "First create file through Excel", with the files the import reads and the folder.
+std::string createFileFirstMessage(const std::vector<std::string>& files);
 
 // The two portal programs of the application folder: login.exe (TRACES, and the
 // NSDL site in mode 8) and main.exe (the income-tax e-filing site).
@@ -115,7 +125,7 @@ void requestNote(const ui::Ask& ask);
 void demandStatusShow();
 
 // SUPPORT: the remote-support program SUPPORT\anydesk.exe below the application
-// folder; a missing program is not reported, one that fails to start is.
+// folder; a missing program, or one that fails to start, is told.
 void remoteSupport(const ui::Ask& ask);
 
 // A file the menu looks up in the current folder, then in the application folder,

@@ -468,6 +468,10 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
         return report;
     }
     report.outcome = OpenOutcome::Opened;
+    // the challan-status files are saved and looked for there
+    if (!paths::makeDirs(paths::join({appFolder(), "CSI"})))
+        ask("The folder " + paths::join({appFolder(), "CSI"}) + " for the CSI files could not be made.",
+            ui::style::Exclamation);
     setCaption();
     if (closePicker) closePicker();
     showFaults(ask, "The portal sign-ins of the company could not be loaded:", globalFaults);

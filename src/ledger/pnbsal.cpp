@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "ledger/action.h"
+#include "company/menuprocs.h"
 #include "company/tablekit.h"
 #include "ledger/recompute.h"
 #include "masters/employee.h"
@@ -89,7 +90,7 @@ std::optional<std::string> nextZCode(const std::string& last) {
 SalaryStage stageSalaryImport() {
     SalaryStage st;
     const std::optional<std::string> file = salaryImportFile();
-    if (!file) throw dbf::DbfError("First create file through Excel");
+    if (!file) throw dbf::DbfError(company::createFileFirstMessage({"sample\\EXEMPTED.CDX"}));
     st.file = *file;
     const std::string staging = prepareStaging();
     const std::vector<StagedRow> rows = importkit::stage(staging, st.file, &st.linesCut);

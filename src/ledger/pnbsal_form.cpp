@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QMainWindow>
 
+#include "company/menuprocs.h"
 #include "company/tablekit.h"
 #include "ledger/importlauncher_form.h"
 #include "ledger/pnbsal.h"
@@ -32,7 +33,7 @@ bool proceedWithMonth(ImportLauncher& launcher, int month) {
         return false;
     }
     if (!salaryImportFile()) {
-        say("First create file through Excel", ui::style::Information);
+        say(company::createFileFirstMessage({"sample\\EXEMPTED.CDX"}), ui::style::Information);
         return false;
     }
     try {

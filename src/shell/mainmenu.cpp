@@ -9,10 +9,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QPointer>
 
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
+#include "platform/ui/messagebox.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/startup.h"
@@ -253,7 +256,11 @@ const MenuItem* itemOf(const QAction* a) {
 
 void refreshActions(const QList<QAction*>& actions, const MenuState& st, bool deep) {
     for (QAction* a : actions) {
-        if (const MenuItem* item = itemOf(a)) a->setEnabled(itemEnabled(*item, st));
+        if (const MenuItem* item = itemOf(a)) {
+            const bool on = itemEnabled(*item, st);
+            a->setEnabled(on);
+            a->setToolTip(on ? QString() : QString::fromStdString(greyedReason(*item, st)));
+        }
         if (deep)
             if (QMenu* sub = a->menu()) refreshActions(sub->actions(), st, true);
     }
@@ -360,7 +367,30 @@ void decorate(QAction* a, const MenuItem& it) {
     if (!icon.isNull()) a->setIcon(icon);
 }
 
+// A click on a greyed bar says why it is greyed (its tip says so too).
+class GreyedBars : public QObject {
+public:
+    explicit GreyedBars(QMenu* menu) : QObject(menu), menu_(menu) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* ev) override {
+        if (watched != menu_ || ev->type() != QEvent::MouseButtonRelease) return false;
+        QAction* a = menu_->actionAt(static_cast<QMouseEvent*>(ev)->position().toPoint());
+        if (!a || a->isEnabled() || a->menu() || a->toolTip().isEmpty()) return false;
+        const QString why = a->toolTip();
+        // the popups go first, so that the box has the keyboard
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QTimer::singleShot(0, qApp, [why] { ui::messagebox(why, ui::style::Information); });
+        return true;
+    }
+
+private:
+    QMenu* menu_;
+};
+
 void addItems(QMenu* menu, const std::vector<MenuItem>& items, MenuController* c) {
+    menu->setToolTipsVisible(true);
+    new GreyedBars(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
         refreshActions(menu->actions(), currentMenuState(), false);
     });
@@ -393,9 +423,39 @@ QPointer<QMainWindow>& mainWindowStorage() {
     return w;
 }
 
-// The focused widget's own edit command (line edits, text edits and the like).
+bool hasEditCommands(const QWidget* w) {
+    return w && w->metaObject()->indexOfSlot("selectAll()") >= 0 && w->metaObject()->indexOfSlot("paste()") >= 0;
+}
+
+// The box that had the focus last: choosing from the menu bar moves the focus to the
+// main window, so the Edit commands work on the box the user left for it.
+QPointer<QWidget>& lastEditBox() {
+    static QPointer<QWidget> box;
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            if (hasEditCommands(now)) lastEditBox() = now;
+        });
+        return true;
+    }();
+    (void)watching;
+    return box;
+}
+
+QWidget* editTarget() {
+    QWidget* focus = QApplication::focusWidget();
+    if (hasEditCommands(focus)) return focus;
+    QWidget* last = lastEditBox();
+    return last && last->isVisible() && last->isEnabled() ? last : nullptr;
+}
+
+// The box's own edit command (line edits, text edits and the like); the box gets
+// the keyboard back, as after any other choice of the menu.
 void editCommand(const char* slot) {
-    if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, slot);
+    QWidget* w = editTarget();
+    if (!w) return;
+    w->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+    QMetaObject::invokeMethod(w, slot);
 }
 
 }  // namespace
@@ -425,6 +485,37 @@ bool itemEnabled(const MenuItem& item, const MenuState& st, const OpenerCheck& r
     if (ruleDisables(item.disabledWhile, st)) return false;
     if (item.isPopup()) return true;
     return registered ? registered(item.opener) : hasOpener(item.opener);
+}
+
+std::string greyedReason(const MenuItem& item, const MenuState& st) {
+    switch (item.disabledWhile) {
+        case R::NoUser:
+            if (blank(st.xuser)) return "Sign in first.";
+            break;
+        case R::NoCompany:
+            if (blank(st.xccode)) return "Open a company first: Company > Open.";
+            break;
+        case R::NsdlCsiClosedYears:
+            if (ruleDisables(item.disabledWhile, st))
+                return "The NSDL site gives no CSI file for " + trimmed(st.xyear) +
+                       ": download it through CSI - Income Tax Site.";
+            break;
+        case R::YearNot2012_13:
+        case R::YearUpTo2012_13:
+            if (ruleDisables(item.disabledWhile, st)) return item.prompt + " is not offered for " + trimmed(st.xyear) + ".";
+            break;
+        case R::NoItTxt:
+            if (!st.itTxt) return item.prompt + " needs the file it.txt in the application folder.";
+            break;
+        case R::Never:
+            break;
+    }
+    if (item.isPopup() || hasOpener(item.opener)) return {};
+    static const char* const kPortal[] = {"npcsi", "pcsi", "panverify", "downcpc", "requestcpc", "rpu", "pdfconv", "just"};
+    for (const char* name : kPortal)
+        if (item.opener == name)
+            return item.prompt + " works through the portal program, which is not on this system.";
+    return item.prompt + " is not part of this version of the program.";
 }
 
 std::vector<MenuItemState> menuItemStates(const MenuState& st, const OpenerCheck& registered) {
@@ -487,6 +578,9 @@ void installStandardMenu(QMainWindow* window) {
 
     auto* file = new QMenu(QStringLiteral("&File"), mb);
     c->own(file);
+    QAction* back = file->addAction(QStringLiteral("&Main Menu"));
+    QObject::connect(back, &QAction::triggered, back, [window] { installMainMenu(window); });
+    file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("E&xit\tCtrl+Q"));
     QObject::connect(quit, &QAction::triggered, quit, [] { quitProgram(0); });
     mb->addMenu(file);
@@ -497,11 +591,17 @@ void installStandardMenu(QMainWindow* window) {
         {"&Undo", "undo"}, {"&Redo", "redo"}, {"Cu&t", "cut"},
         {"&Copy", "copy"}, {"&Paste", "paste"}, {"Select &All", "selectAll"},
     };
+    lastEditBox();   // starts following the focus
     for (const auto& cmd : commands) {
         const char* slot = cmd.slot;
         QAction* a = edit->addAction(QString::fromLatin1(cmd.text));
         QObject::connect(a, &QAction::triggered, a, [slot] { editCommand(slot); });
     }
+    // offered while there is a box to work on
+    QObject::connect(edit, &QMenu::aboutToShow, edit, [edit] {
+        const bool box = editTarget() != nullptr;
+        for (QAction* a : edit->actions()) a->setEnabled(box);
+    });
     mb->addMenu(edit);
     mb->show();
 }

@@ -59,6 +59,10 @@ using OpenerCheck = std::function<bool(std::string_view)>;
 // to be registered (`registered` empty: hasOpener).
 bool itemEnabled(const MenuItem& item, const MenuState& state, const OpenerCheck& registered = {});
 
+// Why a greyed pad or bar is greyed, as its tip and a click on it say; empty while
+// it may be chosen.
+std::string greyedReason(const MenuItem& item, const MenuState& state);
+
 struct MenuItemState {
     std::string path;   // "Report > Certificates > Form 16"
     bool enabled = false;

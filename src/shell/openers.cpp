@@ -42,6 +42,12 @@ bool runOpener(std::string_view name) {
     return true;
 }
 
+std::vector<std::string> openerNames() {
+    std::vector<std::string> out;
+    for (const auto& [name, entry] : registry()) out.push_back(name);
+    return out;
+}
+
 void clearOpeners() { registry().clear(); }
 
 }  // namespace tav::shell

@@ -19,6 +19,8 @@ void registerOpener(const std::string& name, Opener opener, std::vector<std::str
 bool hasOpener(std::string_view name);
 // Runs the opener; false when none is registered under that name.
 bool runOpener(std::string_view name);
+// The names registered, in name order.
+std::vector<std::string> openerNames();
 // Tests: forget every opener.
 void clearOpeners();
 

@@ -110,11 +110,17 @@ std::string remoteSupportProgram(const std::string& appDir) {
     return paths::findExisting(paths::join({appDir, "SUPPORT", "anydesk.exe"})).value_or(std::string());
 }
 
-bool startRemoteSupport() {
+bool startRemoteSupport(const ui::Ask& ask) {
     const std::string dir = appFolder();
     const std::string program = remoteSupportProgram(dir);
-    if (program.empty()) return false;
-    return launch::launcher().start(program, {}, dir);
+    if (program.empty()) {
+        ask("SUPPORT\\anydesk.exe is not in the application folder " + dir + ", so it cannot be started.",
+            ui::style::Exclamation);
+        return false;
+    }
+    if (launch::launcher().start(program, {}, dir)) return true;
+    ask("SUPPORT\\anydesk.exe could not be started.", ui::style::Exclamation);
+    return false;
 }
 
 std::string downloadFolder() { return paths::resolve(paths::join({appFolder(), "download"})); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messagebox.h"
+
 namespace tav::shell {
 
 inline constexpr const char* kSettingsFileName = "tavrolenix.ini";
@@ -39,9 +41,9 @@ AboutInfo aboutInfo(const std::string& appDir);
 
 // Remote support: SUPPORT\anydesk.exe below the application folder (found whatever
 // its case), started directly with no arguments and not waited for. A missing
-// program is not reported; false when nothing was started.
+// program, or one that does not start, is told; false when nothing was started.
 std::string remoteSupportProgram(const std::string& appDir);   // empty when missing
-bool startRemoteSupport();
+bool startRemoteSupport(const ui::Ask& ask);
 
 // Where a page downloaded from one of the web windows is saved (and shown).
 std::string downloadFolder();

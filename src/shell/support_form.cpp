@@ -309,7 +309,7 @@ QWidget* openSupportBar() {
     diary->setObjectName("taxdiary");
     layout->addWidget(anydesk);
     layout->addWidget(diary);
-    QObject::connect(anydesk, &QPushButton::clicked, w, [] { startRemoteSupport(); });
+    QObject::connect(anydesk, &QPushButton::clicked, w, [] { startRemoteSupport(ui::boxes()); });
     QObject::connect(diary, &QPushButton::clicked, w, [] { runOpener("taxdiary"); });
     w->adjustSize();
     // the top right corner of the screen's working area

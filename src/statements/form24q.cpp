@@ -257,6 +257,25 @@ std::vector<std::vector<SalaryLinkRow>> salaryLinks(const std::string& year, con
     return out;
 }
 
+// The months of the quarter whose salary tax deducted is more than the links of
+// the year hold for that employee and month: how many, and the tax not linked.
+void countUnlinkedSalaryTax(BuiltStatement& s, const SalarySources& src, const std::string& year, int quarter) {
+    std::map<std::pair<std::string, int>, Decimal> linked;
+    const Table t = Table::open(ledger::companyTable("sdep_adj"));
+    for (uint32_t r : t.rows()) {
+        const RecordView v = t.record(r);
+        if (kit::trim(v.text("year")) != year) continue;
+        linked[{kit::trim(v.text("ecode")), int(v.number("month").toInt())}] += v.number("adj_amt");
+    }
+    for (int m = quarter * 3 - 2; m <= quarter * 3; ++m)
+        for (const std::string& code : src.employeeOrder()) {
+            const Decimal open = src.employee(code)->tds[size_t(m)] - linked[{code, m}];
+            if (open <= Decimal()) continue;
+            ++s.unlinked;
+            s.unlinkedTax += open;
+        }
+}
+
 std::string refusalText(const Assessee& a, const std::string& code, const SalaryLinkParts& p) {
     const std::string name = kit::trim(a.name.substr(0, std::min<size_t>(40, a.name.size())));
     return "Salary for Employee " + name + " (" + code + " )\rEntered Rs. " +
@@ -366,6 +385,7 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
         body.push_back(nilChallanWithCode(year, 1, 0, q.last, current ? "" : "92A"));
         s.challanRecords = 1;
     }
+    countUnlinkedSalaryTax(s, src, year, quarter);
     if (quarter == 4) {
         s.refusal = salaryDetailYearFault(year);
         if (!s.refusal.empty()) return s;

@@ -17,6 +17,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "schema/layouts.h"
 #include "shell/globals.h"
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
@@ -183,6 +184,10 @@ Statement26Q buildForm26Q(int quarter, const std::string& receipt) {
         s.challanRecords = cdNo;
     }
 
+    std::vector<std::string> resident;
+    for (const std::string& t : schema::sectionTables())
+        if (t != "192" && t != "195") resident.push_back(t);
+    countUnlinked(s, src, resident, year, q);
     assemble(s, company, header, body);
     return s;
 }

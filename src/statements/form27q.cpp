@@ -253,6 +253,7 @@ Statement27Q buildForm27Q(int quarter, const std::string& receipt, const std::ve
         s.challanRecords = 1;
     }
 
+    countUnlinked(s, src, {"195"}, year, q);
     assemble(s, company, header, body);
     return s;
 }

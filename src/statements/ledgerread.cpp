@@ -335,6 +335,27 @@ bool refusedAsOverwide(const BuiltStatement& s, const ui::Ask& ask) {
     return true;
 }
 
+void countUnlinked(BuiltStatement& s, Sources& src, const std::vector<std::string>& sections, const std::string& year,
+                   const QuarterRange& q) {
+    for (const std::string& section : sections) {
+        Sources::SectionTable* st = src.section(section);
+        if (!st) continue;
+        const Table& t = st->table;
+        const int fDate = t.fieldIndex("date"), fTds = t.fieldIndex("total_tds"), fYear = t.fieldIndex("year"),
+                  fLinked = t.fieldIndex("adj_amt");
+        if (fDate < 0 || fTds < 0 || fYear < 0 || fLinked < 0) continue;
+        for (uint32_t r : t.rows()) {
+            const RecordView v = t.record(r);
+            const Date d = v.date(fDate);
+            if (kit::trim(v.text(fYear)) != year || d.isEmpty() || d < q.first || q.last < d) continue;
+            const Decimal open = v.number(fTds) - v.number(fLinked);
+            if (open <= Decimal()) continue;
+            ++s.unlinked;
+            s.unlinkedTax += open;
+        }
+    }
+}
+
 void listLeftRows(const BuiltStatement& s, const ui::Ask& ask) {
     const std::string noMaster = "These deductions have no deductee in the master of " +
                                  kit::trim(shell::globals().xyear) + " and were written with the payee's name and no PAN:";
@@ -343,6 +364,13 @@ void listLeftRows(const BuiltStatement& s, const ui::Ask& ask) {
          "deductee's certificate number, which the master does not hold. Record the certificate and write "
          "the statement again:",
          s.withoutCertificate, ask);
+    if (s.unlinked > 0)
+        ask((s.unlinked == 1 ? std::string("1 deduction") : std::to_string(s.unlinked) + " deductions") +
+                " of this quarter with tax " + amount(s.unlinkedTax) +
+                " not linked to a challan " + (s.unlinked == 1 ? "is" : "are") +
+                " not in the statement. Link the tax to its challan through Adjustment and write the statement "
+                "again.",
+            ui::style::Ok + ui::style::Exclamation);
 }
 
 void sayTotals(const BuiltStatement& s, const ui::Ask& ask, const char* paidLabel, const std::string& more) {

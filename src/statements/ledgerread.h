@@ -41,6 +41,10 @@ struct BuiltStatement {
     std::vector<std::string> withoutMaster;
     // rows without tax left out: remark "A" and no certificate number; "<section> <dno> <code>"
     std::vector<std::string> withoutCertificate;
+    // deductions of the quarter whose tax is not (all) linked to a challan, which no
+    // statement carries, and the tax not linked
+    int64_t unlinked = 0;
+    Decimal unlinkedTax;
 };
 
 // The text of the totals message; `paidLabel` names the amounts paid.
@@ -134,6 +138,11 @@ std::vector<uint32_t> zeroTaxRows(const dbf::Table& t, const QuarterRange& q);
 // The scratch copy `no_tds` of the zero-tax rows of one section table, which the
 // registers share by name; made anew for each table.
 void writeScratch(const dbf::Table& t, const std::vector<uint32_t>& rows);
+
+// Counts into `s` the deductions of the year dated in the quarter, in these section
+// tables, whose tax is more than what their links to challans hold.
+void countUnlinked(BuiltStatement& s, Sources& src, const std::vector<std::string>& sections, const std::string& year,
+                   const QuarterRange& q);
 
 // "<section> <dno> <code>" of a deduction row, as the lists after a run name it.
 std::string rowName(const std::string& section, const dbf::RecordView& d);

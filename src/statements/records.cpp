@@ -100,11 +100,42 @@ private:
 
 // ---- value formatters ----
 
+std::string ascii(std::string_view text) {
+    // Windows-1252 letters 0xC0 to 0xFF by their base letters (sharp s is small: upper
+    // case makes it SS); "" for the two signs
+    static constexpr const char* kLatin[64] = {
+        "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+        "D", "N", "O", "O", "O", "O", "O", "", "O", "U", "U", "U", "U", "Y", "TH", "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y"};
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b <= 0x7E) {
+            out += c;
+            continue;
+        }
+        switch (b) {
+        case 0x8A: out += 'S'; break;    // S caron
+        case 0x8C: out += "OE"; break;
+        case 0x8E: out += 'Z'; break;    // Z caron
+        case 0x9A: out += 's'; break;
+        case 0x9C: out += "oe"; break;
+        case 0x9E: out += 'z'; break;
+        case 0x9F: out += 'Y'; break;    // Y diaeresis
+        default:
+            if (b >= 0xC0) out += kLatin[b - 0xC0];
+        }
+    }
+    return out;
+}
+
 std::string clean(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text)
-        if (c != '^' && c != '\r' && c != '\n') out += c;
+    for (char c : ascii(text))
+        if (c != '^') out += c;
     return out;
 }
 
@@ -140,7 +171,7 @@ std::string tanLetters(std::string_view tan) {
     return out;
 }
 
-std::string deducteeName(std::string_view name) { return shell::wname(name); }
+std::string deducteeName(std::string_view name) { return shell::wname(ascii(name)); }
 
 std::string panReference(std::string_view code) { return shell::retsnum(clean(code), 10); }
 

@@ -20,7 +20,11 @@
 namespace tav::statements {
 
 // ---- value formatters ----
-// `^`, CR and LF removed; nothing else changes.
+// Printable ASCII only, as the published format takes it: an accented letter
+// (Windows-1252) becomes its base letter or letters (É E, Ä A, ß ss, Æ AE, Ø O),
+// anything else outside printable ASCII (CR and LF too) is dropped.
+std::string ascii(std::string_view text);
+// ascii() without `^`, so no value can shift the fields or add lines.
 std::string clean(std::string_view text);
 // Count form: decimal digits, no blanks, no leading zeros, a minus when negative.
 std::string count(int64_t n);

@@ -18,6 +18,7 @@
 #include "fixtures/qtapp.h"
 #include "platform/launch/launch.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/windows.h"
 #include "shell/mainmenu.h"
 #include "shell/startup.h"
 
@@ -264,7 +265,9 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
     {
         ScriptedMessageBoxes boxes;
         salaryImport(ui::boxes());
-        EXPECT_EQ(boxes.texts(), QStringList{"First create file through Excel"});
+        EXPECT_EQ(boxes.texts(), QStringList{QString::fromStdString(
+                                     "First create file through Excel\rThe import reads sample\\EXEMPTED.CDX in the folder " +
+                                     folder() + ". The README gives the columns of the file.")});
         EXPECT_EQ(boxes.records()[0].flags, ui::style::Information);
         ASSERT_EQ(launcher.calls.size(), 1u);
         EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::Start);
@@ -277,7 +280,11 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
     {
         ScriptedMessageBoxes boxes;
         otherImport(ui::boxes());
-        EXPECT_EQ(boxes.texts(), QStringList{"First create file through Excel"});
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{QString::fromStdString(
+                      "First create file through Excel\rThe import reads sample\\SALSHE.CDX, sample\\SPOUSE.CDX, "
+                      "sample\\TDS.CDX or sample\\WINNINGS.CDX in the folder " +
+                      folder() + ". The README gives the columns of the file.")});
         ASSERT_EQ(launcher.calls.size(), 1u);
         EXPECT_EQ(launcher.calls[0].program, folder() + "/RUNFILE25.BAT");
     }
@@ -313,13 +320,15 @@ TEST_F(MenuProcsTest, TheYearsWorkbookFollowsTheAssessmentYear) {
     shell::globals().xyear = "2018-19";
     yearWorkbook(ui::boxes());
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_EQ(boxes.texts().last(), "RUNFILE.BAT is not in the application folder.");
+    EXPECT_EQ(boxes.texts().last(), QString::fromStdString("RUNFILE.BAT is not in the application folder " + folder() +
+                                                           ", so it cannot be started."));
     test::writeAll(root + "runfile.bat", "rem\r\n");
     yearWorkbook(ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].program, folder() + "/runfile.bat");
     salaryWorkbook(ui::boxes());
-    EXPECT_EQ(boxes.texts().last(), "RUNSFILE.BAT is not in the application folder.");
+    EXPECT_EQ(boxes.texts().last(), QString::fromStdString("RUNSFILE.BAT is not in the application folder " + folder() +
+                                                           ", so it cannot be started."));
     launcher.result = false;
     yearWorkbook(ui::boxes());
     EXPECT_EQ(boxes.texts().last(), "RUNFILE.BAT could not be started.");
@@ -361,7 +370,7 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
         if (c.csi == Yesterday) test::writeAll(root + "CSI/DELA12345B310326.csi", "csi");
         shell::globals().xcat = c.category;
         opened.clear();
-        ScriptedMessageBoxes boxes{c.answer, ui::answer::Ok};
+        ScriptedMessageBoxes boxes{c.answer, ui::answer::No};
         eReturn(c.form, ui::boxes());
         ASSERT_FALSE(boxes.records().empty());
         EXPECT_EQ(boxes.records()[0].text, ask);
@@ -372,9 +381,10 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
         } else {
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(boxes.records().size(), 2u);
-            EXPECT_EQ(boxes.records()[1].text,
-                      missing + "\rFolder: " + QString::fromStdString(root) + "CSI\rFile: DELA12345B010426.csi");
-            EXPECT_EQ(boxes.records()[1].flags, ui::style::Information);
+            EXPECT_EQ(boxes.records()[1].text, missing + "\rFolder: " + QString::fromStdString(root) +
+                                                   "CSI\rFile: DELA12345B010426.csi\r\rChoose a CSI file you have downloaded ?");
+            EXPECT_EQ(boxes.records()[1].flags, ui::style::YesNo + ui::style::Question);
+            EXPECT_TRUE(fs::is_directory(root + "CSI")) << "the folder the message names is there";
         }
     }
     // a paper return that is not built yet is said, not silently skipped
@@ -382,6 +392,68 @@ TEST_F(MenuProcsTest, EReturnsNeedThePaperCheckAndTheDaysChallanStatusFile) {
     ScriptedMessageBoxes boxes{ui::answer::No, ui::answer::Ok};
     eReturn(EReturnForm::Form26Q, ui::boxes());
     EXPECT_EQ(boxes.texts().last(), "The paper return print26q is not part of this version of the program.");
+}
+
+TEST_F(MenuProcsTest, AChosenCsiFileIsCopiedUnderTheDaysNameAndTheStatementGoesOn) {
+    recordOpeners({"pdatf26q"});
+    shell::globals().xtanno = "DELA12345B ";
+    shell::globals().xcat = 9;
+    test::TempDir downloads;
+    const std::string got = downloads.path() + "/challan status.CSI";
+    test::writeAll(got, "CSI 0510001 10072025 00123");
+    test::writeAll(downloads.path() + "/notes.txt", "x");
+    const std::string day = root + "CSI/DELA12345B010426.csi";
+    QString offered;
+    std::string answer;
+    ui::setFileChooser([&](const QString&, const QString& folder, const QString&) {
+        offered = folder;
+        return QString::fromStdString(answer);
+    });
+    const struct {
+        std::string chosen;
+        const char* told;   // the last box; "" when the statement goes on
+    } cases[] = {
+        {"", "Choose a CSI file you have downloaded ?"},   // the chooser was cancelled
+        {downloads.path() + "/notes.txt", " is not a CSI file: its name must end in .csi."},
+        {downloads.path() + "/gone.csi", " could not be read."},
+        {got, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        answer = c.chosen;
+        opened.clear();
+        ScriptedMessageBoxes boxes{ui::answer::Yes, ui::answer::Yes, ui::answer::Ok};
+        eReturn(EReturnForm::Form26Q, ui::boxes());
+        EXPECT_EQ(offered, QString::fromStdString(root + "CSI"));
+        if (*c.told) {
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(boxes.texts().last().endsWith(c.told)) << boxes.texts().last().toStdString();
+            EXPECT_FALSE(fs::exists(day));
+        } else {
+            EXPECT_EQ(opened, std::vector<std::string>{"pdatf26q"});
+            EXPECT_EQ(test::readAll(day), "CSI 0510001 10072025 00123");
+            EXPECT_TRUE(fs::exists(got)) << "the download stays where it was";
+        }
+    }
+    ui::setFileChooser(nullptr);
+    // once there, it is found without asking
+    opened.clear();
+    ScriptedMessageBoxes boxes{ui::answer::Yes};
+    eReturn(EReturnForm::Form26Q, ui::boxes());
+    EXPECT_EQ(opened, std::vector<std::string>{"pdatf26q"});
+    EXPECT_EQ(boxes.records().size(), 1u);
+}
+
+TEST_F(MenuProcsTest, APortalProgramThatIsNotThereIsTold) {
+    ScriptedMessageBoxes boxes;
+    portalCall(kPortalLogin, ui::boxes());
+    remoteSupport(ui::boxes());
+    EXPECT_TRUE(launcher.calls.empty());
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{QString::fromStdString("login.exe is not in the application folder " + folder() +
+                                                  ", so it cannot be started."),
+                           QString::fromStdString("SUPPORT\\anydesk.exe is not in the application folder " +
+                                                  shell::globals().xwdir + ", so it cannot be started.")}));
 }
 
 TEST_F(MenuProcsTest, PortalCallsPassTheSignInAsArgumentsAndWriteNothing) {
@@ -491,8 +563,6 @@ TEST_F(MenuProcsTest, DemandStatusAndDisclaimerAreShownAsText) {
 
 TEST_F(MenuProcsTest, RemoteSupportStartsTheShippedProgramOnly) {
     ScriptedMessageBoxes boxes;
-    remoteSupport(ui::boxes());
-    EXPECT_TRUE(launcher.calls.empty());
     test::writeAll(root + "Support/AnyDesk.exe", "");
     remoteSupport(ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -82,12 +87,29 @@ TEST_F(WorkArea, WindowsOpenInItsMiddleAndNeverAboveIt) {
     centreInWorkArea(&small);
     EXPECT_LE((small.frameGeometry().center() - workArea().center()).manhattanLength(), 2);
 
-    // taller than the area: the title bar stays below the menu bar
+    // taller than the area (1000 by 600 below the menu bar): made to fit it
     QWidget tall(nullptr, Qt::Window);
     tall.resize(400, 900);
     centreInWorkArea(&tall);
-    EXPECT_EQ(tall.frameGeometry().top(), workArea().top());
+    EXPECT_EQ(tall.width(), 400);
+    EXPECT_LT(tall.height(), 600);
+    EXPECT_TRUE(workArea().contains(tall.frameGeometry()));
     EXPECT_LE(std::abs(tall.frameGeometry().center().x() - workArea().center().x()), 1);
+    // a fixed size too: a web page's window of 1282 by 763
+    QWidget web(nullptr, Qt::Window);
+    web.setFixedSize(1282, 763);
+    centreInWorkArea(&web);
+    EXPECT_EQ(web.minimumSize(), web.maximumSize());
+    EXPECT_LT(web.width(), 1000);
+    EXPECT_LT(web.height(), 600);
+    EXPECT_TRUE(workArea().contains(web.frameGeometry()));
+    // what its boxes need stays: a form whose boxes need more than the area keeps them whole
+    QWidget boxes(nullptr, Qt::Window);
+    auto* column = new QVBoxLayout(&boxes);
+    for (int i = 0; i < 40; ++i) column->addWidget(new QLineEdit(&boxes));
+    centreInWorkArea(&boxes);
+    EXPECT_GE(boxes.height(), boxes.minimumSizeHint().height());
+    EXPECT_GE(boxes.frameGeometry().top(), workArea().top());
 
     // a window never sized is centred at the size its layout asks for
     QWidget fresh(nullptr, Qt::Window);
@@ -132,4 +154,133 @@ TEST(MessageFocus, RealBoxGivesTheKeyboardBack) {
     settle();
     EXPECT_EQ(QApplication::activeWindow(), &form.window);
     EXPECT_EQ(QApplication::focusWidget(), form.second);
+}
+
+// ---- owners and keys ----
+
+namespace {
+
+void showActive(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    settle();
+}
+
+QWindow* ownerOf(QWidget& w) { return w.windowHandle() ? w.windowHandle()->transientParent() : nullptr; }
+
+void pressEnter(QWidget* focus) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focus, &release);
+}
+
+}  // namespace
+
+TEST_F(WorkArea, EachWindowIsOwnedByTheWindowItWasOpenedFrom) {
+    QApplication::setActiveWindow(&main);
+    QWidget master(nullptr, Qt::Window);   // opened from the main menu
+    showActive(master);
+    EXPECT_EQ(ownerOf(master), main.windowHandle());
+
+    QWidget dialog(nullptr, Qt::Window);   // opened from the master, which disables itself
+    master.setEnabled(false);
+    dialog.show();
+    settle();
+    EXPECT_EQ(ownerOf(dialog), master.windowHandle());
+
+    QWidget picker(nullptr, Qt::Window);   // opened from the dialog
+    QApplication::setActiveWindow(&dialog);
+    picker.show();
+    settle();
+    EXPECT_EQ(ownerOf(picker), dialog.windowHandle());
+
+    // the dialog goes while its picker stays: the picker passes to the master
+    dialog.hide();
+    settle();
+    EXPECT_EQ(ownerOf(picker), master.windowHandle());
+
+    // never owned by a window it owns itself
+    picker.hide();
+    QApplication::setActiveWindow(&master);
+    picker.show();
+    settle();
+    EXPECT_EQ(ownerOf(picker), master.windowHandle());
+    EXPECT_EQ(ownerOf(master), main.windowHandle());
+}
+
+TEST(Keys, EnterPressesTheFocusedButtonAndPicksTheListsRow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* save = new QPushButton("Save", &window);
+    auto* list = new QListWidget(&window);
+    list->addItems({"194A", "194C", "194J"});
+    layout->addWidget(save);
+    layout->addWidget(list);
+    int saved = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
+    QStringList picked;
+    QObject::connect(list, &QListWidget::itemDoubleClicked, [&](QListWidgetItem* i) { picked << i->text(); });
+    showActive(window);
+
+    save->setFocus(Qt::TabFocusReason);
+    pressEnter(save);
+    EXPECT_EQ(saved, 1);
+
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(1);
+    pressEnter(list);
+    EXPECT_EQ(picked, QStringList{"194C"});
+
+    // a list without a current row picks nothing
+    list->setCurrentRow(-1);
+    list->setCurrentIndex(QModelIndex());
+    pressEnter(list);
+    EXPECT_EQ(picked, QStringList{"194C"});
+}
+
+TEST(Keys, EnterIsNotPressedTwice) {
+    // a dialog's button presses itself on Enter
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QLineEdit(&dialog);
+    auto* ok = new QPushButton("Ok", &dialog);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    showActive(dialog);
+    ok->setFocus(Qt::TabFocusReason);
+    pressEnter(ok);
+    EXPECT_EQ(clicks, 1);
+
+    // a window that takes Enter on its own button keeps it
+    QWidget window;
+    auto* own = new QPushButton("Find", &window);
+    (new QVBoxLayout(&window))->addWidget(own);
+    int found = 0, taken = 0;
+    QObject::connect(own, &QPushButton::clicked, [&] { ++found; });
+    struct Taker : QObject {
+        int* taken;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::KeyPress) return false;
+            ++*taken;
+            return true;
+        }
+    } taker;
+    taker.taken = &taken;
+    own->installEventFilter(&taker);
+    showActive(window);
+    own->setFocus(Qt::TabFocusReason);
+    pressEnter(own);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(found, 0);
+    // a box lets Enter pass, and the window has no button in focus: nothing is pressed
+    own->removeEventFilter(&taker);
+    auto* box = new QLineEdit(&window);
+    window.layout()->addWidget(box);
+    box->show();
+    box->setFocus(Qt::TabFocusReason);
+    pressEnter(box);
+    EXPECT_EQ(found, 0);
 }

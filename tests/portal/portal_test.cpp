@@ -127,7 +127,7 @@ TEST_F(Portal, AMissingPortalProgramIsTold) {
     EXPECT_FALSE(downloadCsi(CsiSite::IncomeTax, Date(2026, 1, 5), Date(2026, 3, 7), recorder()));
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0], "main.exe is not in the application folder " + app() +
-                           ", so the portal cannot be reached from here.");
+                           ", so it cannot be started.");
     EXPECT_TRUE(launcher.calls.empty());
     // an empty income-tax password still starts it, with an empty password
     test::writeText(root + "MAIN.EXE", "");

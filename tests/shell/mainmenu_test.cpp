@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QEnterEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -282,3 +285,85 @@ TEST_F(MainMenu, InstallingAgainReplacesWhateverBarWasShown) {
     installMainMenu(&w);
     EXPECT_EQ(w.menuBar()->actions().size(), qsizetype(kPads.size()));
 }
+
+namespace {
+
+const MenuItem* itemAt(const std::vector<MenuItem>& items, const std::vector<std::string>& path) {
+    const std::vector<MenuItem>* level = &items;
+    const MenuItem* found = nullptr;
+    for (const std::string& step : path) {
+        found = nullptr;
+        for (const MenuItem& it : *level)
+            if (it.prompt == step) found = &it;
+        if (!found) return nullptr;
+        level = &found->items;
+    }
+    return found;
+}
+
+TEST_F(MainMenu, AGreyedBarSaysWhy) {
+    registerOpener("ereturn26q", [] {});
+    const struct {
+        std::vector<std::string> path;
+        MenuState state;
+        const char* why;
+    } cases[] = {
+        {{"Report", "E Return", "Form 26Q"}, {"ADMIN", "ABC12", "2026-27", false}, ""},
+        {{"Report"}, {"ADMIN", "", "2026-27", false}, "Open a company first: Company > Open."},
+        {{"Company"}, {"", "", "2026-27", false}, "Sign in first."},
+        {{"Download CSI File", "CSI - NSDL Site"}, {"ADMIN", "ABC12", "2025-26", false},
+         "The NSDL site gives no CSI file for 2025-26: download it through CSI - Income Tax Site."},
+        {{"Download CSI File", "CSI - Income Tax Site"}, {"ADMIN", "ABC12", "2026-27", false},
+         "CSI - Income Tax Site works through the portal program, which is not on this system."},
+        {{"Report", "Unadjusted Deposits"}, {"ADMIN", "ABC12", "2026-27", false},
+         "Unadjusted Deposits is not part of this version of the program."},
+    };
+    for (const auto& c : cases) {
+        const MenuItem* item = itemAt(mainMenuPads(), c.path);
+        ASSERT_NE(item, nullptr) << c.path.back();
+        EXPECT_EQ(greyedReason(*item, c.state), c.why) << c.path.back();
+    }
+}
+
+TEST_F(MainMenu, TheStandardBarEditsTheBoxLeftForItAndLeadsBackToTheMainMenu) {
+    QMainWindow main;
+    installStandardMenu(&main);
+    main.show();
+    QWidget form;
+    auto* box = new QLineEdit(&form);
+    (new QVBoxLayout(&form))->addWidget(box);
+    box->setText(QString::fromUtf8("Jos\u00e9 Fernandes"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    box->setFocus(Qt::OtherFocusReason);
+    box->deselect();
+    QCoreApplication::processEvents();
+    // the menu bar takes the focus to the main window
+    QApplication::setActiveWindow(&main);
+    main.setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QMenu* edit = popupOf(main.menuBar(), "&Edit");
+    ASSERT_NE(edit, nullptr);
+    QAction* all = barOf(edit, "Select &All");
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    EXPECT_EQ(box->selectedText(), QString::fromUtf8("Jos\u00e9 Fernandes"));
+    barOf(edit, "Cu&t")->trigger();
+    EXPECT_EQ(box->text(), "");
+    barOf(edit, "&Undo")->trigger();
+    EXPECT_EQ(box->text(), QString::fromUtf8("Jos\u00e9 Fernandes"));
+
+    QMenu* file = popupOf(main.menuBar(), "&File");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(mainMenuShown(&main));
+    barOf(file, "&Main Menu")->trigger();
+    EXPECT_TRUE(mainMenuShown(&main));
+    EXPECT_EQ(main.menuBar()->actions().size(), qsizetype(kPads.size()));
+    // the windows go without the focus on them
+    box->clearFocus();
+    main.clearFocus();
+    form.hide();
+    main.hide();
+}
+
+}  // namespace

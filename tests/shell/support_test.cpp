@@ -203,7 +203,7 @@ TEST_F(Support, AboutBoxIsClosedByItsOpenerWhenTheTimeIsOver) {
 TEST_F(Support, RemoteSupportStartsTheProgramDirectly) {
     writeFile(app + "Support/AnyDesk.EXE", "");
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_TRUE(startRemoteSupport());
+    EXPECT_TRUE(startRemoteSupport(ui::boxes()));
     ASSERT_EQ(launcher.calls.size(), 1u);
     const auto& c = launcher.calls.front();
     EXPECT_EQ(c.kind, launch::RecordingLauncher::Kind::Start);
@@ -213,11 +213,13 @@ TEST_F(Support, RemoteSupportStartsTheProgramDirectly) {
     EXPECT_TRUE(boxes.records().empty());
 }
 
-TEST_F(Support, MissingRemoteSupportIsNotReported) {
+TEST_F(Support, MissingRemoteSupportIsTold) {
     ui::ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(startRemoteSupport());
+    EXPECT_FALSE(startRemoteSupport(ui::boxes()));
     EXPECT_TRUE(launcher.calls.empty());
-    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QString::fromStdString("SUPPORT\\anydesk.exe is not in the application folder " + app +
+                                                 ", so it cannot be started.")});
 }
 
 TEST_F(Support, ToolbarButtons) {
@@ -314,11 +316,16 @@ TEST_F(Support, MakersPageWindow) {
     EXPECT_EQ(globals().owebform.data(), w);
     EXPECT_EQ(w->objectName(), "halvweb");
     EXPECT_EQ(w->windowTitle(), "The Maker");
-    EXPECT_EQ(w->size(), QSize(1280, 768));
+    // 1280 by 768 where the screen has room, else as much as it has (this one is narrower)
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(screen.width(), 1280);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_LT(w->width(), screen.width());
+    EXPECT_LE(w->height(), 768);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(addresses, (std::vector<std::string>{"https://maker.example/"}));
-    EXPECT_EQ(w->findChild<QLabel*>("page")->size(), QSize(1280, 768));
+    EXPECT_EQ(w->findChild<QLabel*>("page")->size(), w->size());
 }
 
 TEST_F(Support, OneWindowHeldByOwebform) {

@@ -94,7 +94,7 @@ TEST_F(ConsolidatedTest, OneStatementOverTheTickedCompaniesFieldByField) {
     ASSERT_EQ(bh.size(), 71u);
     EXPECT_EQ(bh[3], "5") << "three challans and two nil challans";
     EXPECT_EQ(bh[4], "26Q");
-    EXPECT_EQ(bh[18], "SOCI\xC9T\xC9 G\xC9N\xC9RALE TRADERS") << "the open company's name, in Windows-1252";
+    EXPECT_EQ(bh[18], "SOCIETE GENERALE TRADERS") << "the open company's name, its accents by their base letters";
     EXPECT_EQ(bh[46], "1000003499.00");
     EXPECT_EQ(bh[67], "");
 
@@ -122,13 +122,13 @@ TEST_F(ConsolidatedTest, OneStatementOverTheTickedCompaniesFieldByField) {
                             {23, "02072025"}, {24, "02072025"}, {26, "10.0000"}, {30, "C"}, {33, "94A"}}));
     EXPECT_EQ(lines[4][3], "2");
     EXPECT_EQ(lines[5][3], "2");
-    EXPECT_EQ(lines[5][12], "JRGEN  SHNE");
+    EXPECT_EQ(lines[5][12], "JURGEN  SOHNE");
     EXPECT_EQ(lines[6], nilCd({{1, "7"}, {4, "3"}, {5, "2"}})) << "the 194C rows without tax";
     EXPECT_EQ(lines[7], dd({{1, "8"}, {4, "3"}, {5, "1"}, {8, "2"}, {10, "PANNOTAVBL"}, {12, "00000000J2"},
                             {13, "KIRAN"}, {14, "0.00"}, {17, "0.00"}, {19, "0.00"}, {22, "6000.00"},
                             {23, "04082025"}, {26, "0.0000"}, {30, "T"}, {33, "94C"}}))
         << "in document-number order: Z1 before Z9";
-    EXPECT_EQ(lines[8][12], "JRGEN  SHNE");
+    EXPECT_EQ(lines[8][12], "JURGEN  SOHNE");
     EXPECT_EQ(lines[9], nilCd({{1, "10"}, {4, "4"}, {5, "1"}, {21, "193"}}));
     EXPECT_EQ(lines[10][29], "B");
     EXPECT_EQ(lines[10][27], "N");

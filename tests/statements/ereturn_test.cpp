@@ -1,5 +1,6 @@
 // The road a user takes: payments, challans and their adjustment entered through the
 // ledger, then Report > E Return > Form 26Q through its parameter window.
+#include <algorithm>
 #include "statement_fixture.h"
 
 #include <QComboBox>
@@ -160,12 +161,14 @@ TEST_F(EReturnRoad, AccentedNamesAndATenDigitChallanThroughTheWindows) {
     const std::string bytes = readFile(statementPath(2));
     const auto lines = linesOf(bytes);
     ASSERT_EQ(lines.size(), 4u) << answers.texts().join(" | ").toStdString();
-    EXPECT_EQ(lines[1][18], "GR\xDCN CO");
-    EXPECT_EQ(lines[1][20], "Caf\xE9 Lane");
-    EXPECT_EQ(lines[1][32], "Jos\xE9 Fern\xE1ndez");
+    // the file is ASCII: accented letters by their base letters
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    EXPECT_EQ(lines[1][18], "GRUN CO");
+    EXPECT_EQ(lines[1][20], "Cafe Lane");
+    EXPECT_EQ(lines[1][32], "Jose Fernandez");
     EXPECT_EQ(lines[1][46], "3000000000.00");
     for (int f : {22, 27, 29, 30, 33}) EXPECT_EQ(lines[2][size_t(f - 1)], "3000000000.00") << "CD " << f;
-    EXPECT_EQ(lines[3][12], "MLLER TRADERS") << "the name form keeps A to Z, digits and blanks";
+    EXPECT_EQ(lines[3][12], "MULLER TRADERS") << "the name form keeps A to Z, digits and blanks, an accented letter as its base letter";
     EXPECT_EQ(lines[3][16], "3000000000.00");
     EXPECT_EQ(lines[3][18], "3000000000.00");
     EXPECT_EQ(lines[3][21], "9999999999.00");
@@ -213,7 +216,7 @@ TEST_F(EReturnRoad, PaymentToANonResidentBecomesTheForm27QAndItsFilesShowInTheVi
     const auto lines = linesOf(readFile(path));
     ASSERT_EQ(lines.size(), 4u) << answers.texts().join(" | ").toStdString();
     EXPECT_EQ(lines[1][4], "27Q");
-    EXPECT_EQ(lines[3][12], "ANA LPEZ");
+    EXPECT_EQ(lines[3][12], "ANA LOPEZ");
     EXPECT_EQ(lines[3][18], "10000.00");
     EXPECT_EQ(lines[3][34], "B") << "the treaty rate";
     EXPECT_EQ(lines[3][35], "49");

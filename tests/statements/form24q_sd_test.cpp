@@ -104,8 +104,8 @@ TEST(Form24QSalaryDetail, RentLandlordsAndTheDeductionCap) {
     };
     const Case cases[] = {
         {"rent of exactly the limit", 100000, 0, {{39, "N"}, {40, "0"}, {41, ""}, {42, ""}, {21, "0"}}, 0},
-        {"rent above it: every slot as stored, complete ones counted", 100001, 0,
-         {{39, "Y"}, {40, "1"}, {41, "ABCPL1234K"}, {42, "Ren\xE9 Lal"}, {43, ""}, {44, "Kiran Rao"}}, 0},
+        {"rent above it: every slot as stored (accents by their base letters), complete ones counted", 100001, 0,
+         {{39, "Y"}, {40, "1"}, {41, "ABCPL1234K"}, {42, "Rene Lal"}, {43, ""}, {44, "Kiran Rao"}}, 0},
         // the gross total income is 470000 + 10000
         {"deductions above the gross total income", 0, 600000, {{22, "480000.00"}, {23, "0.00"}, {21, "1"}}, 1},
     };

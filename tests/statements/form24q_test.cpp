@@ -208,6 +208,11 @@ TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
     quarterOne();
     ui::ScriptedMessageBoxes boxes;
     ASSERT_EQ(writeForm24Q(1, "123456789012345", ui::boxes()), Form24QOutcome::Written);
+    // E02's tax of April (100) and June (100) and the part of May not linked (1144 less 572)
+    EXPECT_TRUE(boxes.texts().contains("3 deductions of this quarter with tax 772.00 not linked to a challan are not "
+                                       "in the statement. Link the tax to its challan through Adjustment and write "
+                                       "the statement again."))
+        << boxes.texts().join(" | ").toStdString();
 
     const std::string bytes = readFile(path24(1));
     EXPECT_EQ(readFile(companyDir() + "RETURN/26_24_Q1.txt"), bytes) << "the year copy";
@@ -238,7 +243,7 @@ TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
                                       {33, "1000.00"}, {34, "9999998999.00"}, {35, "0.00"}, {37, "N"},
                                       {39, "0.00"}, {40, "200"}}));
     EXPECT_EQ(lines[3], expected(53, {{1, "4"}, {2, "DD"}, {3, "1"}, {4, "1"}, {5, "1"}, {6, "O"}, {7, "2"},
-                                      {10, "AAAPM1234C"}, {13, "JOS MLLER"}, {14, "900.00"}, {15, "60.00"},
+                                      {10, "AAAPM1234C"}, {13, "JOSE MULLER"}, {14, "900.00"}, {15, "60.00"},
                                       {16, "40.00"}, {17, "1000.00"}, {19, "1000.00"}, {22, "50000.00"},
                                       {23, "30042025"}, {24, "30042025"}, {25, "07052025"}, {33, "92B"}}));
     EXPECT_EQ(lines[4], expected(40, {{1, "5"}, {2, "CD"}, {3, "1"}, {4, "2"}, {5, "5"}, {6, "N"}, {12, "00124"},
@@ -251,7 +256,7 @@ TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
     EXPECT_EQ(lines[5][22], "31052025") << "the May payment date for the May link";
     // half of 1001, 101 and 42 is 501 + 51 + 21 = 573 against 572 deducted: the tax part gives way
     EXPECT_EQ(lines[6], expected(53, {{1, "7"}, {2, "DD"}, {3, "1"}, {4, "2"}, {5, "2"}, {6, "O"}, {7, "3"},
-                                      {10, "AAACN1234D"}, {13, "ZO NEZ"}, {14, "500.00"}, {15, "51.00"},
+                                      {10, "AAACN1234D"}, {13, "ZOE NUNEZ"}, {14, "500.00"}, {15, "51.00"},
                                       {16, "21.00"}, {17, "572.00"}, {19, "572.00"}, {22, "40000.00"},
                                       {23, "31052025"}, {24, "31052025"}, {25, "07062025"}, {30, "C"},
                                       {33, "92B"}}));
@@ -264,7 +269,7 @@ TEST_F(Form24QTest, QuarterWithFullAndPartialLinksFieldByField) {
     };
     // month by month: E03 in April, nothing in May, E01 and E03 in June; never E04 without PAN
     EXPECT_EQ(lines[7], nil(8, 3, "4", "ABCPR1111K", "RAVI IYER", "20000.00", "30042025"));
-    EXPECT_EQ(lines[8], nil(9, 4, "2", "AAAPM1234C", "JOS MLLER", "50000.00", "30062025"));
+    EXPECT_EQ(lines[8], nil(9, 4, "2", "AAAPM1234C", "JOSE MULLER", "50000.00", "30062025"));
     EXPECT_EQ(lines[9], nil(10, 5, "4", "ABCPR1111K", "RAVI IYER", "20000.00", "30062025"));
 
     const QStringList texts = boxes.texts();
@@ -310,16 +315,16 @@ TEST_F(Form24QTest, FourthQuarterCarriesTheSalaryDetailFieldByField) {
 
     EXPECT_EQ(lines[5],
               expected(87, {{1, "6"},           {2, "SD"},           {3, "1"},           {4, "1"},
-                            {5, "A"},           {7, "AAAPM1234C"},   {9, "JOS MLLER"},   {10, "G"},
+                            {5, "A"},           {7, "AAAPM1234C"},   {9, "JOSE MULLER"},   {10, "G"},
                             {11, "01042025"},   {12, "31032026"},    {13, "1130000.00"}, {15, "2"},
                             {16, "52500.00"},   {17, "897500.00"},   {18, "-150000.00"}, {19, "767500.00"},
                             {21, "5"},          {22, "192000.00"},   {23, "575500.00"},  {24, "80000.00"},
                             {25, "0.00"},       {26, "3200.00"},     {27, "0.00"},       {28, "83200.00"},
                             {29, "8700.00"},    {30, "74500.00"},    {31, "150000.00"},  {34, "1030000.00"},
                             {35, "100000.00"},  {36, "3000.00"},     {37, "5000.00"},    {38, "N"},
-                            {39, "Y"},          {40, "1"},           {41, "ABCPL1234K"}, {42, "Ren\xE9 Lal"},
+                            {39, "Y"},          {40, "1"},           {41, "ABCPL1234K"}, {42, "Rene Lal"},
                             {44, "Kiran Rao"},  {49, "Y"},           {50, "1"},          {51, "AAACH1234B"},
-                            {52, "Housing Bank of P\xFCne"},         {59, "N"},          {67, "1020000.00"},
+                            {52, "Housing Bank of Pune"},         {59, "N"},          {67, "1020000.00"},
                             {68, "7000.00"},    {69, "3000.00"},     {70, "5000.00"},    {71, "0.00"},
                             {72, "0.00"},       {73, "0.00"},        {74, "80000.00"},   {75, "5000.00"},
                             {76, "90000.00"},   {77, "20000.00"},    {78, "0.00"},       {79, "Y"},
@@ -340,7 +345,7 @@ TEST_F(Form24QTest, FourthQuarterCarriesTheSalaryDetailFieldByField) {
     // no HRA, only 80CCD(2)
     EXPECT_EQ(lines[13],
               expected(87, {{1, "14"},          {2, "SD"},           {3, "1"},           {4, "2"},
-                            {5, "A"},           {7, "AAACN1234D"},   {9, "ZO NEZ"},      {10, "S"},
+                            {5, "A"},           {7, "AAACN1234D"},   {9, "ZOE NUNEZ"},      {10, "S"},
                             {11, "01042025"},   {12, "31032026"},    {13, "1010000.00"}, {15, "1"},
                             {16, "75000.00"},   {17, "915000.00"},   {18, "0.00"},       {19, "915000.00"},
                             {21, "1"},          {22, "50000.00"},    {23, "865000.00"},  {24, "41500.00"},

@@ -1,5 +1,6 @@
 #include "statement_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fixtures/qtapp.h"
@@ -388,6 +389,50 @@ TEST(QuarterRange, MonthsAndDaysOfEachQuarter) {
         EXPECT_EQ(q.monthTo, c.monthTo);
     }
     EXPECT_LE(statements::quarterRange(1, "2026-27").monthFrom, 0) << "quarter 1 takes every month below 4";
+}
+
+}  // namespace
+}  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+// Deductions of the quarter not linked to a challan are in no statement: after the
+// run the user is told how many and their tax. The names are written in ASCII while
+// the tables keep them as typed.
+TEST_F(Form26QTest, UnlinkedTaxIsToldAndAccentedNamesAreWrittenInAscii) {
+    setCompany({{"cname", "B\xC4" "ckerei M\xFC" "ller"}});
+    challan("D1", "194C", 4, dbf::Date(2025, 7, 10), 100);
+    deduction({"194C", "P1", "A1", dbf::Date(2025, 7, 1), 1000, 100});
+    link("D1", "194C", "P1", 100);
+    deductee("A1", "Jos\xE9 Fernandes", "AAACB1234C", 2);
+    // not linked: one wholly, one in part (tax 3000, 1000 linked); one of another quarter
+    deduction({"194J", "P2", "A1", dbf::Date(2025, 8, 5), 240000, 24000, "10"});
+    deduction({"194C", "P3", "A1", dbf::Date(2025, 9, 30), 150000, 3000});
+    link("D1", "194C", "P3", 1000);
+    deduction({"194C", "P4", "A1", dbf::Date(2025, 10, 1), 50000, 1000});
+    ui::ScriptedMessageBoxes boxes;
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
+    EXPECT_TRUE(boxes.texts().contains(
+        "2 deductions of this quarter with tax 26000.00 not linked to a challan are not in the statement. Link the "
+        "tax to its challan through Adjustment and write the statement again."))
+        << boxes.texts().join(" | ").toStdString();
+
+    const std::string bytes = readFile(statementPath(2));
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    const auto lines = linesOf(bytes);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1][18], "BACKEREI MULLER");
+    EXPECT_EQ(lines[3][12], "JOSE FERNANDES");
+    dbf::Table masters = dbf::Table::open(companyDir() + "ot_mast");
+    EXPECT_EQ(company::kit::trim(masters.record(masters.rows().front()).text("name")), "Jos\xE9 Fernandes");
+
+    // all linked: nothing more is said
+    link("D1", "194J", "P2", 24000);
+    link("D1", "194C", "P3", 2000);
+    ui::ScriptedMessageBoxes again;
+    ASSERT_EQ(writeForm26Q(2, kNoReceipt, ui::boxes()), Form26QOutcome::Written);
+    for (const QString& t : again.texts()) EXPECT_FALSE(t.contains("not linked to a challan")) << t.toStdString();
 }
 
 }  // namespace

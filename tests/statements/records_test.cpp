@@ -720,3 +720,37 @@ TEST(StatementFile, RefusesAmountsTooWideAndKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace tav::statements
+
+namespace tav::statements {
+namespace {
+
+// Statement files are ASCII: each accented letter by its base letter or letters,
+// anything else outside printable ASCII dropped; names keep only A-Z, digits, blanks.
+TEST(AsciiText, AccentedLettersBecomeTheirBaseLetters) {
+    const struct {
+        const char* stored;   // Windows-1252, as the tables hold it
+        const char* cleaned;
+        const char* name;
+    } cases[] = {
+        {"Jos\xE9 Fernandes", "Jose Fernandes", "JOSE FERNANDES"},
+        {"B\xC4" "CKEREI M\xDC" "LLER", "BACKEREI MULLER", "BACKEREI MULLER"},
+        {"\xC9" "COLE \xC9L\xC8VE", "ECOLE ELEVE", "ECOLE ELEVE"},
+        {"Stra\xDF" "e 5", "Strasse 5", "STRASSE 5"},
+        {"\xC6" "THELRED \xE6", "AETHELRED ae", "AETHELRED AE"},
+        {"S\xF8ren \xD8stergaard", "Soren Ostergaard", "SOREN OSTERGAARD"},
+        {"Nu\xF1" "ez \xDE" "or", "Nunez THor", "NUNEZ THOR"},
+        {"\x8A" "koda \x9C" "uvre \x9F", "Skoda oeuvre Y", "SKODA OEUVRE Y"},
+        // typed as a letter the code page lacks (the table holds "?"), a sign, a byte of no letter
+        {"?ukasz \xD7 2\x81\xA9", "?ukasz  2", "UKASZ  2"},
+        {"A^B\r\nC\tD", "ABCD", "ABCD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(clean(c.stored), c.cleaned) << c.stored;
+        EXPECT_EQ(deducteeName(c.stored), c.name) << c.stored;
+    }
+    EXPECT_EQ(text("  Caf\xE9  "), "Cafe");
+    EXPECT_EQ(ascii("x^y"), "x^y") << "the field mark is clean()'s own affair";
+}
+
+}  // namespace
+}  // namespace tav::statements

@@ -2,9 +2,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QLayout>
+#include <QMargins>
 #include <QPointer>
 #include <QStyle>
 #include <QTableView>
@@ -30,12 +36,41 @@ QRect screenArea() {
     return {};
 }
 
+// The window manager's frame around a window: the main window's when it has one,
+// else a title bar and thin borders.
+QMargins frameMargins(const QWidget* window) {
+    if (window->isVisible() && window->frameGeometry() != window->geometry()) {
+        const QRect f = window->frameGeometry(), g = window->geometry();
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    if (QMainWindow* main = shownMainWindow(); main && main != window) {
+        const QRect f = main->frameGeometry(), g = main->geometry();
+        if (f != g) return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+    }
+    return {4, 28, 4, 4};
+}
+
+// A window larger than the area is made as small as its contents allow, frame
+// included, also one of a fixed size.
+void fitInto(QWidget* window, const QRect& area) {
+    const QSize room = area.marginsRemoved(frameMargins(window)).size();
+    const QSize now = window->size();
+    if (room.isEmpty() || (now.width() <= room.width() && now.height() <= room.height())) return;
+    const QSize fitted = now.boundedTo(room).expandedTo(window->minimumSizeHint());
+    if (window->minimumSize() == window->maximumSize()) window->setFixedSize(fitted);
+    else {
+        window->setMinimumSize(window->minimumSize().boundedTo(fitted));
+        window->resize(fitted);
+    }
+}
+
 void centreIn(QWidget* window, const QRect& area) {
     // the size the window will have when shown: its layout's, at the least
     if (QLayout* layout = window->layout()) layout->activate();
     if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
     else window->resize(window->size().expandedTo(window->minimumSizeHint()));
     if (area.isEmpty()) return;
+    fitInto(window, area);
     // move() places the frame; before the first show the frame is the client area
     QRect placed = window->frameGeometry();
     placed.moveCenter(area.center());
@@ -44,37 +79,142 @@ void centreIn(QWidget* window, const QRect& area) {
     window->move(placed.topLeft());
 }
 
-const char kKeepAboveName[] = "tav_keep_above";
+// The window the user worked in last: the owner of a window shown while no window
+// of the program is active (a form opened after a message box went, say).
+QPointer<QWidget>& lastActive() {
+    static QPointer<QWidget> w;
+    return w;
+}
 
-// A form stands above the main window, so that a click on the menu bar does not
-// bury it: the window manager is told so each time the form is shown (the toolkit
-// settles a window's owner as it shows it).
-class KeepAbove : public QObject {
-public:
-    KeepAbove(QWidget* window, QWidget* main) : QObject(window), window_(window), main_(main) {
-        setObjectName(kKeepAboveName);
-        window->installEventFilter(this);
+bool ownable(const QWidget* w) {
+    if (!w->isWindow() || qobject_cast<const QMainWindow*>(w)) return false;
+    switch (w->windowType()) {
+        case Qt::Popup: case Qt::ToolTip: case Qt::SplashScreen: case Qt::Desktop: case Qt::SubWindow:
+            return false;
+        default:
+            return true;
     }
+}
+
+// True when `candidate` is `window` or stands, through its owners, below it.
+bool ownedBy(QWindow* candidate, QWindow* window) {
+    for (QWindow* w = candidate; w; w = w->transientParent())
+        if (w == window) return true;
+    return false;
+}
+
+QWidget* visibleWindow(QWidget* w) {
+    if (!w) return nullptr;
+    w = w->window();
+    return w->isVisible() && w->windowHandle() ? w : nullptr;
+}
+
+// Who owns a window being shown: the window the user is working in (which opened
+// it), else the one worked in last, else the main window.
+QWindow* ownerFor(QWidget* window) {
+    QWindow* own = window->windowHandle();
+    for (QWidget* candidate : {QApplication::activeWindow(), lastActive().data(),
+                               static_cast<QWidget*>(shownMainWindow())}) {
+        QWidget* w = visibleWindow(candidate);
+        if (!w || w == window || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) continue;
+        if (ownedBy(w->windowHandle(), own)) continue;   // never an owner of its owner
+        return w->windowHandle();
+    }
+    return nullptr;
+}
+
+bool isEnterKey(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
+}
+
+// Enter that the focused widget let pass (it reaches the widget's parent next):
+// a button is pressed, a list picks its current row as a double click does. A
+// window that handles Enter on its own widget keeps the key, as does a button of a
+// dialog that presses itself.
+bool enterLeftByFocus(QObject* receiver, QKeyEvent* key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == receiver || focus->parentWidget() != receiver || !isEnterKey(key)) return false;
+    if (!focus->isEnabled() || !focus->isVisible()) return false;
+    if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) {
+        static_cast<QAbstractButton*>(focus)->click();
+        return true;
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(focus)) {
+        const QModelIndex current = view->currentIndex();
+        if (!current.isValid()) return false;
+        emit view->doubleClicked(current);
+        return true;
+    }
+    return false;
+}
+
+// Every window of the program is owned (transient) by the window that opened it, so
+// that the window manager keeps it above its owner; a window whose owner goes is
+// handed to its owner's owner. Keys every window shares are settled here too.
+class WindowKeeper : public QObject {
+public:
+    explicit WindowKeeper(QObject* app) : QObject(app) { setObjectName(QStringLiteral("tav_window_keeper")); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* ev) override {
-        if (watched == window_ && ev->type() == QEvent::Show && main_) {
-            QWindow* handle = window_->windowHandle();
-            if (handle && !handle->transientParent()) handle->setTransientParent(main_->windowHandle());
+        switch (ev->type()) {
+            case QEvent::Show:
+                if (auto* w = qobject_cast<QWidget*>(watched); w && ownable(w)) own(w);
+                break;
+            case QEvent::Hide:
+                // a window the user minimises keeps what it owns
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && !ev->spontaneous()) handOver(w);
+                break;
+            case QEvent::WindowActivate:
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && w->windowType() != Qt::Popup)
+                    lastActive() = w;
+                break;
+            case QEvent::KeyPress:
+                return enterLeftByFocus(watched, static_cast<QKeyEvent*>(ev));
+            default:
+                break;
         }
         return false;
     }
 
 private:
-    QWidget* window_;
-    QPointer<QWidget> main_;
+    static void own(QWidget* w) {
+        // the toolkit makes the native window before the show event, and maps it after
+        QWindow* handle = w->windowHandle();
+        if (!handle) return;
+        if (!handle->transientParent())
+            if (QWindow* owner = ownerFor(w)) handle->setTransientParent(owner);
+        // the X11 platform tells the window manager the owner of secondary windows only
+        // (dialogs, tools): an owned plain window becomes one before it is mapped
+        if (handle->transientParent() && handle->type() == Qt::Window)
+            handle->setFlags((handle->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    static void handOver(QWidget* gone) {
+        QWindow* handle = gone->windowHandle();
+        if (!handle) return;
+        QWindow* next = handle->transientParent();
+        while (next && !next->isVisible()) next = next->transientParent();
+        if (!next)
+            if (QMainWindow* main = shownMainWindow(); main && main != gone) next = main->windowHandle();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            QWindow* h = top->windowHandle();
+            if (top != gone && h && h->transientParent() == handle) h->setTransientParent(next);
+        }
+    }
 };
 
-void keepAbove(QWidget* window, QWidget* main) {
-    if (!window->findChild<QObject*>(kKeepAboveName, Qt::FindDirectChildrenOnly)) new KeepAbove(window, main);
+}  // namespace
+
+void keepWindowsOwned() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app)) return;
+    if (app->findChild<QObject*>(QStringLiteral("tav_window_keeper"), Qt::FindDirectChildrenOnly)) return;
+    app->installEventFilter(new WindowKeeper(app));
 }
 
-}  // namespace
+// every program and test that makes the application gets it, without a call of its own
+Q_COREAPP_STARTUP_FUNCTION(keepWindowsOwned)
 
 QRect workArea() {
     if (QMainWindow* main = shownMainWindow()) {
@@ -89,8 +229,7 @@ QRect workArea() {
 void centreOnScreen(QWidget* window) { centreIn(window, screenArea()); }
 
 void centreInWorkArea(QWidget* window) {
-    if (QMainWindow* main = shownMainWindow(); main && main != window && !window->parentWidget())
-        keepAbove(window, main);
+    keepWindowsOwned();
     centreIn(window, workArea());
 }
 
@@ -109,6 +248,20 @@ void widenToContents(QAbstractItemView* view) {
     }
     width += 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) + 4;
     view->setMinimumWidth(std::max(view->minimumWidth(), width));
+}
+
+namespace {
+FileChooser& fileChooser() {
+    static FileChooser chooser;
+    return chooser;
+}
+}  // namespace
+
+void setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
+
+QString chooseFile(const QString& caption, const QString& folder, const QString& filter) {
+    if (fileChooser()) return fileChooser()(caption, folder, filter);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
 void bringToFront(QWidget* window) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 
 class QAbstractItemView;
 
@@ -31,12 +32,21 @@ QRect workArea();
 // screen's free area.
 void centreOnScreen(QWidget* window);
 // Puts a window (at its size hint when it has no size yet) in the middle of the
-// work area; a window larger than the area keeps its title bar inside it. A
-// window without a parent is kept above the main window.
+// work area; a window larger than the area keeps its title bar inside it.
 void centreInWorkArea(QWidget* window);
 // Makes a list at least as wide as its rows' texts (every column whole, with
 // room for the vertical scroll bar), so that no description is cut.
 void widenToContents(QAbstractItemView* view);
+// Every window shown from now on is owned by (transient for) the window that
+// opened it, so it stays above that window; Enter on a focused button presses it,
+// and on a list picks its current row as a double click does. Made once for the
+// application when it starts; calling it again does nothing.
+void keepWindowsOwned();
+// Asks the user for an existing file, starting in `folder`; empty when none was
+// chosen. Tests put their own answer in its place (nullptr: the real dialog).
+QString chooseFile(const QString& caption, const QString& folder, const QString& filter);
+using FileChooser = std::function<QString(const QString& caption, const QString& folder, const QString& filter)>;
+void setFileChooser(FileChooser chooser);
 // Shows a window and brings it in front of the others.
 void bringToFront(QWidget* window);
 
