@@ -21,6 +21,7 @@
 #include "ledger/unadjust_form.h"
 #include "masters/employee.h"
 #include "masters/otmast.h"
+#include "registers/paper_form.h"
 #include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
 #include "salarysheets/openers.h"
@@ -75,6 +76,8 @@ void registerOpeners() {
     // the statements' result viewer and the consolidated Form 26Q
     statements::registerViewerOpeners();
     statements::registerConsolidatedOpeners();
+    // the paper returns
+    registers::registerPaperOpeners();
 }
 
 }  // namespace tav
