@@ -226,7 +226,9 @@ public:
                     Line row = deducteeRow(++serial, d, m);
                     row.at(90, section)
                         .amount(131, 140, d.number("adj_amt"))
-                        .at(169, std::string(section) == "194C" ? "T" : "B");
+                        .rate(155, 160, d.number("total_rat"), 3)
+                        .at(169, std::string(section) == "194C" ? "T" : "B")
+                        .cell(175, 185, fitted(m.cert, 10));
                     out_.line(row);
                     run.amount += d.number("amount");
                 }
