@@ -64,6 +64,8 @@ public:
     void foot();
     // Begins a new sheet: a form feed before the next line.
     void eject() { bytes_ += '\f'; }
+    // Room for about `lines` lines of a wide form.
+    void reserve(size_t lines) { bytes_.reserve(lines * 192); }
 
     int page() const { return pg_; }
     const std::string& bytes() const { return bytes_; }

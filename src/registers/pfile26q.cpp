@@ -1,5 +1,7 @@
 #include "registers/pfile26q.h"
 
+#include <map>
+
 #include "company/tablekit.h"
 #include "registers/paperform.h"
 #include "shell/wpstc_format.h"
@@ -124,32 +126,45 @@ void annexureTotal(PaperText& out, const Running& r) {
 // The master's fields a row prints; all empty without a master.
 struct MasterFields {
     bool found = false;
-    std::string name, pan, cert;
+    std::string_view name, pan, cert;
     int64_t status = 0, rateType = 0;
 };
-MasterFields masterOf(Sources& src, const std::string& ocode) {
+// Field positions of a table, found once for all its rows.
+struct MasterIndex {
+    int name = -1, pan = -1, cert = -1, status = -1, rateType = -1;
+};
+MasterFields masterOf(Sources& src, std::string_view ocode, MasterIndex& ix) {
     MasterFields m;
     if (const auto v = src.master(kit::trim(ocode))) {
+        if (ix.name < 0) ix = {v->index("name"), v->index("panno"), v->index("cert_no"), v->index("status"),
+                               v->index("tds_r_at")};
         m.found = true;
-        m.name = v->text("name");
-        m.pan = v->text("panno");
-        m.cert = v->text("cert_no");
-        m.status = v->number("status").toInt();
-        m.rateType = v->number("tds_r_at").toInt();
+        m.name = v->text(ix.name);
+        m.pan = v->text(ix.pan);
+        m.cert = v->text(ix.cert);
+        m.status = v->number(ix.status).toInt();
+        m.rateType = v->number(ix.rateType).toInt();
     }
     return m;
 }
 
-Line deducteeRow(int serial, const dbf::RecordView& d, const MasterFields& m) {
+struct DeductionIndex {
+    int ocode, date, amount, totalTds, totalRat, adj;
+    explicit DeductionIndex(const dbf::Table& t)
+        : ocode(t.fieldIndex("ocode")), date(t.fieldIndex("date")), amount(t.fieldIndex("amount")),
+          totalTds(t.fieldIndex("total_tds")), totalRat(t.fieldIndex("total_rat")), adj(t.fieldIndex("adj_amt")) {}
+};
+
+Line deducteeRow(int serial, const dbf::RecordView& d, const DeductionIndex& x, const MasterFields& m) {
     Line l = rowBars();
     l.plain(4, 7, Decimal(int64_t(serial)))
-        .cell(9, 24, d.text("ocode"))
+        .cell(9, 24, d.text(x.ocode))
         .at(29, m.found && m.status == 1 ? "02" : "01")
         .cell(35, 44, m.pan)
         .cell(46, 85, m.name)
-        .date(98, d.date("date"))
-        .amount(109, 118, d.number("amount"))
-        .amount(120, 129, d.number("total_tds"));
+        .date(98, d.date(x.date))
+        .amount(109, 118, d.number(x.amount))
+        .amount(120, 129, d.number(x.totalTds));
     return l;
 }
 
@@ -186,25 +201,32 @@ public:
 
         Running run;
         int serial = 0, onPage = 0;
+        const dbf::Table& links = src_.links();
+        const int fSection = links.fieldIndex("section"), fPdno = links.fieldIndex("pdno"),
+                  fAdj = links.fieldIndex("adj_amt");
         for (uint32_t li : src_.linksOf(index)) {
-            const dbf::RecordView link = src_.links().record(li);
-            const std::optional<std::string> section = knownSection(link.text("section"), unknown);
-            if (!section) continue;
-            const std::optional<uint32_t> found = src_.deduction(*section, kit::trim(link.text("pdno")));
+            const dbf::RecordView link = links.record(li);
+            const std::string code(link.text(fSection));
+            auto known = sections_.find(code);
+            if (known == sections_.end()) known = sections_.emplace(code, knownSection(code, unknown)).first;
+            if (!known->second) continue;
+            const std::optional<uint32_t> found = src_.deduction(*known->second, kit::trim(link.text(fPdno)));
             if (!found) continue;
-            const dbf::RecordView d = src_.section(*section)->table.record(*found);
-            const MasterFields m = masterOf(src_, d.text("ocode"));
-            const Decimal adj = link.number("adj_amt");
-            Line row = deducteeRow(++serial, d, m);
-            row.cell(90, 93, kit::trim(link.text("section")))
+            Sources::SectionTable* st = src_.section(*known->second);
+            const DeductionIndex& x = indexOf(st->table);
+            const dbf::RecordView d = st->table.record(*found);
+            const MasterFields m = masterOf(src_, d.text(x.ocode), master_);
+            const Decimal adj = link.number(fAdj);
+            Line row = deducteeRow(++serial, d, x, m);
+            row.cell(90, 93, kit::trim(code))
                 .amount(131, 140, adj)
-                .date(142, d.date("date"))
-                .rate(155, 160, d.number("total_rat"), 3)
+                .date(142, d.date(x.date))
+                .rate(155, 160, d.number(x.totalRat), 3)
                 .at(168, m.rateType == 2 ? "A" : m.rateType == 3 ? "B" : " ")
                 .cell(175, 185, fitted(m.cert, 10));
             out_.line(row);
-            run.amount += d.number("amount");
-            run.totalTds += d.number("total_tds");
+            run.amount += d.number(x.amount);
+            run.totalTds += d.number(x.totalTds);
             run.deposited += adj;
             if (++onPage == 60) {
                 annexureTotal(out_, run);
@@ -218,19 +240,20 @@ public:
             for (const char* section : {"194C", "194A", "194I", "194J", "193"}) {
                 Sources::SectionTable* st = src_.section(section);
                 if (!st) continue;
+                const DeductionIndex& x = indexOf(st->table);
                 const std::vector<uint32_t> rows = statements::zeroTaxRows(st->table, q);
                 statements::writeScratch(st->table, rows);
                 for (uint32_t r : rows) {
                     const dbf::RecordView d = st->table.record(r);
-                    const MasterFields m = masterOf(src_, d.text("ocode"));
-                    Line row = deducteeRow(++serial, d, m);
+                    const MasterFields m = masterOf(src_, d.text(x.ocode), master_);
+                    Line row = deducteeRow(++serial, d, x, m);
                     row.at(90, section)
-                        .amount(131, 140, d.number("adj_amt"))
-                        .rate(155, 160, d.number("total_rat"), 3)
+                        .amount(131, 140, d.number(x.adj))
+                        .rate(155, 160, d.number(x.totalRat), 3)
                         .at(169, std::string(section) == "194C" ? "T" : "B")
                         .cell(175, 185, fitted(m.cert, 10));
                     out_.line(row);
-                    run.amount += d.number("amount");
+                    run.amount += d.number(x.amount);
                 }
             }
         }
@@ -242,6 +265,15 @@ public:
     std::set<std::string> unknown;
 
 private:
+    const DeductionIndex& indexOf(const dbf::Table& t) {
+        auto it = indexes_.find(&t);
+        if (it == indexes_.end()) it = indexes_.emplace(&t, DeductionIndex(t)).first;
+        return it->second;
+    }
+
+    std::map<std::string, std::optional<std::string>> sections_;
+    std::map<const dbf::Table*, DeductionIndex> indexes_;
+    MasterIndex master_;
     PaperText& out_;
     const PaperContext& c_;
     Sources& src_;
@@ -305,6 +337,9 @@ PaperOutput pfile26q(const PaperContext& c) {
     numbers.reserve(list.size());
     for (const ChallanRowData& ch : list) numbers.push_back(ch.dno);
     src.readLinks(numbers);
+    size_t rows = 0;
+    for (size_t i = 0; i < list.size(); ++i) rows += src.linksOf(i).size();
+    out.reserve(rows + list.size() * 40);
     Annexures annexures(out, c, src);
     for (size_t i = 0; i < list.size(); ++i) annexures.write(list[i], i, i + 1 == list.size());
 
