@@ -23,6 +23,7 @@
 #include "masters/employee.h"
 #include "masters/otmast.h"
 #include "portal/portal_form.h"
+#include "registers/paper_form.h"
 #include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
 #include "salarysheets/openers.h"
@@ -81,6 +82,8 @@ void registerOpeners() {
     certificates::registerCertificateOpeners();
     // the portal windows, the utility downloads and the challan 281 page
     portal::registerPortalOpeners();
+    // the paper returns
+    registers::registerPaperOpeners();
 }
 
 }  // namespace tav

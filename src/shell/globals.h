@@ -56,6 +56,9 @@ struct Globals {
     std::string stm1, stm2, stm3, stm4, stm5;   // lines wrapped by setstr
     std::string ver;          // version as five characters with two decimals
     int screenHeight = 0;
+    // the period of the paper return that runs: "June 2025", its first and last day
+    std::string vper;
+    dbf::Date vsdate, vedate;
 
     // running windows that other windows and programs reach through these
     QPointer<QWidget> ded1, nrebate, ot_sources, houseprop, msalary, allowances, perquisite, pnbsal;

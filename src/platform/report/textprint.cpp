@@ -36,7 +36,7 @@ PrintOutcome printText(std::string_view text, const TextPrintOptions& options, T
                        const ui::Ask& ask) {
     if (!printer.choose()) return PrintOutcome::Cancelled;
     if (printer.orientation() != options.orientation) {
-        ask(orientationMessage(options.orientation), ui::style::Information);
+        ask(orientationMessage(options.orientation), options.messageIcon);
         return PrintOutcome::WrongOrientation;
     }
     if (!printer.begin(fixedPitchFont(options.pointSize, options.bold))) return PrintOutcome::Failed;

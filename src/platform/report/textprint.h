@@ -35,6 +35,8 @@ struct TextPrintOptions {
     Orientation orientation = Orientation::Portrait;
     double pointSize = 10;
     bool bold = false;
+    // the icon of the orientation message
+    int messageIcon = ui::style::Information;
 };
 
 // What the printing function asks of a printer. The real one is QtTextPrinter; tests
