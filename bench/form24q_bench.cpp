@@ -88,14 +88,7 @@ double readOnce(Company& c, const std::string& root) {
     const std::vector<std::string> folders = employeeFolders(root);
     uint64_t fields = 0;
     const double t = timed([&] {
-        auto read = [&](const std::string& path) {
-            if (!Table::exists(path)) return;
-            const Table t = Table::open(path);
-            const int n = t.fieldCount();
-            t.forEach([&](const dbf::RecordView& v) {
-                for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
-            });
-        };
+        auto read = [&](const std::string& path) { fields += benchgen::readEveryField(path); };
         for (const char* name : kAppRead) read(root + "/" + name);
         for (const char* name : kCompanyRead) read(root + "/" + kCode + "/" + name);
         for (const char* name : kZarelRead) read(root + "/" + kCode + "/zarel/" + name);

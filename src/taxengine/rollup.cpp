@@ -7,6 +7,7 @@
 #include "platform/dbf/table.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
+#include "taxengine/yearrecord.h"
 
 namespace tav::taxengine {
 
@@ -94,7 +95,9 @@ Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool me
     return Decimal::max(least, Decimal());
 }
 
-RollupResult setmonth(Run& run) {
+namespace {
+
+RollupResult setmonthIn(Run& run, YearRecord& y) {
     RollupResult out;
     const auto ayOpt = ayOf(run.year);
     if (!ayOpt || !hasTaxRules(*ayOpt)) {
@@ -108,8 +111,8 @@ RollupResult setmonth(Run& run) {
     bool hraOnYear = true, disabled = false;
     Regime regime = Regime::Old;
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code))) {
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee")) {
             const auto r = as.record(*row);
             out.dob = r.date("dob");
             hraOnYear = r.number("bf5").toInt() != 1;
@@ -119,8 +122,8 @@ RollupResult setmonth(Run& run) {
     }
     ServiceMonths service{1, 12};
     {
-        Table e = Table::open(run.zarelTable("empmast"));
-        if (auto row = rows::firstOf(rows::ofEmployee(e, run.year, run.code))) {
+        Table& e = y.zarel("empmast");
+        if (auto row = y.employeeRow("empmast")) {
             const auto r = e.record(*row);
             service = monthsOfService(ay, r.date("date_join"), r.date("date_leave"));
         }
@@ -132,9 +135,9 @@ RollupResult setmonth(Run& run) {
     bool a33 = true, a73 = true;
     std::string a52;
     int pfType = 0;
-    if (auto ms = rows::openIfThere(run.employeeTable("msalary"))) {
+    if (Table* ms = y.employee("msalary")) {
         std::set<int> seen;
-        for (uint32_t r : rows::ofYear(*ms, run.year)) {
+        for (uint32_t r : y.ofYear(*ms)) {
             const auto rec = ms->record(r);
             const int month = int(rec.number("eno").toInt());
             if (!seen.insert(month).second) continue;
@@ -167,8 +170,8 @@ RollupResult setmonth(Run& run) {
     // 3. the own row of the year
     Decimal allSalaries, lg2;
     bool landlordKnown = false;
-    if (auto sal = rows::openIfThere(run.employeeTable("salary"))) {
-        const auto ofYear = rows::ofYear(*sal, run.year);
+    if (Table* sal = y.employee("salary")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*sal);
         std::optional<uint32_t> own;
         for (uint32_t r : ofYear)
             if (rows::trimmed(sal->record(r).text("name")).empty()) {
@@ -177,7 +180,7 @@ RollupResult setmonth(Run& run) {
             }
         if (!own) {
             const int eno = ofYear.empty() ? 1 : int(sal->record(ofYear.back()).number("eno").toInt()) + 1;
-            own = sal->append({{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
+            own = y.append(*sal, {{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
         }
         Amounts row(sal->record(*own), *sal);
         row.at("salary") = year["salary"];
@@ -236,10 +239,10 @@ RollupResult setmonth(Run& run) {
 
     // 6. 80CCD(2), on the chapter VI-A row of the year
     const bool central = run.xcat == 1;
-    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
-        const auto rowsOf = rows::ofYear(*d, run.year);
+    if (Table* d = y.employee("ded_us80")) {
+        const auto& rowsOf = y.ofYear(*d);
         if (rowsOf.empty()) {
-            d->append({{"year", run.year}});
+            y.append(*d, {{"year", run.year}});
         } else {
             const Decimal stored = d->record(rowsOf.front()).number("a80hhe");
             out.va80hhe = stored;
@@ -252,8 +255,8 @@ RollupResult setmonth(Run& run) {
 
     // 7. the salary figures of the computation
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee"))
             as.replace(*row, {{"st_ded", stDed},
                               {"lga1", sd.oldRegime},
                               {"lga2", sd.newRegime},
@@ -263,8 +266,8 @@ RollupResult setmonth(Run& run) {
     }
 
     // 8. provident fund as an 80C item
-    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
-        const auto ofYear = rows::ofYear(*rb, run.year);
+    if (Table* rb = y.employee("rebate")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
         std::vector<uint32_t> pfRows;
         for (uint32_t r : ofYear)
             if (rb->record(r).number("type").toInt() == kProvidentFundItem) pfRows.push_back(r);
@@ -272,11 +275,11 @@ RollupResult setmonth(Run& run) {
             for (uint32_t r : pfRows) rb->replace(r, "amt_inv", pf80C);
             if (pfRows.empty()) {
                 const int no = ofYear.empty() ? 1 : int(rb->record(ofYear.back()).number("no").toInt()) + 1;
-                rb->append({{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
+                y.append(*rb, {{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
                             {"type", kProvidentFundItem}, {"nature", "Provident Fund"}, {"amt_inv", pf80C}});
             }
         } else {
-            for (uint32_t r : pfRows) rb->remove(r);
+            for (uint32_t r : pfRows) y.remove(*rb, r);
         }
     }
 
@@ -287,8 +290,8 @@ RollupResult setmonth(Run& run) {
     // 10. the 80C items qualified in their order, up to the cap
     const Decimal cap = cap80C(ay);
     Decimal invested, qualified;
-    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
-        const auto ofYear = rows::ofYear(*rb, run.year);
+    if (Table* rb = y.employee("rebate")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
         struct Item {
             Decimal type, amt, docs;
             std::string nature;
@@ -302,7 +305,7 @@ RollupResult setmonth(Run& run) {
         // rewritten in place: the kept items take the year's first rows, in order
         for (size_t i = 0; i < ofYear.size(); ++i) {
             if (i >= items.size()) {
-                rb->remove(ofYear[i]);
+                y.remove(*rb, ofYear[i]);
                 continue;
             }
             const Decimal q = Decimal::max(Decimal(), Decimal::min(items[i].amt, cap - qualified));
@@ -316,8 +319,8 @@ RollupResult setmonth(Run& run) {
 
     // 11. the combined cap of 80C, 80CCC and 80CCD(1)
     Decimal a80ccc, a80dda;
-    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
-        if (auto r = rows::firstOf(rows::ofYear(*d, run.year))) {
+    if (Table* d = y.employee("ded_us80")) {
+        if (auto r = rows::firstOf(y.ofYear(*d))) {
             a80ccc = d->record(*r).number("a80ccc");
             a80dda = d->record(*r).number("a80dda");
             if (a80dda + a80ccc >= cap) {
@@ -329,14 +332,20 @@ RollupResult setmonth(Run& run) {
     Decimal totRebate = qualified;
     if (totRebate + a80ccc + a80dda > cap) totRebate = cap - (a80ccc + a80dda);
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee"))
             as.replace(*row, {{"t_qlfy_amt", invested}, {"tot_rebate", totRebate}});
     }
 
     // 12. the landlords are asked for by the caller
     out.askForLandlords = regime == Regime::Old && out.rentAbove100000 && run.msalshow && !landlordKnown;
     return out;
+}
+
+}  // namespace
+
+RollupResult setmonth(Run& run) {
+    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y); });
 }
 
 }  // namespace tav::taxengine
