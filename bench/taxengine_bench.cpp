@@ -12,6 +12,7 @@
 // The data lie on /dev/shm when the machine has it (see company_bench.cpp).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -108,9 +109,11 @@ double recomputeOne(Company& c, const std::string& app, const std::string& code)
 
 }  // namespace
 
-int main() {
+// A smaller company may be named for a quick look: tav_bench_taxengine [employees]
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchgen::CompanyPair pair("tav_taxengine_bench", kEmployees);
+    const int employees = argc > 1 ? std::max(10, std::atoi(argv[1])) : kEmployees;
+    benchgen::CompanyPair pair("tav_taxengine_bench", employees);
     const auto& apps = pair.apps;
     const auto& companies = pair.companies;
     for (int k = 0; k < 2; ++k) {
@@ -140,7 +143,7 @@ int main() {
     std::vector<double> one[2];
     std::mt19937 pick(3);
     for (int s = 0; s < kSamples; ++s) {
-        const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
+        const std::string code = benchgen::employeeCode(int(pick() % unsigned(employees)));
         for (int k = 0; k < 2; ++k) one[k].push_back(recomputeOne(*companies[k], apps[k], code));
     }
     for (auto& v : one) std::sort(v.begin(), v.end());

@@ -1,7 +1,8 @@
 #include "taxengine/rollup.h"
 
+#include <algorithm>
 #include <set>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/dbf/table.h"
@@ -37,28 +38,43 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-// The numeric fields of one row by name.
+// The numeric fields of one row by name (lower case), sorted by name: one allocation
+// for the row, not one for each field.
 class Amounts {
 public:
     Amounts() = default;
     Amounts(const dbf::RecordView& r, const Table& t) {
-        for (size_t i = 0; i < t.fields().size(); ++i) {
-            const auto& f = t.fields()[i];
-            if (f.type == 'N' || f.type == 'F') v_[lower(f.name)] = r.number(int(i));
+        const auto& fields = t.fields();
+        v_.reserve(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const auto& f = fields[i];
+            if (f.type == 'N' || f.type == 'F') v_.emplace_back(lower(f.name), r.number(int(i)));
         }
+        std::sort(v_.begin(), v_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     }
-    Decimal operator[](const std::string& n) const {
-        auto it = v_.find(n);
-        return it == v_.end() ? Decimal() : it->second;
+    Decimal operator[](std::string_view n) const {
+        auto it = find(n);
+        return it != v_.end() && it->first == n ? it->second : Decimal();
     }
-    Decimal& at(const std::string& n) { return v_[n]; }
+    Decimal& at(std::string_view n) {
+        auto it = find(n);
+        if (it == v_.end() || it->first != n) it = v_.emplace(it, std::string(n), Decimal());
+        return it->second;
+    }
 
 private:
+    using Entries = std::vector<std::pair<std::string, Decimal>>;
+    Entries::const_iterator find(std::string_view n) const {
+        return std::lower_bound(v_.begin(), v_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+    }
+    Entries::iterator find(std::string_view n) {
+        return std::lower_bound(v_.begin(), v_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+    }
     static std::string lower(std::string s) {
         for (char& c : s) c = char(std::tolower((unsigned char)c));
         return s;
     }
-    std::unordered_map<std::string, Decimal> v_;
+    Entries v_;
 };
 
 Decimal exemptAllowances(const Amounts& m) {

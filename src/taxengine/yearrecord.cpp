@@ -8,7 +8,9 @@
 namespace tav::taxengine {
 
 YearRecord::YearRecord(const Run& run)
-    : zarel_(run.zarel), company_(run.company), employeeFolder_(paths::join({run.zarel, run.form, run.code})),
+    : zarel_(run.zarel), company_(run.company),
+      // found once: a table's own name is found by the table engine, whatever its case
+      employeeFolder_(paths::resolve(paths::join({run.zarel, run.form, run.code}))),
       year_(run.year), code_(run.code) {}
 
 YearRecord::Opened& YearRecord::at(const std::string& path, bool mustExist) {
@@ -34,10 +36,7 @@ std::optional<uint32_t> YearRecord::employeeRow(const std::string& name) {
 }
 
 dbf::Table* YearRecord::employee(const std::string& name) {
-    auto p = employeePaths_.find(name);
-    if (p == employeePaths_.end())
-        p = employeePaths_.emplace(name, paths::resolve(paths::join({employeeFolder_, name}))).first;
-    Opened& o = at(p->second, false);
+    Opened& o = at(paths::join({employeeFolder_, name}), false);
     return o.table ? &*o.table : nullptr;
 }
 

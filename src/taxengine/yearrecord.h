@@ -47,7 +47,6 @@ private:
 
     std::string zarel_, company_, employeeFolder_, year_, code_;
     std::map<std::string, Opened> tables_;   // by path
-    std::map<std::string, std::string> employeePaths_;   // by name, as the folder spells it
 };
 
 // Runs `step` on the run's year record, opened for it when the run has none yet
