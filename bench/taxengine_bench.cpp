@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 const char* const kZarelRead[] = {"empmast", "assessee"};
 const char* const kEmployeeRead[] = {"msalary", "salary", "ded_us80", "rebate", "setoff", "housepro"};
 

@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "shell/globals.h"
 #include "taxengine/calc.h"
+#include "taxengine/rollup.h"
 #include "taxengine/rows.h"
 #include "taxengine/yearrecord.h"
 
@@ -31,7 +32,7 @@ Recomputed recompute(Run& run) {
     Recomputed r;
     // one year record for the whole run: each table opened once, each changed row written once
     withYearRecord(run, [&](YearRecord&) {
-        r.rollup = setmonth(run);
+        r.rollup = setmonthBeforeComputing(run);
         if (!r.rollup.refused) {
             ctax(run);
             // the engine spreads the tax stored before it; spread once more so the plan

@@ -1,6 +1,7 @@
 #include "taxengine/rollup.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -38,43 +39,60 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-// The numeric fields of one row by name (lower case), sorted by name: one allocation
-// for the row, not one for each field.
-class Amounts {
+// The numeric fields of a table by name (lower case), sorted by name, worked out once
+// for all the rows read from it.
+class NumberFields {
 public:
-    Amounts() = default;
-    Amounts(const dbf::RecordView& r, const Table& t) {
+    explicit NumberFields(const Table& t) {
         const auto& fields = t.fields();
-        v_.reserve(fields.size());
         for (size_t i = 0; i < fields.size(); ++i) {
             const auto& f = fields[i];
-            if (f.type == 'N' || f.type == 'F') v_.emplace_back(lower(f.name), r.number(int(i)));
+            if (f.type != 'N' && f.type != 'F') continue;
+            std::string n = f.name;
+            for (char& c : n) c = char(std::tolower((unsigned char)c));
+            f_.emplace_back(std::move(n), int(i));
         }
-        std::sort(v_.begin(), v_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::sort(f_.begin(), f_.end());
     }
-    Decimal operator[](std::string_view n) const {
-        auto it = find(n);
-        return it != v_.end() && it->first == n ? it->second : Decimal();
-    }
-    Decimal& at(std::string_view n) {
-        auto it = find(n);
-        if (it == v_.end() || it->first != n) it = v_.emplace(it, std::string(n), Decimal());
-        return it->second;
+    size_t size() const { return f_.size(); }
+    int field(size_t k) const { return f_[k].second; }
+    // The place of a name, or size() when the table has no such field.
+    size_t find(std::string_view n) const {
+        auto it = std::lower_bound(f_.begin(), f_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+        return it != f_.end() && it->first == n ? size_t(it - f_.begin()) : f_.size();
     }
 
 private:
-    using Entries = std::vector<std::pair<std::string, Decimal>>;
-    Entries::const_iterator find(std::string_view n) const {
-        return std::lower_bound(v_.begin(), v_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+    std::vector<std::pair<std::string, int>> f_;
+};
+
+// The numeric fields of one row by name; names the row lacks read 0 until set.
+class Amounts {
+public:
+    Amounts() = default;
+    explicit Amounts(const NumberFields& fields) : fields_(&fields), v_(fields.size()) {}
+    Amounts(const dbf::RecordView& r, const NumberFields& fields) : fields_(&fields), v_(fields.size()) {
+        for (size_t k = 0; k < fields.size(); ++k) v_[k] = r.number(fields.field(k));
     }
-    Entries::iterator find(std::string_view n) {
-        return std::lower_bound(v_.begin(), v_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+    Decimal operator[](std::string_view n) const {
+        if (fields_)
+            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
+        for (const auto& [name, v] : more_)
+            if (name == n) return v;
+        return Decimal();
     }
-    static std::string lower(std::string s) {
-        for (char& c : s) c = char(std::tolower((unsigned char)c));
-        return s;
+    Decimal& at(std::string_view n) {
+        if (fields_)
+            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
+        for (auto& [name, v] : more_)
+            if (name == n) return v;
+        return more_.emplace_back(std::string(n), Decimal()).second;
     }
-    Entries v_;
+
+private:
+    const NumberFields* fields_ = nullptr;
+    std::vector<Decimal> v_;
+    std::vector<std::pair<std::string, Decimal>> more_;   // names outside the table
 };
 
 Decimal exemptAllowances(const Amounts& m) {
@@ -113,7 +131,9 @@ Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool me
 
 namespace {
 
-RollupResult setmonthIn(Run& run, YearRecord& y) {
+// `computedAfter`: the caller runs the computation and the spreading right after,
+// which store over everything the computation inside the roll-up would store.
+RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
     RollupResult out;
     const auto ayOpt = ayOf(run.year);
     if (!ayOpt || !hasTaxRules(*ayOpt)) {
@@ -146,6 +166,7 @@ RollupResult setmonthIn(Run& run, YearRecord& y) {
     }
 
     // 2. the month rows (the first row of each month), and their sums over the months of service
+    std::optional<NumberFields> monthFields;
     Amounts year;
     Decimal pf80C;
     bool a33 = true, a73 = true;
@@ -153,11 +174,13 @@ RollupResult setmonthIn(Run& run, YearRecord& y) {
     int pfType = 0;
     if (Table* ms = y.employee("msalary")) {
         std::set<int> seen;
+        const NumberFields& fields = monthFields.emplace(*ms);
+        year = Amounts(fields);   // the year's sums by the month rows' names
         for (uint32_t r : y.ofYear(*ms)) {
             const auto rec = ms->record(r);
             const int month = int(rec.number("eno").toInt());
             if (!seen.insert(month).second) continue;
-            Amounts m(rec, *ms);
+            Amounts m(rec, fields);
             m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
             m.at("allow_exm") = exemptAllowances(m);
             m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
@@ -198,7 +221,8 @@ RollupResult setmonthIn(Run& run, YearRecord& y) {
             const int eno = ofYear.empty() ? 1 : int(sal->record(ofYear.back()).number("eno").toInt()) + 1;
             own = y.append(*sal, {{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
         }
-        Amounts row(sal->record(*own), *sal);
+        const NumberFields fields(*sal);
+        Amounts row(sal->record(*own), fields);
         row.at("salary") = year["salary"];
         row.at("pf_empe") = year["pf_empe"];
         for (const char* f : kSummed) row.at(f) = year[f];
@@ -301,7 +325,7 @@ RollupResult setmonthIn(Run& run, YearRecord& y) {
 
     // 9. the set-off and the engine
     asetoff(run);
-    ctax(run);
+    if (!computedAfter) ctax(run);
 
     // 10. the 80C items qualified in their order, up to the cap
     const Decimal cap = cap80C(ay);
@@ -361,7 +385,11 @@ RollupResult setmonthIn(Run& run, YearRecord& y) {
 }  // namespace
 
 RollupResult setmonth(Run& run) {
-    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y); });
+    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y, false); });
+}
+
+RollupResult setmonthBeforeComputing(Run& run) {
+    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y, true); });
 }
 
 }  // namespace tav::taxengine
