@@ -1,6 +1,7 @@
 #include "taxengine/rollup.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -18,7 +19,15 @@ using dbf::Table;
 
 namespace {
 
-std::string a(int i) { return "a" + std::to_string(i); }
+// The names a1 .. a74, made once.
+const std::string& a(int i) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n(75);
+        for (int k = 1; k < 75; ++k) n[size_t(k)] = "a" + std::to_string(k);
+        return n;
+    }();
+    return names[size_t(i)];
+}
 
 // Allowance kinds with an exempt field of their own, and kinds given as received
 // and taxable (the exempt part is the difference).
@@ -56,6 +65,13 @@ public:
     }
     size_t size() const { return f_.size(); }
     int field(size_t k) const { return f_[k].second; }
+    // The places of names, size() for a name the table lacks.
+    std::vector<size_t> places(const std::vector<std::string_view>& names) const {
+        std::vector<size_t> out;
+        out.reserve(names.size());
+        for (std::string_view n : names) out.push_back(find(n));
+        return out;
+    }
     // The place of a name, or size() when the table has no such field.
     size_t find(std::string_view n) const {
         auto it = std::lower_bound(f_.begin(), f_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
@@ -74,6 +90,9 @@ public:
     Amounts(const dbf::RecordView& r, const NumberFields& fields) : fields_(&fields), v_(fields.size()) {
         for (size_t k = 0; k < fields.size(); ++k) v_[k] = r.number(fields.field(k));
     }
+    // A field by its place in the table's NumberFields.
+    Decimal& slot(size_t k) { return v_[k]; }
+    Decimal slot(size_t k) const { return v_[k]; }
     Decimal operator[](std::string_view n) const {
         if (fields_)
             if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
@@ -176,6 +195,10 @@ RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
         std::set<int> seen;
         const NumberFields& fields = monthFields.emplace(*ms);
         year = Amounts(fields);   // the year's sums by the month rows' names
+        std::vector<std::string_view> heads(std::begin(kSummed), std::end(kSummed));
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) heads.push_back(a(i));
+        const std::vector<size_t> headPlaces = fields.places(heads);
         for (uint32_t r : y.ofYear(*ms)) {
             const auto rec = ms->record(r);
             const int month = int(rec.number("eno").toInt());
@@ -195,9 +218,9 @@ RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
             year.at("tds12") += m["tds12"] + m["perk_tax"];
             year.at("lg1") += m["tds12"];
             year.at("pension") += m["allow1_tax"];
-            for (const char* f : kSummed) year.at(f) += m[f];
-            for (int i = 1; i <= 74; ++i)
-                if (isDetailNumber(i)) year.at(a(i)) += m[a(i)];
+            // the summed heads, by their places in the month rows (a head the rows lack adds nothing)
+            for (size_t k : headPlaces)
+                if (k < fields.size()) year.slot(k) += m.slot(k);
             pfType = int(m["pf_type"].toInt());
             if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
             a33 = rec.get("a33").boolean();
