@@ -231,10 +231,10 @@ namespace {
 // when the whole file is to be written instead.
 bool rewriteStamp(TableData& d) {
     TagFileWritten& w = d.tagFile;
-    if (!w.file) return false;
+    if (!w.file || statFile(d.tagPath) != w.file) return false;
     const std::string stamp = recordsStamp(d);
     if (stamp == w.stamp) return true;
-    if (stamp.size() != w.stamp.size() || statFile(d.tagPath) != w.file) return false;
+    if (stamp.size() != w.stamp.size()) return false;
     const int fd = ::open(d.tagPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size());
