@@ -46,6 +46,19 @@ inline double timed(Fn&& fn) {
     return seconds(a, Clock::now());
 }
 
+// The baselines' reading: a table (when it is there) opened and each field of each row
+// read; the count of fields read, so that nothing is left out.
+inline uint64_t readEveryField(const std::string& path) {
+    if (!tav::dbf::Table::exists(path)) return 0;
+    const tav::dbf::Table t = tav::dbf::Table::open(path);
+    const int n = t.fieldCount();
+    uint64_t fields = 0;
+    t.forEach([&](const tav::dbf::RecordView& v) {
+        for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
+    });
+    return fields;
+}
+
 inline std::string numbered(const char* prefix, int i, int width) {
     char b[32];
     std::snprintf(b, sizeof b, "%s%0*d", prefix, width, i);

@@ -2,7 +2,7 @@
 // employees with its salary challans of every month, and on one of 10,000: the
 // statement built and written (its salary detail of every employee included) takes
 // at most 3 times reading once the tables it reads, and the doubled company at most
-// doubles the time plus 10 %.
+// doubles the time plus 5 %.
 //
 // The employees' annual rows are those the tax engine leaves after a batch over the
 // year; every landlord and lender then gets a PAN and a name, so no employee stops
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     const double ratio = write[0] / read[0], growth = write[1] / write[0];
     std::printf("Form 24Q fourth quarter, statement / read once: %.2f (target 3)\n", ratio);
-    std::printf("Form 24Q fourth quarter, 10,000 employees / 5,000: %.2f (target 2.2; reading once: %.2f)\n", growth,
+    std::printf("Form 24Q fourth quarter, 10,000 employees / 5,000: %.2f (target 2.1; reading once: %.2f)\n", growth,
                 read[1] / read[0]);
-    return ratio <= 3 && growth <= 2.2 ? 0 : 1;
+    return ratio <= 3 && growth <= 2.1 ? 0 : 1;
 }

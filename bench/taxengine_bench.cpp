@@ -2,13 +2,17 @@
 // as large, in the same run (each generated with its whole salary side, the time of
 // that set against writing the company's tables once): one employee's full recompute (the roll-up with the
 // set-off and the engine, the engine once more, as a month save runs it), and the
-// recompute of every employee of the year as a batch runs it. The company's monthly
-// totals follow each employee's change, so one employee costs the same in both
-// companies; the batch is linear.
+// recompute of every employee of the year as a batch runs it, against reading once
+// every table the engine reads. The company's monthly totals follow each employee's
+// change, so one employee costs the same in both companies; the batch is linear: the
+// doubled company at most doubles its time plus 5 %, and the batch takes at most
+// twice reading its input. Both the batch and the reading start with nothing of the
+// company cached, the two companies in turns, several rounds (medians).
 //
 // The data lie on /dev/shm when the machine has it (see company_bench.cpp).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -32,6 +36,34 @@ namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kSamples = 41;
+constexpr int kRounds = 5;
+const char* const kZarelRead[] = {"empmast", "assessee"};
+const char* const kEmployeeRead[] = {"msalary", "salary", "ded_us80", "rebate", "setoff", "housepro"};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The baseline of the batch: every table the engine reads, opened and each field of
+// each row read, from nothing cached.
+double readOnce(Company& c, const std::string& root) {
+    c.forget();
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(root + "/" + kCode + "/zarel/form2d"))
+        if (e.is_directory()) folders.push_back(e.path().string());
+    std::sort(folders.begin(), folders.end());
+    uint64_t fields = 0;
+    const double t = timed([&] {
+        auto read = [&](const std::string& path) { fields += benchgen::readEveryField(path); };
+        for (const char* name : kZarelRead) read(root + "/" + kCode + "/zarel/" + name);
+        read(root + "/" + kCode + "/192");
+        for (const std::string& folder : folders)
+            for (const char* name : kEmployeeRead) read(folder + "/" + name);
+    });
+    if (fields == 0) std::printf("    (nothing read)\n");
+    return t;
+}
 
 // The baseline of the generation: every table of the company written once, row by
 // row through the engine, into a fresh table of the same fields in a folder tree
@@ -77,9 +109,11 @@ double recomputeOne(Company& c, const std::string& app, const std::string& code)
 
 }  // namespace
 
-int main() {
+// A smaller company may be named for a quick look: tav_bench_taxengine [employees]
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    benchgen::CompanyPair pair("tav_taxengine_bench", kEmployees);
+    const int employees = argc > 1 ? std::max(10, std::atoi(argv[1])) : kEmployees;
+    benchgen::CompanyPair pair("tav_taxengine_bench", employees);
     const auto& apps = pair.apps;
     const auto& companies = pair.companies;
     for (int k = 0; k < 2; ++k) {
@@ -92,24 +126,32 @@ int main() {
     }
 
     // the batch first: it also fills the table cache, as a working session would have it
-    double batch[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-        companies[k]->select();
-        batch[k] = timed([&] { taxengine::recomputeAll(apps[k], kCode, kYear, 9); });
-        std::printf("  every employee of %d: %.2f s\n", companies[k]->sizes().employees, batch[k]);
-    }
+    std::vector<double> batches[2], reads[2];
+    for (int i = 0; i < kRounds; ++i)
+        for (int k = 0; k < 2; ++k) {
+            reads[k].push_back(readOnce(*companies[k], apps[k]));
+            companies[k]->forget();
+            companies[k]->select();
+            batches[k].push_back(timed([&] { taxengine::recomputeAll(apps[k], kCode, kYear, 9); }));
+            std::printf("  every employee of %d: %.2f s (reading its tables once %.2f s)\n",
+                        companies[k]->sizes().employees, batches[k].back(), reads[k].back());
+        }
+    const double batch[2] = {median(batches[0]), median(batches[1])};
+    const double read[2] = {median(reads[0]), median(reads[1])};
 
     // one employee at a time, the two companies in turns
     std::vector<double> one[2];
     std::mt19937 pick(3);
     for (int s = 0; s < kSamples; ++s) {
-        const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
+        const std::string code = benchgen::employeeCode(int(pick() % unsigned(employees)));
         for (int k = 0; k < 2; ++k) one[k].push_back(recomputeOne(*companies[k], apps[k], code));
     }
     for (auto& v : one) std::sort(v.begin(), v.end());
     const double a = one[0][kSamples / 2], b = one[1][kSamples / 2];
     std::printf("  one employee's recompute: %.2f ms and %.2f ms, ratio %.2f (at most 1.5)\n", a * 1e3, b * 1e3,
                 b / a);
-    std::printf("  every employee: ratio %.2f (at most 2.4)\n", batch[1] / batch[0]);
-    return b / a <= 1.5 && batch[1] / batch[0] <= 2.4 ? 0 : 1;
+    const double growth = batch[1] / batch[0], overRead[2] = {batch[0] / read[0], batch[1] / read[1]};
+    std::printf("  every employee: ratio %.2f (at most 2.05; reading once: %.2f)\n", growth, read[1] / read[0]);
+    std::printf("  every employee / reading once: %.2f and %.2f (at most 2)\n", overRead[0], overRead[1]);
+    return b / a <= 1.5 && growth <= 2.05 && overRead[0] <= 2 && overRead[1] <= 2 ? 0 : 1;
 }

@@ -139,7 +139,10 @@ public:
                 const bool newRegime = v.number("taxon").toInt() == 2;
                 Decimal gti;
                 if (newRegime) {
-                    gti = v.number("lg4") + deduction80ccd2(code);
+                    // kept for the employee's salary detail, so that it is read once
+                    const Figures& ded =
+                        deductions_.emplace(code, readDeductions(masters::employeeFolder(code), year_)).first->second;
+                    gti = v.number("lg4") + ded["a80hhe"];
                 } else {
                     for (const char* f : {"f1", "f2", "bal_n_hous", "f3", "bal_n_busi", "cf_cy_busi", "f4", "f6",
                                           "club_in_2d"})
@@ -163,6 +166,11 @@ public:
     const Employee* employee(const std::string& code) const {
         auto it = employees_.find(code);
         return it == employees_.end() ? nullptr : &it->second;
+    }
+    // The employee's chapter VI-A figures when they were read for the listing.
+    const Figures* deductions(const std::string& code) const {
+        auto it = deductions_.find(code);
+        return it == deductions_.end() ? nullptr : &it->second;
     }
     const Assessee* assessee(const std::string& code) const {
         auto it = assessees_.find(code);
@@ -213,14 +221,6 @@ private:
         const Assessee& a = assessees_.at(code);
         return kit::trim(a.pan) + '\n' + a.name;
     }
-    Decimal deduction80ccd2(const std::string& code) const {
-        const std::string path = paths::join({masters::employeeFolder(code), "ded_us80"});
-        if (!Table::exists(path)) return {};
-        const Table t = Table::open(path);
-        for (uint32_t r : t.rows())
-            if (kit::trim(t.record(r).text("year")) == year_) return t.record(r).number("a80hhe");
-        return {};
-    }
 
     std::string year_;
     std::unordered_map<std::string, Employee> employees_;
@@ -231,6 +231,7 @@ private:
     std::unordered_map<std::string, Decimal> personTax_;
     std::array<dbf::Date, 13> paid_{};
     std::unordered_map<std::string, std::array<Decimal, 13>> salaries_;
+    std::unordered_map<std::string, Figures> deductions_;   // chapter VI-A of the year, by code, as read
 };
 
 struct SalaryLinkRow {
@@ -403,7 +404,8 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
                 in.left = e->left;
             }
             in.personTax = src.personTax(code);
-            readEmployeeFolder(masters::employeeFolder(code), in);
+            if (const Figures* ded = src.deductions(code)) readEmployeeFolder(masters::employeeFolder(code), in, *ded);
+            else readEmployeeFolder(masters::employeeFolder(code), in);
             SalaryDetail sd = salaryDetail(in);
             if (!sd.warning.empty()) s.warnings.push_back(sd.warning);
             if (!sd.refusal.empty()) {

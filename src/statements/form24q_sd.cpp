@@ -149,20 +149,51 @@ void readAssessee(const Table& t, uint32_t recno, SalaryDetailInputs& in) {
                      "r_89_90_91", "tot10", "tot_rebate", "t_qlfy_amt"});
 }
 
-void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in) {
+namespace {
+
+// Calls `fn` with the rows of the year of a table of the folder, in stored order,
+// until it returns false.
+template <class Fn>
+void eachOfYear(const std::string& folder, const char* name, const std::string& year, Fn&& fn) {
+    const std::string path = paths::join({folder, name});
+    if (!Table::exists(path)) return;
+    const Table t = Table::open(path);
+    const int y = t.fieldIndex("year");
+    if (y < 0) return;
+    for (uint32_t r : t.rows()) {
+        const RecordView v = t.record(r);
+        if (kit::trim(std::string(v.text(y))) != year) continue;
+        if (!fn(t, r)) break;
+    }
+}
+
+void readFolder(const std::string& folder, SalaryDetailInputs& in, const Figures* deductions);
+
+}  // namespace
+
+Figures readDeductions(const std::string& folder, const std::string& year) {
+    Figures ded;
+    eachOfYear(folder, "ded_us80", year, [&](const Table& t, uint32_t r) {
+        ded.add(t, r,
+                {"a80ccc", "amtinv", "a80dda", "hhea7", "hhea8", "a80hhe", "a80d", "amtinv1", "amtinv2", "a80e",
+                 "a80g", "hhea3", "hhea4", "hhea2", "a80dd", "a80ddb", "hhea6", "a80gg", "a80gga", "a80m", "a80u",
+                 "hhea9", "hhea10"});
+        return false;
+    });
+    return ded;
+}
+
+void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in) { readFolder(folder, in, nullptr); }
+
+void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in, const Figures& deductions) {
+    readFolder(folder, in, &deductions);
+}
+
+namespace {
+
+void readFolder(const std::string& folder, SalaryDetailInputs& in, const Figures* deductions) {
     const std::string& year = in.assessmentYear;
-    auto each = [&](const char* name, auto&& fn) {
-        const std::string path = paths::join({folder, name});
-        if (!Table::exists(path)) return;
-        const Table t = Table::open(path);
-        const int y = t.fieldIndex("year");
-        if (y < 0) return;
-        for (uint32_t r : t.rows()) {
-            const RecordView v = t.record(r);
-            if (kit::trim(std::string(v.text(y))) != year) continue;
-            if (!fn(t, r)) break;
-        }
-    };
+    auto each = [&](const char* name, auto&& fn) { eachOfYear(folder, name, year, fn); };
     auto text = [](const Table& t, uint32_t r, const std::string& f) {
         const int i = t.fieldIndex(f);
         return i < 0 ? std::string() : kit::trim(std::string(t.record(r).text(i)));
@@ -200,13 +231,7 @@ void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in) {
         if (p >= 0) in.otherCredits += t.record(r).number(p);
         return true;
     });
-    each("ded_us80", [&](const Table& t, uint32_t r) {
-        in.ded.add(t, r,
-                   {"a80ccc", "amtinv", "a80dda", "hhea7", "hhea8", "a80hhe", "a80d", "amtinv1", "amtinv2", "a80e",
-                    "a80g", "hhea3", "hhea4", "hhea2", "a80dd", "a80ddb", "hhea6", "a80gg", "a80gga", "a80m", "a80u",
-                    "hhea9", "hhea10"});
-        return false;
-    });
+    in.ded = deductions ? *deductions : readDeductions(folder, year);
     each("housepro", [&](const Table& t, uint32_t r) {
         for (size_t i = 0; i < 4; ++i) {
             const std::string n = std::to_string(i + 1);
@@ -216,6 +241,8 @@ void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in) {
         return false;
     });
 }
+
+}  // namespace
 
 SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
     SalaryDetail out;

@@ -54,6 +54,11 @@ void readAssessee(const dbf::Table& assessee, uint32_t recno, SalaryDetailInputs
 // Reads the employee's folder tables (salary, mperks, tds16A, ded_us80, housepro) of
 // the year into `in`. Missing tables and rows leave 0 and empty values.
 void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in);
+// The same, with the chapter VI-A figures of the year already read (readDeductions),
+// so that the employee's ded_us80 is not read again.
+void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in, const Figures& deductions);
+// The chapter VI-A figures of the first ded_us80 row of the year of the employee folder.
+Figures readDeductions(const std::string& folder, const std::string& year);
 
 struct SalaryDetail {
     std::vector<Record> records;        // SD, its S16, its C6A

@@ -9,6 +9,7 @@
 #include "platform/paths/paths.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
+#include "taxengine/yearrecord.h"
 
 namespace tav::taxengine {
 
@@ -44,10 +45,6 @@ Run runFor(const std::string& appFolder, const std::string& ccode, const std::st
 namespace {
 
 std::string n(const char* prefix, int i) { return prefix + std::to_string(i); }
-
-std::optional<uint32_t> assesseeRow(const Table& a, const Run& run) {
-    return rows::firstOf(rows::ofEmployee(a, run.year, run.code));
-}
 
 }  // namespace
 
@@ -87,14 +84,16 @@ SetoffGrid setOff(const std::array<Decimal, 6>& income, Decimal houseLoss, Decim
     return g;
 }
 
-bool asetoff(Run& run) {
-    Table a = Table::open(run.zarelTable("assessee"));
-    const auto row = assesseeRow(a, run);
+namespace {
+
+bool asetoffIn(Run& run, YearRecord& y) {
+    Table& a = y.zarel("assessee");
+    const auto row = y.employeeRow("assessee");
     const bool automatic = row && a.record(*row).get("autosetoff").boolean();
 
-    auto so = rows::openIfThere(run.employeeTable("setoff"));
+    Table* so = y.employee("setoff");
     if (!so) return true;   // an employee folder without its set-off table: nothing to keep
-    const auto soRows = rows::ofYear(*so, run.year);
+    const std::vector<uint32_t> soRows = y.ofYear(*so);
     if (!soRows.empty()) {
         const auto rec = so->record(soRows.front());
         bool manual = !automatic;
@@ -128,10 +127,9 @@ bool asetoff(Run& run) {
         s.emplace_back(n("f", h + 1) + "_bal", g.balance[size_t(h)]);
     }
     uint32_t target = soRows.empty()
-                          ? so->append({{"code", run.code}, {"form_no", run.form}, {"year", run.year}})
+                          ? y.append(*so, {{"code", run.code}, {"form_no", run.form}, {"year", run.year}})
                           : soRows.front();
     so->replace(target, s);
-    so->close();
 
     if (row) {
         Assignments out = {{"autosetoff", true},
@@ -142,6 +140,12 @@ bool asetoff(Run& run) {
         a.replace(*row, out);
     }
     return true;
+}
+
+}  // namespace
+
+bool asetoff(Run& run) {
+    return withYearRecord(run, [&](YearRecord& y) { return asetoffIn(run, y); });
 }
 
 // ---- the monthly spreading ----
@@ -205,16 +209,15 @@ CompanyTotals scanTotals(const Table& e, const std::string& year) {
 }
 
 // The totals with the stamp of the `empmast` rows they sum.
-void write192(const Run& run, const Months& totals, const dbf::RecordsStamp& from) {
-    auto t = rows::openIfThere(paths::join({run.company, "192"}));
+void write192(const Run& run, YearRecord& y, const Months& totals, const dbf::RecordsStamp& from) {
+    Table* t = y.company("192");
     if (!t) return;
-    const auto rowsOf = rows::ofYear(*t, run.year);
-    uint32_t r = rowsOf.empty() ? t->append({{"ccode", run.ccode}, {"year", run.year}}) : rowsOf.front();
+    const auto& rowsOf = y.ofYear(*t);
+    uint32_t r = rowsOf.empty() ? y.append(*t, {{"ccode", run.ccode}, {"year", run.year}}) : rowsOf.front();
     Assignments s;
     for (int i = 0; i < 12; ++i) s.emplace_back(n("t_ded", i + 1), totals[size_t(i)]);
     if (t->hasField("empstamp")) s.emplace_back("empstamp", ledger::employeeRowsStamp(from));
     t->replace(r, s);
-    t->close();   // a failed write is the caller's to hear
 }
 
 }  // namespace
@@ -241,17 +244,19 @@ Plans spreadTax(Decimal due, const std::array<Decimal, 12>& deducted, const Serv
     return p;
 }
 
-void atded(Run& run) {
+namespace {
+
+void atdedIn(Run& run, YearRecord& y) {
     const auto ay = ayOf(run.year);
     Decimal due;
     {
-        Table a = Table::open(run.zarelTable("assessee"));
-        if (auto row = assesseeRow(a, run)) {
+        Table& a = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee")) {
             const auto r = a.record(*row);
             due = r.number("tot10") - (r.number("tds") + r.number("tot_ad_tax"));
         }
     }
-    Table e = Table::open(run.zarelTable("empmast"));
+    Table& e = y.zarel("empmast");
     const auto mine = rows::ofEmployee(e, run.year, run.code);
     const Months deducted = deductedOf(e, mine);
     if (!mine.empty() && ay) {
@@ -289,8 +294,13 @@ void atded(Run& run) {
         }
         totals = it->second.totals;
     }
-    e.close();
-    write192(run, totals, now);
+    write192(run, y, totals, now);
+}
+
+}  // namespace
+
+void atded(Run& run) {
+    withYearRecord(run, [&](YearRecord& y) { atdedIn(run, y); });
 }
 
 void rebuildCompanyTotals(const Run& run) {
@@ -303,7 +313,9 @@ void rebuildCompanyTotals(const Run& run) {
         totalsCache().insert_or_assign(totalsKey(run), std::move(t));
     }
     e.close();
-    write192(run, totals, from);
+    YearRecord y(run);
+    write192(run, y, totals, from);
+    y.close();
 }
 
 std::array<Decimal, 12> companyTotalsByRescan(const Run& run) {
@@ -324,31 +336,31 @@ const char* const kChapterVIA[] = {"a80ccc", "a80dda", "a80d",  "a80dd", "a80ddb
                                    "a80g",   "a80gg",  "a80gga", "a80m", "a80u",   "a80hhe",
                                    "hhea2",  "hhea4",  "hhea6", "hhea8", "hhea9",  "hhea10"};
 
-void calculate(Run& run) {
+void calculate(Run& run, YearRecord& y) {
     const Ay ay = *ayOf(run.year);
     TaxInput in;
     in.ay = ay;
 
     // the employee's other tables
-    if (auto hp = rows::openIfThere(run.employeeTable("housepro"))) {
-        for (uint32_t r : rows::ofYear(*hp, run.year)) {
+    if (Table* hp = y.employee("housepro")) {
+        for (uint32_t r : y.ofYear(*hp)) {
             const auto rec = hp->record(r);
             if (!rec.get("self_occ").boolean()) in.letOutIncome += rec.number("total");
         }
     }
-    if (auto sal = rows::openIfThere(run.employeeTable("salary"))) {
-        for (uint32_t r : rows::ofYear(*sal, run.year)) {
+    if (Table* sal = y.employee("salary")) {
+        for (uint32_t r : y.ofYear(*sal)) {
             const auto rec = sal->record(r);
             if (!rows::trimmed(rec.text("name")).empty()) in.otherEmployers += rec.number("n_taxable");
         }
     }
     // chapter VI-A; a year without its row gets a blank one
     auto readDeductions = [&] {
-        auto d = rows::openIfThere(run.employeeTable("ded_us80"));
+        Table* d = y.employee("ded_us80");
         if (!d) return;
-        const auto rowsOf = rows::ofYear(*d, run.year);
+        const auto& rowsOf = y.ofYear(*d);
         if (rowsOf.empty()) {
-            d->append({{"year", run.year}});
+            y.append(*d, {{"year", run.year}});
             return;
         }
         const auto rec = d->record(rowsOf.front());
@@ -357,12 +369,12 @@ void calculate(Run& run) {
         in.chapterVIA = Decimal();
         for (const char* f : kChapterVIA) in.chapterVIA += rec.number(f);
     };
-    asetoff(run);
-    atded(run);
+    asetoffIn(run, y);
+    atdedIn(run, y);
     readDeductions();
 
-    Table a = Table::open(run.zarelTable("assessee"));
-    const auto row = assesseeRow(a, run);
+    Table& a = y.zarel("assessee");
+    const auto row = y.employeeRow("assessee");
     if (!row) return;
     const auto r = a.record(*row);
     in.regime = int(r.number("taxon").toInt()) == 2 ? Regime::New : Regime::Old;
@@ -423,7 +435,11 @@ std::optional<std::string> ctax(Run& run) {
     return std::nullopt;
 }
 
-void newctax(Run& run) { calculate(run); }
-void oldctax(Run& run) { calculate(run); }
+void newctax(Run& run) {
+    withYearRecord(run, [&](YearRecord& y) { calculate(run, y); });
+}
+void oldctax(Run& run) {
+    withYearRecord(run, [&](YearRecord& y) { calculate(run, y); });
+}
 
 }  // namespace tav::taxengine

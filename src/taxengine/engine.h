@@ -4,6 +4,7 @@
 // results back. The arithmetic is in calc.h (and the pure helpers below); this layer
 // only reads and writes rows.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/money/decimal.h"
 
 namespace tav::taxengine {
+
+class YearRecord;   // the employee's tables of a run (yearrecord.h)
 
 // One run of the engine for one employee of one company and year.
 struct Run {
@@ -28,6 +31,8 @@ struct Run {
 
     // What the user is to be told after the run; each text once.
     std::vector<std::string> messages;
+    // The employee's tables while a step of the run is under way.
+    std::shared_ptr<YearRecord> record;
     void tell(const std::string& text);
 
     std::string employeeTable(const std::string& name) const;

@@ -9,7 +9,9 @@
 #include "platform/paths/paths.h"
 #include "shell/globals.h"
 #include "taxengine/calc.h"
+#include "taxengine/rollup.h"
 #include "taxengine/rows.h"
+#include "taxengine/yearrecord.h"
 
 namespace tav::taxengine {
 
@@ -28,13 +30,16 @@ std::string joinMessages(const std::vector<std::string>& messages) {
 
 Recomputed recompute(Run& run) {
     Recomputed r;
-    r.rollup = setmonth(run);
-    if (!r.rollup.refused) {
-        ctax(run);
-        // the engine spreads the tax stored before it; spread once more so the plan
-        // follows the tax just computed, and a later recompute finds nothing to change
-        atded(run);
-    }
+    // one year record for the whole run: each table opened once, each changed row written once
+    withYearRecord(run, [&](YearRecord&) {
+        r.rollup = setmonthBeforeComputing(run);
+        if (!r.rollup.refused) {
+            ctax(run);
+            // the engine spreads the tax stored before it; spread once more so the plan
+            // follows the tax just computed, and a later recompute finds nothing to change
+            atded(run);
+        }
+    });
     r.messages = run.messages;
     return r;
 }

@@ -1,12 +1,16 @@
 #include "taxengine/rollup.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <set>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/dbf/table.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
+#include "taxengine/yearrecord.h"
 
 namespace tav::taxengine {
 
@@ -15,7 +19,15 @@ using dbf::Table;
 
 namespace {
 
-std::string a(int i) { return "a" + std::to_string(i); }
+// The names a1 .. a74, made once.
+const std::string& a(int i) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n(75);
+        for (int k = 1; k < 75; ++k) n[size_t(k)] = "a" + std::to_string(k);
+        return n;
+    }();
+    return names[size_t(i)];
+}
 
 // Allowance kinds with an exempt field of their own, and kinds given as received
 // and taxable (the exempt part is the difference).
@@ -36,28 +48,70 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-// The numeric fields of one row by name.
+// The numeric fields of a table by name (lower case), sorted by name, worked out once
+// for all the rows read from it.
+class NumberFields {
+public:
+    explicit NumberFields(const Table& t) {
+        const auto& fields = t.fields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const auto& f = fields[i];
+            if (f.type != 'N' && f.type != 'F') continue;
+            std::string n = f.name;
+            for (char& c : n) c = char(std::tolower((unsigned char)c));
+            f_.emplace_back(std::move(n), int(i));
+        }
+        std::sort(f_.begin(), f_.end());
+    }
+    size_t size() const { return f_.size(); }
+    int field(size_t k) const { return f_[k].second; }
+    // The places of names, size() for a name the table lacks.
+    std::vector<size_t> places(const std::vector<std::string_view>& names) const {
+        std::vector<size_t> out;
+        out.reserve(names.size());
+        for (std::string_view n : names) out.push_back(find(n));
+        return out;
+    }
+    // The place of a name, or size() when the table has no such field.
+    size_t find(std::string_view n) const {
+        auto it = std::lower_bound(f_.begin(), f_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
+        return it != f_.end() && it->first == n ? size_t(it - f_.begin()) : f_.size();
+    }
+
+private:
+    std::vector<std::pair<std::string, int>> f_;
+};
+
+// The numeric fields of one row by name; names the row lacks read 0 until set.
 class Amounts {
 public:
     Amounts() = default;
-    Amounts(const dbf::RecordView& r, const Table& t) {
-        for (size_t i = 0; i < t.fields().size(); ++i) {
-            const auto& f = t.fields()[i];
-            if (f.type == 'N' || f.type == 'F') v_[lower(f.name)] = r.number(int(i));
-        }
+    explicit Amounts(const NumberFields& fields) : fields_(&fields), v_(fields.size()) {}
+    Amounts(const dbf::RecordView& r, const NumberFields& fields) : fields_(&fields), v_(fields.size()) {
+        for (size_t k = 0; k < fields.size(); ++k) v_[k] = r.number(fields.field(k));
     }
-    Decimal operator[](const std::string& n) const {
-        auto it = v_.find(n);
-        return it == v_.end() ? Decimal() : it->second;
+    // A field by its place in the table's NumberFields.
+    Decimal& slot(size_t k) { return v_[k]; }
+    Decimal slot(size_t k) const { return v_[k]; }
+    Decimal operator[](std::string_view n) const {
+        if (fields_)
+            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
+        for (const auto& [name, v] : more_)
+            if (name == n) return v;
+        return Decimal();
     }
-    Decimal& at(const std::string& n) { return v_[n]; }
+    Decimal& at(std::string_view n) {
+        if (fields_)
+            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
+        for (auto& [name, v] : more_)
+            if (name == n) return v;
+        return more_.emplace_back(std::string(n), Decimal()).second;
+    }
 
 private:
-    static std::string lower(std::string s) {
-        for (char& c : s) c = char(std::tolower((unsigned char)c));
-        return s;
-    }
-    std::unordered_map<std::string, Decimal> v_;
+    const NumberFields* fields_ = nullptr;
+    std::vector<Decimal> v_;
+    std::vector<std::pair<std::string, Decimal>> more_;   // names outside the table
 };
 
 Decimal exemptAllowances(const Amounts& m) {
@@ -94,7 +148,11 @@ Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool me
     return Decimal::max(least, Decimal());
 }
 
-RollupResult setmonth(Run& run) {
+namespace {
+
+// `computedAfter`: the caller runs the computation and the spreading right after,
+// which store over everything the computation inside the roll-up would store.
+RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
     RollupResult out;
     const auto ayOpt = ayOf(run.year);
     if (!ayOpt || !hasTaxRules(*ayOpt)) {
@@ -108,8 +166,8 @@ RollupResult setmonth(Run& run) {
     bool hraOnYear = true, disabled = false;
     Regime regime = Regime::Old;
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code))) {
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee")) {
             const auto r = as.record(*row);
             out.dob = r.date("dob");
             hraOnYear = r.number("bf5").toInt() != 1;
@@ -119,26 +177,33 @@ RollupResult setmonth(Run& run) {
     }
     ServiceMonths service{1, 12};
     {
-        Table e = Table::open(run.zarelTable("empmast"));
-        if (auto row = rows::firstOf(rows::ofEmployee(e, run.year, run.code))) {
+        Table& e = y.zarel("empmast");
+        if (auto row = y.employeeRow("empmast")) {
             const auto r = e.record(*row);
             service = monthsOfService(ay, r.date("date_join"), r.date("date_leave"));
         }
     }
 
     // 2. the month rows (the first row of each month), and their sums over the months of service
+    std::optional<NumberFields> monthFields;
     Amounts year;
     Decimal pf80C;
     bool a33 = true, a73 = true;
     std::string a52;
     int pfType = 0;
-    if (auto ms = rows::openIfThere(run.employeeTable("msalary"))) {
+    if (Table* ms = y.employee("msalary")) {
         std::set<int> seen;
-        for (uint32_t r : rows::ofYear(*ms, run.year)) {
+        const NumberFields& fields = monthFields.emplace(*ms);
+        year = Amounts(fields);   // the year's sums by the month rows' names
+        std::vector<std::string_view> heads(std::begin(kSummed), std::end(kSummed));
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) heads.push_back(a(i));
+        const std::vector<size_t> headPlaces = fields.places(heads);
+        for (uint32_t r : y.ofYear(*ms)) {
             const auto rec = ms->record(r);
             const int month = int(rec.number("eno").toInt());
             if (!seen.insert(month).second) continue;
-            Amounts m(rec, *ms);
+            Amounts m(rec, fields);
             m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
             m.at("allow_exm") = exemptAllowances(m);
             m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
@@ -153,9 +218,9 @@ RollupResult setmonth(Run& run) {
             year.at("tds12") += m["tds12"] + m["perk_tax"];
             year.at("lg1") += m["tds12"];
             year.at("pension") += m["allow1_tax"];
-            for (const char* f : kSummed) year.at(f) += m[f];
-            for (int i = 1; i <= 74; ++i)
-                if (isDetailNumber(i)) year.at(a(i)) += m[a(i)];
+            // the summed heads, by their places in the month rows (a head the rows lack adds nothing)
+            for (size_t k : headPlaces)
+                if (k < fields.size()) year.slot(k) += m.slot(k);
             pfType = int(m["pf_type"].toInt());
             if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
             a33 = rec.get("a33").boolean();
@@ -167,8 +232,8 @@ RollupResult setmonth(Run& run) {
     // 3. the own row of the year
     Decimal allSalaries, lg2;
     bool landlordKnown = false;
-    if (auto sal = rows::openIfThere(run.employeeTable("salary"))) {
-        const auto ofYear = rows::ofYear(*sal, run.year);
+    if (Table* sal = y.employee("salary")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*sal);
         std::optional<uint32_t> own;
         for (uint32_t r : ofYear)
             if (rows::trimmed(sal->record(r).text("name")).empty()) {
@@ -177,9 +242,10 @@ RollupResult setmonth(Run& run) {
             }
         if (!own) {
             const int eno = ofYear.empty() ? 1 : int(sal->record(ofYear.back()).number("eno").toInt()) + 1;
-            own = sal->append({{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
+            own = y.append(*sal, {{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
         }
-        Amounts row(sal->record(*own), *sal);
+        const NumberFields fields(*sal);
+        Amounts row(sal->record(*own), fields);
         row.at("salary") = year["salary"];
         row.at("pf_empe") = year["pf_empe"];
         for (const char* f : kSummed) row.at(f) = year[f];
@@ -236,10 +302,10 @@ RollupResult setmonth(Run& run) {
 
     // 6. 80CCD(2), on the chapter VI-A row of the year
     const bool central = run.xcat == 1;
-    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
-        const auto rowsOf = rows::ofYear(*d, run.year);
+    if (Table* d = y.employee("ded_us80")) {
+        const auto& rowsOf = y.ofYear(*d);
         if (rowsOf.empty()) {
-            d->append({{"year", run.year}});
+            y.append(*d, {{"year", run.year}});
         } else {
             const Decimal stored = d->record(rowsOf.front()).number("a80hhe");
             out.va80hhe = stored;
@@ -252,8 +318,8 @@ RollupResult setmonth(Run& run) {
 
     // 7. the salary figures of the computation
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee"))
             as.replace(*row, {{"st_ded", stDed},
                               {"lga1", sd.oldRegime},
                               {"lga2", sd.newRegime},
@@ -263,8 +329,8 @@ RollupResult setmonth(Run& run) {
     }
 
     // 8. provident fund as an 80C item
-    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
-        const auto ofYear = rows::ofYear(*rb, run.year);
+    if (Table* rb = y.employee("rebate")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
         std::vector<uint32_t> pfRows;
         for (uint32_t r : ofYear)
             if (rb->record(r).number("type").toInt() == kProvidentFundItem) pfRows.push_back(r);
@@ -272,23 +338,23 @@ RollupResult setmonth(Run& run) {
             for (uint32_t r : pfRows) rb->replace(r, "amt_inv", pf80C);
             if (pfRows.empty()) {
                 const int no = ofYear.empty() ? 1 : int(rb->record(ofYear.back()).number("no").toInt()) + 1;
-                rb->append({{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
+                y.append(*rb, {{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
                             {"type", kProvidentFundItem}, {"nature", "Provident Fund"}, {"amt_inv", pf80C}});
             }
         } else {
-            for (uint32_t r : pfRows) rb->remove(r);
+            for (uint32_t r : pfRows) y.remove(*rb, r);
         }
     }
 
     // 9. the set-off and the engine
     asetoff(run);
-    ctax(run);
+    if (!computedAfter) ctax(run);
 
     // 10. the 80C items qualified in their order, up to the cap
     const Decimal cap = cap80C(ay);
     Decimal invested, qualified;
-    if (auto rb = rows::openIfThere(run.employeeTable("rebate"))) {
-        const auto ofYear = rows::ofYear(*rb, run.year);
+    if (Table* rb = y.employee("rebate")) {
+        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
         struct Item {
             Decimal type, amt, docs;
             std::string nature;
@@ -302,7 +368,7 @@ RollupResult setmonth(Run& run) {
         // rewritten in place: the kept items take the year's first rows, in order
         for (size_t i = 0; i < ofYear.size(); ++i) {
             if (i >= items.size()) {
-                rb->remove(ofYear[i]);
+                y.remove(*rb, ofYear[i]);
                 continue;
             }
             const Decimal q = Decimal::max(Decimal(), Decimal::min(items[i].amt, cap - qualified));
@@ -316,8 +382,8 @@ RollupResult setmonth(Run& run) {
 
     // 11. the combined cap of 80C, 80CCC and 80CCD(1)
     Decimal a80ccc, a80dda;
-    if (auto d = rows::openIfThere(run.employeeTable("ded_us80"))) {
-        if (auto r = rows::firstOf(rows::ofYear(*d, run.year))) {
+    if (Table* d = y.employee("ded_us80")) {
+        if (auto r = rows::firstOf(y.ofYear(*d))) {
             a80ccc = d->record(*r).number("a80ccc");
             a80dda = d->record(*r).number("a80dda");
             if (a80dda + a80ccc >= cap) {
@@ -329,14 +395,24 @@ RollupResult setmonth(Run& run) {
     Decimal totRebate = qualified;
     if (totRebate + a80ccc + a80dda > cap) totRebate = cap - (a80ccc + a80dda);
     {
-        Table as = Table::open(run.zarelTable("assessee"));
-        if (auto row = rows::firstOf(rows::ofEmployee(as, run.year, run.code)))
+        Table& as = y.zarel("assessee");
+        if (auto row = y.employeeRow("assessee"))
             as.replace(*row, {{"t_qlfy_amt", invested}, {"tot_rebate", totRebate}});
     }
 
     // 12. the landlords are asked for by the caller
     out.askForLandlords = regime == Regime::Old && out.rentAbove100000 && run.msalshow && !landlordKnown;
     return out;
+}
+
+}  // namespace
+
+RollupResult setmonth(Run& run) {
+    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y, false); });
+}
+
+RollupResult setmonthBeforeComputing(Run& run) {
+    return withYearRecord(run, [&](YearRecord& y) { return setmonthIn(run, y, true); });
 }
 
 }  // namespace tav::taxengine

@@ -22,6 +22,9 @@ struct RollupResult {
 };
 
 RollupResult setmonth(Run& run);
+// The same for a caller that runs ctax and atded right after (a recompute): the rows
+// stored are the same, without the computation the roll-up makes on its way.
+RollupResult setmonthBeforeComputing(Run& run);
 
 // The year's house rent exemption: the least of the allowance received, rent paid
 // less 10 % of salary, and 50 % (metro) or 40 % of salary; never below 0.

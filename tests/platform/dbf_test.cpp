@@ -2,6 +2,7 @@
 // files and interrupted rewrites.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1000,6 +1001,104 @@ TEST(DbfTags, AMemberListWrittenAfterItsTableKeepsMatchingItAcrossWrites) {
     Table::invalidate(p);
     EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{3, 4, 6, 7}));
     setVariableResolver(nullptr);
+}
+
+namespace {
+
+ino_t inodeOf(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// Each step is flushed; the tag kept in step must equal a full rebuild and the list
+// read back from its file, and a step that changes no member rewrites the stamp in place.
+TEST(DbfTags, AMemberListKeptInStepEqualsARebuildAndItsFile) {
+    Dir d;
+    std::string p = d.at("empmast");
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
+    openYear("2026-27");
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        for (int i = 1; i <= 8; ++i)
+            t.append({{"code", "E000" + std::to_string(i)}, {"year", i % 2 ? "2025-26" : "2026-27"},
+                      {"name", "Zo\xeb Fran\xe7oise Ren\xe9 Ma\xeftre"}});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    struct Step {
+        const char* what;
+        std::function<void(Table&)> write;
+        bool membersChange;
+        std::vector<uint32_t> ordered;
+    };
+    const Step steps[] = {
+        {"a name changed", [](Table& t) { t.replace(3, "name", Value("J\xfcrgen M\xfcller Sch\xf6n")); }, false,
+         {2, 4, 6, 8}},
+        {"a row leaves the year", [](Table& t) { t.replace(4, "year", Value("2025-26")); }, true, {2, 6, 8}},
+        {"a row joins it", [](Table& t) { t.replace(1, "year", Value("2026-27")); }, true, {1, 2, 6, 8}},
+        {"a row of another year appended", [](Table& t) { t.append({{"code", "E0009"}, {"year", "2025-26"}}); },
+         false, {1, 2, 6, 8}},
+        {"a row of the year appended", [](Table& t) { t.append({{"code", "E0000"}, {"year", "2026-27"}}); }, true,
+         {10, 1, 2, 6, 8}},
+        {"a member deleted", [](Table& t) { t.remove(2); }, false, {10, 1, 6, 8}},
+        {"and recalled", [](Table& t) { t.recall(2); }, false, {10, 1, 2, 6, 8}},
+        {"a member's key changed", [](Table& t) { t.replace(6, "code", Value("E0099")); }, false, {10, 1, 2, 8, 6}},
+        {"one leaves and one joins",
+         [](Table& t) {
+             t.replace(8, "year", Value("2025-26"));
+             t.replace(5, {{"year", "2026-27"}, {"name", "\xc9lodie"}});
+         },
+         true, {10, 1, 2, 5, 6}},
+    };
+    std::string copy = d.at("copy");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const ino_t before = inodeOf(p + ".tvx");
+        {
+            Table t = Table::open(p);
+            s.write(t);
+            t.flush();
+            EXPECT_EQ(t.ordered("tyl"), s.ordered);
+            for (uint32_t r : s.ordered) EXPECT_EQ(t.seek("tyl", Value(t.record(r).text("code"))), r);
+        }
+        if (!s.membersChange) EXPECT_EQ(inodeOf(p + ".tvx"), before);
+        // the list as its file holds it: read back under another year, so that a stale
+        // stamp would show as a list worked out afresh
+        copyTableFiles(p, copy);
+        Table::invalidate(copy);
+        openYear("2027-28");
+        EXPECT_EQ(Table::open(copy).ordered("tyl"), s.ordered);
+        openYear("2026-27");
+        Table c = Table::open(copy);
+        c.reindex();
+        EXPECT_EQ(c.ordered("tyl"), s.ordered);
+        c.close();
+        Table::invalidate(copy);
+    }
+    openYear("2027-28");
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{10, 1, 2, 5, 6}));
+    setVariableResolver(nullptr);
+}
+
+TEST(DbfCache, TheLeastRecentlyUsedTablesGoFirst) {
+    Dir d;
+    const char* names[] = {"t1", "t2", "t3", "t4", "t5"};
+    for (const char* n : names) Table::create(d.at(n), {{"code", 'C', 5}});
+    for (const char* n : names) Table::invalidate(d.at(n));
+    auto cached = [&](const char* n) { return cache().byPath.count(d.at(std::string(n) + ".dbf")) > 0; };
+    tav::dbf::testing::setCacheLimits(0, 0);
+    Table::open(d.at("t1"));   // every other idle table goes
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 4);
+    for (const char* n : {"t2", "t3", "t4", "t1"}) Table::open(d.at(n));
+    Table::open(d.at("t5"));   // one table too many: down to half, the oldest first
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 20000);
+    EXPECT_TRUE(cached("t1"));
+    EXPECT_TRUE(cached("t5"));
+    EXPECT_FALSE(cached("t2"));
+    EXPECT_FALSE(cached("t3"));
+    EXPECT_FALSE(cached("t4"));
 }
 
 TEST(DbfTags, AMemberListNamingRowsOverAndOverReadsEachRowOnce) {

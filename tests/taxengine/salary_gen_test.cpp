@@ -3,6 +3,8 @@
 // made one by one through the link function; the engine runs on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -190,6 +192,73 @@ TEST_F(SalaryGenTest, TaxEngineRunsOnTheCompany) {
             taxable = s.record(r).number("n_taxable");
     EXPECT_GT(taxable, Decimal(0));
     expectConsistent(app("engine") + "/" + kCode, benchgen::kYear);
+}
+
+// Sums of the figures the engine stores, over the rows of the year of a table of the
+// company (or of every employee folder), as text.
+std::string sumsOf(const std::string& company, const std::string& table, std::initializer_list<const char*> fields) {
+    std::vector<std::string> paths;
+    if (table != "192" && table.rfind("zarel/", 0) != 0) {   // a table of every employee folder
+        for (const auto& e : std::filesystem::directory_iterator(company + "/zarel/form2d"))
+            paths.push_back(e.path().string() + "/" + table);
+    } else {
+        paths.push_back(company + "/" + table);
+    }
+    std::vector<Decimal> sums(fields.size());
+    for (const std::string& p : paths) {
+        const Table t = Table::open(p);
+        for (uint32_t r : t.rows()) {
+            const dbf::RecordView v = t.record(r);
+            if (trim(v.text("year")) != benchgen::kYear) continue;
+            size_t i = 0;
+            for (const char* f : fields) sums[i++] += v.number(f);
+        }
+    }
+    std::string out;
+    for (const Decimal& d : sums) out += (out.empty() ? "" : " ") + d.toString(2);
+    return out;
+}
+
+// Every byte of every row the engine writes, folded into one number.
+uint64_t digestOf(const std::string& company) {
+    std::vector<std::string> paths = {company + "/zarel/assessee", company + "/zarel/empmast", company + "/192"};
+    std::vector<std::string> folders;
+    for (const auto& e : std::filesystem::directory_iterator(company + "/zarel/form2d"))
+        folders.push_back(e.path().string());
+    std::sort(folders.begin(), folders.end());
+    for (const std::string& f : folders)
+        for (const char* t : {"msalary", "salary", "ded_us80", "rebate", "setoff", "housepro"})
+            paths.push_back(f + "/" + t);
+    uint64_t h = 1469598103934665603ULL;
+    for (const std::string& p : paths)
+        for (const std::string& row : rawRows(p))
+            for (unsigned char c : row) h = (h ^ c) * 1099511628211ULL;
+    return h;
+}
+
+// A varied company through the batch, then one employee once more as a month save
+// runs the engine: the stored figures as the engine has always left them.
+TEST_F(SalaryGenTest, TheEngineStoresTheFiguresItAlwaysStored) {
+    Company c(app("same"), {20, 0, 0, true});
+    c.generate();
+    const std::string company = app("same") + "/" + kCode;
+    ASSERT_NO_THROW(taxengine::recomputeAll(app("same"), kCode, benchgen::kYear, 9));
+    taxengine::Run run = taxengine::runFor(app("same"), kCode, benchgen::kYear, benchgen::employeeCode(3));
+    run.xcat = 9;
+    ASSERT_NO_THROW(taxengine::recompute(run));
+    EXPECT_EQ(sumsOf(company, "zarel/assessee",
+                     {"t_salary", "st_ded", "tot_rebate", "t_ded_us80", "tot_in_tax", "tot10", "lg2", "f1"}),
+              "21136647.00 1050000.00 2231310.00 2583565.00 3244159.00 3283400.00 24875673.00 21136647.00");
+    EXPECT_EQ(sumsOf(company, "zarel/empmast", {"t_tobd1", "t_tobd12", "a_tobd1", "a_tobd12"}),
+              "260156.00 1344980.00 273617.00 273617.00");
+    EXPECT_EQ(sumsOf(company, "192", {"t_ded1", "t_ded6", "t_ded12"}), "190247.00 190247.00 193596.00");
+    EXPECT_EQ(sumsOf(company, "salary", {"n_taxable", "allow_exm", "tds11", "a74"}),
+              "21936647.00 3482909.00 24875673.00 3482909.00");
+    EXPECT_EQ(sumsOf(company, "msalary", {"n_taxable", "allow_exm", "a20"}), "2529636693.00 0.00 334400.00");
+    EXPECT_EQ(sumsOf(company, "rebate", {"amt_inv", "qlfy_amt"}), "3422636.00 2231310.00");
+    EXPECT_EQ(sumsOf(company, "ded_us80", {"a80ccc", "a80hhe"}), "0.00 0.00");
+    EXPECT_EQ(sumsOf(company, "setoff", {"f1_bal", "f2_adj"}), "21136647.00 0.00");
+    EXPECT_EQ(digestOf(company), 947826725800789077u);
 }
 
 }  // namespace

@@ -24,9 +24,14 @@ Cache& cache() {
 }
 
 namespace {
-constexpr size_t kCacheBudget = size_t(1) << 30;   // bytes of idle tables kept
-constexpr size_t kCacheTables = 20000;             // idle tables kept (employee folders are many)
+size_t cacheBudget = size_t(1) << 30;   // bytes of idle tables kept
+size_t cacheTables = 20000;             // idle tables kept (employee folders are many)
 }  // namespace
+
+void testing::setCacheLimits(size_t bytes, size_t tables) {
+    cacheBudget = bytes;
+    cacheTables = tables;
+}
 
 size_t footprint(const TableData& d) { return d.recs.size() + d.memo.size() + d.header.size(); }
 
@@ -105,13 +110,15 @@ void remember(const std::string& key, const std::shared_ptr<TableData>& d) {
 
 void trimCache(const TableData* keep) {
     Cache& c = cache();
-    if (c.bytes <= kCacheBudget && c.byPath.size() <= kCacheTables) return;
+    if (c.bytes <= cacheBudget && c.byPath.size() <= cacheTables) return;
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : c.byPath)
         if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && !d->group && key == d->path) idle.push_back(d);
+    // the least recently used go first
+    std::sort(idle.begin(), idle.end(), [](const auto& x, const auto& y) { return x->lastUse < y->lastUse; });
     size_t tables = c.byPath.size();
     for (auto& d : idle) {
-        if (c.bytes <= kCacheBudget && tables <= kCacheTables / 2) break;
+        if (c.bytes <= cacheBudget && tables <= cacheTables / 2) break;
         tables -= d->cacheKeys.size();
         drop(d);
     }
@@ -240,6 +247,7 @@ Table Table::open(const std::string& path, OpenMode mode) {
         }
         if (key != p) remember(key, d);
     }
+    d->lastUse = ++c.clock;
     if (d->exclusive) throw DbfError("Table " + d->path + " is open exclusively elsewhere in the program");
     if (mode == OpenMode::Exclusive && d->shared)
         throw DbfError("Table " + d->path + " cannot be opened exclusively: it is open elsewhere in the program");

@@ -187,6 +187,7 @@ void dropAppended(TableData& d, uint32_t keep, size_t memoSize, const std::array
         for (size_t i = 0; i < t.main.size(); ++i)
             if (t.main[i].recno > keep && !t.dead[i]) t.dead[i] = 1, ++t.deadCount;
         compact(t);
+        forgetMembers(t);
     }
     cache().bytes -= std::min(cache().bytes, size_t(d.count - keep) * d.recLen);
     d.recs.resize(size_t(keep) * d.recLen);

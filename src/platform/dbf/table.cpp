@@ -59,21 +59,6 @@ void refreshStamp(TableData& d) {
 
 }  // namespace
 
-void writeTagFile(TableData& d) {
-    if (inGroup(d)) {   // written when the group commits
-        d.tagsDirty = true;
-        return;
-    }
-    if (d.tags.empty()) {
-        ::unlink(d.tagPath.c_str());
-    } else {
-        std::string text = tagFileText(d);
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
-    }
-    d.tagsDirty = false;
-}
-
 void flushData(TableData& d) {
     if (inGroup(d)) return;   // the group writes it
     bool recordsPending = !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty;
@@ -136,9 +121,9 @@ void flushData(TableData& d) {
         refreshStamp(d);
         // member lists carry a stamp of the records: it must follow them
         if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
-            d.tagsDirty = true;
+            d.tagStampDirty = true;
     }
-    if (d.tagsDirty) writeTagFile(d);
+    if (d.tagsDirty || d.tagStampDirty) writeTagFile(d);
 }
 
 // ---------------------------------------------------------------- RecordView
@@ -448,7 +433,8 @@ uint32_t Table::append(const Assignments& values) {
     d.headerDirty = true;
     cache().bytes += d.recLen;
     for (size_t i = 0; i < d.tags.size(); ++i) {
-        if (keys[i]) tagInsert(d.tags[i], {std::move(*keys[i]), recno});
+        if (!keys[i]) continue;
+        tagInsert(d.tags[i], {std::move(*keys[i]), recno});
         if (d.tags[i].variableFilter) d.tagsDirty = true;
     }
     return recno;
@@ -488,9 +474,7 @@ void Table::replace(uint32_t recno, const Assignments& values) {
         if (!oldKeys[i].first) continue;
         TagEntry old{oldKeys[i].second, recno};
         if (after[i].key == old.key && !t.filter) continue;
-        bool was = tagErase(t, old);
-        if (after[i].member) tagInsert(t, {std::move(after[i].key), recno});
-        if (t.variableFilter && was != after[i].member) d.tagsDirty = true;
+        if (tagMove(t, old, std::move(after[i].key), after[i].member) && t.variableFilter) d.tagsDirty = true;
     }
 }
 

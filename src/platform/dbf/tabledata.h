@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,24 @@ struct TagState {
     // Membership of a variable-filtered tag as read from the tag file, used when
     // the tag is first built in this process.
     std::optional<std::vector<uint32_t>> storedMembers;
+    // The members of a variable-filtered tag as runs of record numbers (first to
+    // last), kept in step with its writes once worked out, and the text of the list
+    // until the members change: saving the list then costs neither a sort nor a walk
+    // over the tag. Nothing when it is to be worked out from the tag.
+    struct MemberRuns {
+        std::map<uint32_t, uint32_t> runs;
+        std::optional<std::string> text;
+    };
+    mutable std::optional<MemberRuns> members;
+};
+
+// What this process last wrote of a table's tag file: the file as it was left and
+// where its stamp of the records lies, so that a flush whose writes changed no
+// member list rewrites the stamp alone.
+struct TagFileWritten {
+    std::optional<FileStamp> file;
+    size_t stampAt = 0;
+    std::string stamp;
 };
 
 // Hashes of the records as last written, kept for the tag file's stamp so that a
@@ -166,7 +185,9 @@ struct TableData : detail::RecordLayout {
 
     // tags
     std::vector<TagState> tags;
-    bool tagsDirty = false;
+    bool tagsDirty = false;        // the tag file is to be written again
+    bool tagStampDirty = false;    // its stamp of the records is to follow them
+    TagFileWritten tagFile;
 
     // pending writes
     uint32_t flushedCount = 0;      // records present in the file
@@ -179,6 +200,7 @@ struct TableData : detail::RecordLayout {
     bool watched = false;
     bool suspect = false;
     std::vector<std::string> cacheKeys;   // the names the cache knows this table by
+    uint64_t lastUse = 0;                 // when it was last opened, by the cache's clock
 
     // a write group holding this table's changes until it commits (writegroup.cpp)
     void* group = nullptr;
@@ -222,6 +244,8 @@ void loadTagFile(TableData& d);
 // records from `appendedFrom` (0-based) on; their hashes are worked out again.
 void noteRecordsWritten(TableData& d, uint32_t appendedFrom);
 std::string tagFileText(const TableData& d);
+// The stamp of the records that a tag file carries (count, record length, hash).
+std::string recordsStamp(const TableData& d);
 // Watching folders of cached tables for changes made outside this handle
 // (watch.cpp). poll() is cheap: it reads the kernel's events at most once a
 // millisecond and marks the tables they touch as suspect.
@@ -241,6 +265,7 @@ struct Cache {
     std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;   // every name a table is opened by
     std::unordered_map<std::string, std::vector<std::weak_ptr<TableData>>> byDir;   // tables of a folder
     size_t bytes = 0;
+    uint64_t clock = 0;   // counts the opens
 };
 Cache& cache();
 size_t footprint(const TableData& d);
@@ -291,6 +316,13 @@ bool tagAccepts(const TagState& t, const RecordView& rv);
 void buildTag(const TableData& d, TagState& t);
 void tagInsert(TagState& t, TagEntry e);
 bool tagErase(TagState& t, const TagEntry& e);
+// A row's entry after a write gave it `key` and made it a member or not; true when
+// its membership changed.
+bool tagMove(TagState& t, const TagEntry& old, std::string key, bool member);
+// The runs of a member list as the tag file spells them ("1-4,7,9-12").
+std::string memberList(const TagState& t);
+// Forgets the member runs after the tag's entries were changed wholesale.
+inline void forgetMembers(TagState& t) { t.members.reset(); }
 // Whether a tag must follow writes now: built tags, and tags whose filter reads
 // variables (their membership cannot be worked out again later).
 bool maintained(TableData& d, TagState& t);
@@ -309,6 +341,8 @@ void allowWideVectors(bool allow);
 // default), and how many chunks of blocks were so decoded in this process.
 void allowScanHelpers(bool allow);
 uint64_t chunksDecodedAhead();
+// How much the cache keeps of idle tables before it lets the least recently used go.
+void setCacheLimits(size_t bytes, size_t tables);
 }  // namespace testing
 
 }  // namespace tav::dbf

@@ -931,6 +931,8 @@ void dropHashesFrom(RecordHashes& hs, uint32_t count) {
     }
 }
 
+}  // namespace
+
 // The stamp of the records: their count, their length and the sum of their
 // shares. Hashes are worked out for the whole table once, then again only for
 // the records written since.
@@ -963,8 +965,6 @@ std::string recordsStamp(const TableData& d) {
     std::snprintf(buf, sizeof buf, "r2-%016llx", (unsigned long long)hs.sum);
     return std::to_string(d.count) + "\t" + std::to_string(d.recLen) + "\t" + buf;
 }
-
-}  // namespace
 
 void loadTagFile(TableData& d) {
     std::vector<uint8_t> bytes;
@@ -1067,27 +1067,8 @@ std::string tagFileText(const TableData& d) {
         out += "STAMP\t" + recordsStamp(d) + "\n";
     for (const auto& t : d.tags) out += "TAG\t" + t.def.name + "\t" + t.def.key + "\t" + t.def.filter + "\n";
     for (const auto& t : d.tags) {
-        if (!t.variableFilter) continue;
-        std::vector<uint32_t> members;
-        if (t.built) {
-            for (size_t i = 0; i < t.main.size(); ++i) if (!t.dead[i]) members.push_back(t.main[i].recno);
-            for (const auto& e : t.delta) members.push_back(e.recno);
-            std::sort(members.begin(), members.end());
-        } else if (t.storedMembers) {
-            members = *t.storedMembers;
-        } else {
-            continue;
-        }
-        out += "MEMBERS\t" + t.def.name + "\t";
-        for (size_t i = 0; i < members.size();) {
-            size_t j = i;
-            while (j + 1 < members.size() && members[j + 1] == members[j] + 1) ++j;
-            if (i) out += ',';
-            out += std::to_string(members[i]);
-            if (j > i) out += "-" + std::to_string(members[j]);
-            i = j + 1;
-        }
-        out += "\n";
+        if (!t.variableFilter || (!t.built && !t.storedMembers)) continue;
+        out += "MEMBERS\t" + t.def.name + "\t" + memberList(t) + "\n";
     }
     return out;
 }

@@ -174,6 +174,7 @@ void Table::pack() {
             remap(t.delta, nullptr);
             t.dead.assign(t.main.size(), 0);
             t.deadCount = 0;
+            forgetMembers(t);
         } else if (t.storedMembers) {
             std::vector<uint32_t> m;
             for (uint32_t r : *t.storedMembers) if (r < newNo.size() && newNo[r]) m.push_back(newNo[r]);
@@ -205,6 +206,7 @@ void Table::zap() {
         t.dead.clear();
         t.deadCount = 0;
         t.storedMembers.reset();
+        forgetMembers(t);
         t.built = true;
         if (t.variableFilter) d.tagsDirty = true;
     }
@@ -304,6 +306,7 @@ void Table::alter(const FieldList& add, const std::vector<std::pair<std::string,
         t.built = false;
         t.main.clear();
         t.delta.clear();
+        forgetMembers(t);
         if (t.variableFilter) d.tagsDirty = true;
     }
     if (d.tagsDirty) writeTagFile(d);

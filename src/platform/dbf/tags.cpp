@@ -1,7 +1,12 @@
 // Index tags: building, keeping them in step with writes, seeking.
 #include "platform/dbf/table.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "platform/dbf/tabledata.h"
 
@@ -37,6 +42,84 @@ void matches(const TableData& d, const std::vector<TagEntry>& run, const std::ve
 }
 
 size_t mergeThreshold(const TagState& t) { return std::max<size_t>(512, t.main.size() / 128); }
+
+using Runs = std::map<uint32_t, uint32_t>;
+
+void addMember(Runs& runs, uint32_t r) {
+    auto next = runs.upper_bound(r);
+    if (next != runs.begin()) {
+        auto prev = std::prev(next);
+        if (prev->second >= r) return;   // already there
+        if (prev->second + 1 == r) {
+            prev->second = r;
+            if (next != runs.end() && next->first == r + 1) {
+                prev->second = next->second;
+                runs.erase(next);
+            }
+            return;
+        }
+    }
+    if (next != runs.end() && next->first == r + 1) {
+        const uint32_t last = next->second;
+        runs.erase(next);
+        runs.emplace(r, last);
+        return;
+    }
+    runs.emplace(r, r);
+}
+
+void dropMember(Runs& runs, uint32_t r) {
+    auto it = runs.upper_bound(r);
+    if (it == runs.begin()) return;
+    --it;
+    const uint32_t first = it->first, last = it->second;
+    if (last < r) return;
+    runs.erase(it);
+    if (first < r) runs.emplace(first, r - 1);
+    if (r < last) runs.emplace(r + 1, last);
+}
+
+void noteJoined(TagState& t, uint32_t r) {
+    if (!t.members) return;
+    addMember(t.members->runs, r);
+    t.members->text.reset();
+}
+
+void noteLeft(TagState& t, uint32_t r) {
+    if (!t.members) return;
+    dropMember(t.members->runs, r);
+    t.members->text.reset();
+}
+
+void insertEntry(TagState& t, TagEntry e) {
+    auto pos = std::lower_bound(t.delta.begin(), t.delta.end(), e);
+    t.delta.insert(pos, std::move(e));
+    if (t.delta.size() > mergeThreshold(t)) compact(t);
+}
+
+bool eraseEntry(TagState& t, const TagEntry& e) {
+    auto it = std::lower_bound(t.delta.begin(), t.delta.end(), e);
+    if (it != t.delta.end() && *it == e) { t.delta.erase(it); return true; }
+    auto m = std::lower_bound(t.main.begin(), t.main.end(), e);
+    while (m != t.main.end() && *m == e) {
+        size_t i = size_t(m - t.main.begin());
+        if (!t.dead[i]) {
+            t.dead[i] = 1;
+            if (++t.deadCount > mergeThreshold(t)) compact(t);
+            return true;
+        }
+        ++m;
+    }
+    return false;
+}
+
+bool hasEntry(const TagState& t, const TagEntry& e) {
+    auto it = std::lower_bound(t.delta.begin(), t.delta.end(), e);
+    if (it != t.delta.end() && *it == e) return true;
+    for (auto m = std::lower_bound(t.main.begin(), t.main.end(), e); m != t.main.end() && *m == e; ++m)
+        if (!t.dead[size_t(m - t.main.begin())]) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -77,29 +160,118 @@ void buildTag(const TableData& d, TagState& t) {
     t.dead.assign(t.main.size(), 0);
     t.deadCount = 0;
     t.storedMembers.reset();
+    forgetMembers(t);
     t.built = true;
 }
 
 void tagInsert(TagState& t, TagEntry e) {
-    auto pos = std::lower_bound(t.delta.begin(), t.delta.end(), e);
-    t.delta.insert(pos, std::move(e));
-    if (t.delta.size() > mergeThreshold(t)) compact(t);
+    const uint32_t r = e.recno;
+    insertEntry(t, std::move(e));
+    noteJoined(t, r);
 }
 
 bool tagErase(TagState& t, const TagEntry& e) {
-    auto it = std::lower_bound(t.delta.begin(), t.delta.end(), e);
-    if (it != t.delta.end() && *it == e) { t.delta.erase(it); return true; }
-    auto m = std::lower_bound(t.main.begin(), t.main.end(), e);
-    while (m != t.main.end() && *m == e) {
-        size_t i = size_t(m - t.main.begin());
-        if (!t.dead[i]) {
-            t.dead[i] = 1;
-            if (++t.deadCount > mergeThreshold(t)) compact(t);
-            return true;
-        }
-        ++m;
+    if (!eraseEntry(t, e)) return false;
+    noteLeft(t, e.recno);
+    return true;
+}
+
+bool tagMove(TagState& t, const TagEntry& old, std::string key, bool member) {
+    if (!member) return tagErase(t, old);
+    if (key == old.key) {
+        if (hasEntry(t, old)) return false;   // stays where it is
+        tagInsert(t, {std::move(key), old.recno});
+        return true;
     }
+    if (!eraseEntry(t, old)) {
+        tagInsert(t, {std::move(key), old.recno});
+        return true;
+    }
+    insertEntry(t, {std::move(key), old.recno});   // moves within the tag, a member as before
     return false;
+}
+
+std::string memberList(const TagState& t) {
+    if (!t.members) {
+        TagState::MemberRuns m;
+        std::vector<uint32_t> all;
+        if (t.built) {
+            all.reserve(t.main.size() - t.deadCount + t.delta.size());
+            for (size_t i = 0; i < t.main.size(); ++i)
+                if (!t.dead[i]) all.push_back(t.main[i].recno);
+            for (const auto& e : t.delta) all.push_back(e.recno);
+            std::sort(all.begin(), all.end());
+        } else if (t.storedMembers) {
+            all = *t.storedMembers;
+        }
+        for (size_t i = 0; i < all.size();) {
+            size_t j = i;
+            while (j + 1 < all.size() && all[j + 1] <= all[j] + 1) ++j;
+            m.runs.emplace_hint(m.runs.end(), all[i], all[j]);
+            i = j + 1;
+        }
+        t.members = std::move(m);
+    }
+    if (!t.members->text) {
+        std::string out;
+        for (const auto& [first, last] : t.members->runs) {
+            if (!out.empty()) out += ',';
+            out += std::to_string(first);
+            if (last > first) out += "-" + std::to_string(last);
+        }
+        t.members->text = std::move(out);
+    }
+    return *t.members->text;
+}
+
+namespace {
+
+// Writes the stamp of the records over the one in the tag file this process last
+// wrote, when the file is still that one and the stamp keeps its length; false
+// when the whole file is to be written instead.
+bool rewriteStamp(TableData& d) {
+    TagFileWritten& w = d.tagFile;
+    if (!w.file || statFile(d.tagPath) != w.file) return false;
+    const std::string stamp = recordsStamp(d);
+    if (stamp == w.stamp) return true;
+    if (stamp.size() != w.stamp.size()) return false;
+    const int fd = ::open(d.tagPath.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size());
+    ::close(fd);
+    w.file.reset();
+    if (!written) return false;
+    w.stamp = stamp;
+    w.file = statFile(d.tagPath);
+    return true;
+}
+
+}  // namespace
+
+void writeTagFile(TableData& d) {
+    if (inGroup(d)) {   // written when the group commits
+        d.tagsDirty = true;
+        return;
+    }
+    if (d.tags.empty()) {
+        ::unlink(d.tagPath.c_str());
+        d.tagFile = {};
+    } else if (d.tagsDirty || !rewriteStamp(d)) {
+        d.tagFile = {};
+        const std::string text = tagFileText(d);
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
+        const std::string line = "\nSTAMP\t";
+        const size_t at = text.find(line);
+        if (at != std::string::npos) {
+            const size_t from = at + line.size();
+            d.tagFile.stamp = text.substr(from, text.find('\n', from) - from);
+            d.tagFile.stampAt = from;
+            d.tagFile.file = statFile(d.tagPath);
+        }
+    }
+    d.tagsDirty = false;
+    d.tagStampDirty = false;
 }
 
 namespace {
