@@ -258,7 +258,8 @@ TEST_F(SalaryGenTest, TheEngineStoresTheFiguresItAlwaysStored) {
     EXPECT_EQ(sumsOf(company, "rebate", {"amt_inv", "qlfy_amt"}), "3422636.00 2231310.00");
     EXPECT_EQ(sumsOf(company, "ded_us80", {"a80ccc", "a80hhe"}), "0.00 0.00");
     EXPECT_EQ(sumsOf(company, "setoff", {"f1_bal", "f2_adj"}), "21136647.00 0.00");
-    EXPECT_EQ(digestOf(company), 947826725800789077u);
+    // taken with 192 carrying its stamp column and ded_us80 its category lists
+    EXPECT_EQ(digestOf(company), 5363182591852935808u);
 }
 
 }  // namespace
