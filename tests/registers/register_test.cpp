@@ -544,6 +544,11 @@ TEST_F(WindowTest, EmptyResultsAndThePickGrid) {
     w->toggle(0);
     w->toggle(1);   // B2 (names: "Maître A1", "Maître B2")
     EXPECT_EQ(w->grid()->item(1, 0)->text(), "X");
+    w->grid()->item(0, 0)->setText("x");   // typed into the mark
+    EXPECT_TRUE(w->payees()[0].ticked);
+    EXPECT_EQ(w->grid()->item(0, 0)->text(), "X");
+    w->grid()->item(0, 0)->setText("");
+    EXPECT_FALSE(w->payees()[0].ticked);
     w->selectAll(true);
     EXPECT_EQ(w->grid()->item(0, 0)->text(), "X");
     w->selectAll(false);
