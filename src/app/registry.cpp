@@ -9,6 +9,7 @@
 #include "incomeheads/houseprop_form.h"
 #include "incomeheads/otsources_form.h"
 #include "incomeheads/othemp_openers.h"
+#include "registers/register_openers.h"
 #include "ledger/challan281.h"
 #include "ledger/consadjust_form.h"
 #include "ledger/deposit.h"
@@ -68,6 +69,8 @@ void registerOpeners() {
     incomeheads::registerOtherSourcesOpeners();
     // the panel's other employers, tax deposits, other credits and landlords
     incomeheads::registerCreditOpeners();
+    // the registers of tax deducted and of deposits
+    registers::registerRegisterOpeners();
     // payment entry of the years before 2021-22
     ledger::registerEarlierPaymentOpeners();
     // cancellation of links, and the consolidated challan's windows

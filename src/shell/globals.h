@@ -48,6 +48,8 @@ struct Globals {
     bool msalshow = false;
     bool emp = true;
     bool xprints = false;
+    dbf::Date vsdate, vedate; // the period of the report window that ran last
+    std::string vcorp;        // the category the register ran for, as its list shows it
     int vtaxstat = 1;
     int xslno = 0;
     Decimal vot_calcu;

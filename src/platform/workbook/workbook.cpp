@@ -299,6 +299,12 @@ void Writer::addSheet(const std::string& name, const PageSetup& setup, const std
         worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }
 
+void Writer::setWidths(const std::vector<double>& widths) {
+    if (!d_->sheet) return;
+    for (size_t i = 0; i < widths.size(); ++i)
+        d_->note(worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr), "a column width");
+}
+
 void Writer::write(const Sheet& model, int firstRow) {
     if (!d_->sheet) return;
     const int shift = firstRow - 1;

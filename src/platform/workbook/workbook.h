@@ -170,6 +170,9 @@ public:
     void write(const Sheet& model, int firstRow = 1);
     // Page breaks of the current sheet so far.
     int pageBreaks() const;
+    // Sets the widths of the current sheet's first columns; may follow the rows, so a
+    // width fitted while writing is set once the last row is known.
+    void setWidths(const std::vector<double>& widths);
 
     // Writes the file beside the target and renames it over the target. After a
     // failure the target is as it was and nothing is left beside it.

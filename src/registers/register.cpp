@@ -1,0 +1,494 @@
+#include "registers/register.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <unordered_map>
+
+#include "company/tablekit.h"
+#include "ledger/deposit.h"
+#include "ledger/ledger.h"
+#include "masters/shippedlists.h"
+#include "platform/dbf/table.h"
+#include "platform/paths/paths.h"
+#include "platform/report/layout.h"
+#include "platform/workbook/tableexport.h"
+#include "schema/schema.h"
+#include "shell/wpstc_dates.h"
+#include "taxengine/calc.h"
+
+namespace tav::registers {
+
+using dbf::Table;
+namespace kit = company::kit;
+
+namespace {
+
+bool isDeposit(Register r) {
+    return r == Register::DepositDatewise || r == Register::DepositSectionwise || r == Register::Unadjusted;
+}
+
+// A whole number in a text ("1", " 12"); -1 when it is none.
+int wholeNumber(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    int n = -1;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc() && p == s.data() + s.size() ? n : -1;
+}
+
+struct Master {
+    std::string section, panno;
+    int status = 0;
+    int rateType = 0;
+};
+
+// The masters of the year by code (trimmed).
+std::unordered_map<std::string, Master> mastersOf(const std::string& year) {
+    std::unordered_map<std::string, Master> out;
+    const std::string path = ledger::companyTable("ot_mast");
+    if (!Table::exists(path)) return out;
+    const Table t = Table::open(path);
+    const int y = t.fieldIndex("year"), c = t.fieldIndex("ocode"), s = t.fieldIndex("section"),
+              p = t.fieldIndex("panno"), st = t.fieldIndex("status"), r = t.fieldIndex("tds_r_at");
+    t.forEach([&](const dbf::RecordView& v) {
+        if (v.text(y) != year) return;
+        Master m{std::string(v.text(s)), std::string(v.text(p)), int(v.number(st).toInt()),
+                 r >= 0 ? int(v.number(r).toInt()) : 0};
+        out.emplace(kit::trim(std::string(v.text(c))), std::move(m));
+    });
+    return out;
+}
+
+// A section's table of the open company, when the company has one.
+std::optional<std::string> sectionTable(std::string_view section) {
+    const std::string path = ledger::sectionTablePath(section);
+    if (!Table::exists(path)) return std::nullopt;
+    return path;
+}
+
+// An empty `otrans`: the structure of the company's 194A table, then the columns the
+// registers add.
+void makeOtrans(bool withPan) {
+    const std::string path = ledger::companyTable("otrans");
+    const std::string base = ledger::sectionTablePath("194A");
+    if (Table::exists(base)) {
+        Table::open(base).copyStructure(path);
+    } else {
+        const schema::TableDef& def = schema::table("194A", schema::Folder::Company);
+        Table::create(path, def.fields);
+    }
+    Table t = Table::open(path, dbf::OpenMode::Exclusive);
+    dbf::FieldList add;
+    if (!t.hasField("section")) add.push_back({"section", 'C', 4, 0, false});
+    if (withPan && !t.hasField("panno")) add.push_back({"panno", 'C', 10, 0, false});
+    t.alter(add, {});
+}
+
+// The salary month rows of the period: only months of the open financial year, each
+// once, from the `192` row of the year.
+void addSalaryMonths(Table& out, const Run& run) {
+    const std::string salaryPath = ledger::companyTable("192");
+    if (!Table::exists(salaryPath)) return;
+    const Table s = Table::open(salaryPath);
+    std::optional<uint32_t> row;
+    for (uint32_t r : s.rows())
+        if (s.record(r).text("year") == run.year) {
+            row = r;
+            break;
+        }
+    if (!row || run.from.isEmpty() || run.to.isEmpty()) return;
+
+    // the latest salary link of each month
+    struct Link {
+        std::string challan, bankcode;
+        dbf::Date date;
+    };
+    std::map<int, Link> links;
+    const std::string adjPath = ledger::companyTable("dep_adj");
+    if (Table::exists(adjPath)) {
+        const Table a = Table::open(adjPath);
+        const int y = a.fieldIndex("year"), sec = a.fieldIndex("section"), pd = a.fieldIndex("pdno"),
+                  ch = a.fieldIndex("challan"), bc = a.fieldIndex("bankcode"), dd = a.fieldIndex("dp_date");
+        a.forEach([&](const dbf::RecordView& v) {
+            if (v.text(y) != run.year || kit::trim(std::string(v.text(sec))) != "192") return;
+            const int m = wholeNumber(v.text(pd));
+            if (m < 1 || m > 12) return;
+            links[m] = {std::string(v.text(ch)), std::string(v.text(bc)), v.date(dd)};
+        });
+    }
+
+    const dbf::Date fyStart = shell::fydate(run.year), fyEnd = shell::fcdate(run.year);
+    const dbf::RecordView sal = s.record(*row);
+    const dbf::Date first = std::max(run.from, fyStart), last = std::min(run.to, fyEnd);
+    if (last < first) return;
+    for (int y = first.year(), m = first.month(); y < last.year() || (y == last.year() && m <= last.month());) {
+        const int fm = shell::amn(m);
+        const std::string n = std::to_string(fm);
+        const Decimal total = sal.number("t_ded" + n);
+        const TaxSplit split = splitSalaryTax(total, run.year);
+        dbf::Assignments a = {{"ccode", run.ccode},
+                              {"year", run.year},
+                              {"dno", shell::mconv(m)},
+                              {"date", sal.date("d_date" + n)},
+                              {"oname", "Employees"},
+                              {"amount", Decimal()},
+                              {"tax", split.tax},
+                              {"cess", split.cess},
+                              {"total_tds", total},
+                              {"total_rat", Decimal()},
+                              {"due_date", sal.date("due" + n)},
+                              {"adj_amt", sal.number("adj" + n)},
+                              {"section", "192"}};
+        const auto l = links.find(fm);
+        if (l != links.end()) {
+            a.push_back({"challan", l->second.challan});
+            a.push_back({"bankcode", l->second.bankcode});
+            a.push_back({"dp_date", l->second.date});
+        }
+        out.append(a);
+        if (++m > 12) {
+            m = 1;
+            ++y;
+        }
+    }
+}
+
+// A filter on the year and the period of a section table's rows.
+dbf::Predicate inPeriod(const Table& t, const Run& run) {
+    const int y = t.fieldIndex("year"), d = t.fieldIndex("date");
+    const std::string year = run.year;
+    const dbf::Date from = run.from, to = run.to;
+    return [=](const dbf::RecordView& v) {
+        if (v.text(y) != year) return false;
+        const dbf::Date date = v.date(d);
+        return !(date < from) && !(to < date);
+    };
+}
+
+// Appends the rows of a section table (in the given order), with the columns the two
+// tables share, and `extra` on each.
+void appendRows(Table& out, const Table& src, const std::vector<uint32_t>& recnos,
+                const std::vector<dbf::Assignments>& extra) {
+    std::vector<std::pair<std::string, int>> shared;
+    for (const dbf::FieldDef& f : out.fields()) {
+        const int i = src.fieldIndex(f.name);
+        if (i >= 0) shared.push_back({f.name, i});
+    }
+    dbf::Assignments a;
+    for (size_t k = 0; k < recnos.size(); ++k) {
+        const dbf::RecordView v = src.record(recnos[k]);
+        a.clear();
+        for (const auto& [name, i] : shared) a.push_back({name, v.field(i)});
+        for (const auto& e : extra[k]) a.push_back(e);
+        out.append(a);
+    }
+}
+
+// Section and PAN from the master of each payment row (rows from `firstRow` on).
+void completeFromMasters(Table& out, uint32_t firstRow, const std::unordered_map<std::string, Master>& masters,
+                         bool withPan) {
+    const int oc = out.fieldIndex("ocode");
+    for (uint32_t r = firstRow; r <= out.recCount(); ++r) {
+        const auto m = masters.find(kit::trim(std::string(out.record(r).text(oc))));
+        if (m == masters.end()) continue;
+        if (withPan) out.replace(r, {{"section", m->second.section}, {"panno", m->second.panno}});
+        else out.replace(r, {{"section", m->second.section}});
+    }
+}
+
+// Whether a row of a master with this status (nothing: no master) stays under the
+// category. Section 195 masters number their statuses another way: 1 is a company.
+bool keeps(Category c, const Master* m, bool nonResident) {
+    if (c == Category::All || !m) return true;
+    const bool corporate = nonResident ? m->status == 1 : m->status == 2;
+    if (nonResident) return c == Category::Corporate ? corporate : !corporate;
+    return c == Category::Corporate ? m->status == 2 : m->status == 1;
+}
+
+uint32_t buildOtrans(Register reg, const Run& run) {
+    const bool withPan = reg != Register::LowerRate;
+    makeOtrans(withPan);
+    Table out = Table::open(ledger::companyTable("otrans"), dbf::OpenMode::Exclusive);
+    const auto masters = mastersOf(run.year);
+
+    switch (reg) {
+        case Register::Datewise: {
+            addSalaryMonths(out, run);
+            const uint32_t first = out.recCount() + 1;
+            for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) {
+                const auto path = sectionTable(e.code);
+                if (!path) continue;
+                out.flush();
+                const Table src = Table::open(*path);
+                out.appendFrom(*path, inPeriod(src, run));
+            }
+            completeFromMasters(out, first, masters, true);
+            break;
+        }
+        case Register::Sectionwise: {
+            if (kit::trim(run.section) == "192") {
+                addSalaryMonths(out, run);
+                break;
+            }
+            const auto path = sectionTable(run.section);
+            if (!path) break;
+            {
+                const Table src = Table::open(*path);
+                out.appendFrom(*path, inPeriod(src, run));
+            }
+            completeFromMasters(out, 1, masters, true);
+            const bool nonResident = kit::trim(run.section) == "195";
+            const int oc = out.fieldIndex("ocode");
+            for (uint32_t r = 1; r <= out.recCount(); ++r) {
+                const auto m = masters.find(kit::trim(std::string(out.record(r).text(oc))));
+                if (!keeps(run.category, m == masters.end() ? nullptr : &m->second, nonResident)) out.remove(r);
+            }
+            break;
+        }
+        case Register::Payeewise:
+        case Register::LowerRate: {
+            // the payees in their order, each with its section
+            std::vector<std::pair<std::string, std::string>> who;   // code, section (trimmed)
+            if (reg == Register::Payeewise) {
+                for (const Payee& p : run.payees)
+                    if (p.ticked) who.push_back({kit::trim(p.ocode), kit::trim(p.section)});
+            } else {
+                const Table m = Table::open(ledger::companyTable("ot_mast"));
+                for (uint32_t r : m.rows()) {
+                    const dbf::RecordView v = m.record(r);
+                    if (v.text("year") == run.year && v.number("tds_r_at") == Decimal(2))
+                        who.push_back({kit::trim(v.text("ocode")), kit::trim(v.text("section"))});
+                }
+            }
+            // one pass over each section's table, then the rows payee by payee
+            std::map<std::string, std::unordered_map<std::string, std::vector<uint32_t>>> bySection;
+            for (const auto& [code, section] : who) bySection[section][code];
+            std::map<std::string, std::string> paths;
+            for (auto& [section, codes] : bySection) {
+                if (section.empty()) continue;
+                const auto path = sectionTable(section);
+                if (!path) continue;
+                paths[section] = *path;
+                const Table src = Table::open(*path);
+                const dbf::Predicate ok = inPeriod(src, run);
+                const int oc = src.fieldIndex("ocode");
+                src.forEach([&](const dbf::RecordView& v) {
+                    if (!ok(v)) return;
+                    const auto c = codes.find(kit::trim(std::string(v.text(oc))));
+                    if (c != codes.end()) c->second.push_back(v.recno());
+                });
+            }
+            for (const auto& [code, section] : who) {
+                const auto p = paths.find(section);
+                if (p == paths.end()) continue;
+                const std::vector<uint32_t>& rows = bySection[section][code];
+                if (rows.empty()) continue;
+                const auto m = masters.find(code);
+                dbf::Assignments extra;
+                if (m != masters.end()) {
+                    extra.push_back({"section", m->second.section});
+                    if (withPan) extra.push_back({"panno", m->second.panno});
+                }
+                const Table src = Table::open(p->second);
+                appendRows(out, src, rows, std::vector<dbf::Assignments>(rows.size(), extra));
+            }
+            break;
+        }
+        default: break;
+    }
+    const uint32_t n = out.liveCount();
+    out.close();
+    return n;
+}
+
+uint32_t buildTdpTrans(Register reg, const Run& run) {
+    const std::string path = ledger::companyTable("tdp_trans");
+    const std::string challans = ledger::companyTable("dp_trans");
+    if (Table::exists(challans)) {
+        Table::open(challans).copyStructure(path);
+    } else {
+        Table::create(path, schema::table("dp_trans", schema::Folder::Company).fields);
+    }
+    Table out = Table::open(path, dbf::OpenMode::Exclusive);
+    if (reg == Register::Unadjusted) out.alter({{"bamount", 'N', 10, 0, true}}, {});
+    if (!Table::exists(challans)) {
+        out.close();
+        return 0;
+    }
+    {
+        const Table src = Table::open(challans);
+        const int y = src.fieldIndex("year"), d = src.fieldIndex("dp_date"), s = src.fieldIndex("section");
+        const std::string year = run.year, section = kit::trim(run.section);
+        const bool oneSection = reg == Register::DepositSectionwise;
+        const dbf::Date from = run.from, to = run.to;
+        out.appendFrom(challans, [=](const dbf::RecordView& v) {
+            if (v.text(y) != year) return false;
+            const dbf::Date date = v.date(d);
+            if (date < from || to < date) return false;
+            return !oneSection || kit::trim(std::string(v.text(s))) == section;
+        });
+    }
+    if (reg == Register::Unadjusted) {
+        std::unordered_map<std::string, Decimal> assigned;
+        const std::string adjPath = ledger::companyTable("dep_adj");
+        if (Table::exists(adjPath)) {
+            const Table a = Table::open(adjPath);
+            const int y = a.fieldIndex("year"), dd = a.fieldIndex("ddno"), amt = a.fieldIndex("adj_amt");
+            a.forEach([&](const dbf::RecordView& v) {
+                if (v.text(y) == run.year) assigned[kit::trim(std::string(v.text(dd)))] += v.number(amt);
+            });
+        }
+        const int dno = out.fieldIndex("dno"), amount = out.fieldIndex("amount");
+        for (uint32_t r = 1; r <= out.recCount(); ++r) {
+            const dbf::RecordView v = out.record(r);
+            const auto a = assigned.find(kit::trim(std::string(v.text(dno))));
+            const Decimal balance = v.number(amount) - (a == assigned.end() ? Decimal() : a->second);
+            out.replace(r, "bamount", balance);
+            if (balance == Decimal()) out.remove(r);
+        }
+    }
+    const uint32_t n = out.liveCount();
+    out.close();
+    return n;
+}
+
+const std::vector<std::string> kDeductedColumns = {"dno",    "date",      "section", "ocode",  "oname",    "panno",
+                                                   "amount", "total_tds", "dp_date", "adj_amt", "bankcode", "challan"};
+const std::vector<std::string> kDepositColumns = {"dno", "dp_date",  "section",   "month", "bankcode", "challan",
+                                                  "tds", "surcharge", "cess",     "interest", "others", "amount"};
+
+}  // namespace
+
+std::string categoryText(Category c) {
+    switch (c) {
+        case Category::NonCorporate: return "Non Corporate";
+        case Category::Corporate: return "Corporate";
+        case Category::All: break;
+    }
+    return "All";
+}
+
+std::string scratchTable(Register r) { return isDeposit(r) ? "tdp_trans" : "otrans"; }
+
+uint32_t build(Register r, const Run& run) { return isDeposit(r) ? buildTdpTrans(r, run) : buildOtrans(r, run); }
+
+std::vector<Payee> pickList(const std::string& year, const std::string& section, PayeeOrder order) {
+    std::vector<Payee> out;
+    const std::string path = ledger::companyTable("ot_mast");
+    if (!Table::exists(path)) return out;
+    const Table t = Table::open(path);
+    const std::string want = kit::trim(section);
+    for (uint32_t r : t.rows()) {
+        const dbf::RecordView v = t.record(r);
+        if (v.text("year") != year) continue;
+        Payee p{false, v.text("name"), v.text("ocode"), v.text("section")};
+        if (want != "ALL" && kit::trim(p.section) != want) continue;
+        out.push_back(std::move(p));
+    }
+    std::stable_sort(out.begin(), out.end(), [order](const Payee& a, const Payee& b) {
+        return order == PayeeOrder::Name ? a.name < b.name : a.ocode < b.ocode;
+    });
+    return out;
+}
+
+TaxSplit splitSalaryTax(Decimal totalTds, const std::string& year) {
+    const std::optional<taxengine::Ay> ay = taxengine::ayOf(year);
+    const Decimal rate = ay ? taxengine::cessRate(*ay) : Decimal(4) / Decimal(100);
+    const Decimal divisor = Decimal(100) + rate * Decimal(100);
+    const Decimal tax = (totalTds * Decimal(100) / divisor).rounded(0);
+    return {tax, totalTds - tax};
+}
+
+const SheetSpec* sheetSpec(Register r) {
+    static const SheetSpec deducted{"tds_ded.xlsx", kDeductedColumns,
+                                    {"Document Number", "Date", "Section", "Code", "Name", "PAN Number",
+                                     "Amount Paid", "Total TDS", "Deposit Date", "Amount Adjusted", "BSR Code",
+                                     "Challan No."}};
+    static const SheetSpec lower{"tds_lowerdw.xlsx",
+                                 {"dno", "date", "section", "ocode", "oname", "amount", "total_tds", "total_rat",
+                                  "dp_date", "adj_amt", "bankcode", "challan"},
+                                 {}};
+    static const SheetSpec deposits{"tds_dp.xlsx", kDepositColumns,
+                                    {"Document Number", "Deposit Date", "Section", "Month", "BSR Code",
+                                     "Challan Number", "TDS", "Surcharge", "Cess", "Interest", "Other",
+                                     "Total Deposit"}};
+    switch (r) {
+        case Register::Datewise:
+        case Register::Sectionwise:
+        case Register::Payeewise: return &deducted;
+        case Register::LowerRate: return &lower;
+        case Register::DepositDatewise:
+        case Register::DepositSectionwise: return &deposits;
+        case Register::Unadjusted: break;
+    }
+    return nullptr;
+}
+
+std::vector<uint32_t> sheetRows(Register r) {
+    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    std::vector<uint32_t> rows = t.rows();
+    if (isDeposit(r)) {
+        const int d = t.fieldIndex("dp_date");
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](uint32_t a, uint32_t b) { return t.record(a).date(d) < t.record(b).date(d); });
+        return rows;
+    }
+    const int tds = t.fieldIndex("total_tds"), d = t.fieldIndex("date");
+    std::erase_if(rows, [&](uint32_t x) { return t.record(x).number(tds) == Decimal(); });
+    if (r == Register::Datewise || r == Register::Sectionwise)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](uint32_t a, uint32_t b) { return t.record(a).date(d) < t.record(b).date(d); });
+    return rows;
+}
+
+workbook::SaveResult exportSheet(Register r, const std::string& folder) {
+    const SheetSpec* spec = sheetSpec(r);
+    if (!spec) return {false, {}, "this register has no spreadsheet"};
+    const std::vector<uint32_t> rows = sheetRows(r);
+    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    workbook::TableExport x;
+    x.columns = spec->columns;
+    x.headings = spec->headings;
+    x.boldHeadings = !spec->headings.empty();
+    return workbook::exportRows(paths::join({folder, spec->file}), t, rows, x);
+}
+
+std::string layoutName(Register r) {
+    switch (r) {
+        case Register::Datewise:
+        case Register::LowerRate: return "tdsdw";
+        case Register::Sectionwise:
+        case Register::Payeewise: return "tdssw";
+        case Register::DepositDatewise:
+        case Register::DepositSectionwise: return "tdsdpd";
+        case Register::Unadjusted: break;
+    }
+    return "pend_ad";
+}
+
+std::string title(Register r, const std::string& section) {
+    const std::string s = kit::trim(section);
+    switch (r) {
+        case Register::Datewise: return "Tax Deducted - Datewise";
+        case Register::Sectionwise: return "Tax Deducted - Section " + s;
+        case Register::Payeewise: return "Tax Deducted - Deductee wise";
+        case Register::LowerRate: return "Tax Deducted at Lower Rate / No TDS - u/s 197";
+        case Register::DepositDatewise: return "TDS Deposited - Datewise";
+        case Register::DepositSectionwise: return "TDS Deposited - Section " + s;
+        case Register::Unadjusted: break;
+    }
+    return "Unadjusted Deposits";
+}
+
+report::Rendered render(Register r, const Heading& h, const report::Target& target) {
+    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    const report::Layout layout = report::loadLayout(report::layoutPath(layoutName(r)), t.fields());
+    const report::Params params = {{"company", dbf::Value(h.company)}, {"code", dbf::Value(h.code)},
+                                   {"ayear", dbf::Value(h.year)},      {"title", dbf::Value(h.title)},
+                                   {"vsdate", dbf::Value(h.vsdate)},   {"vedate", dbf::Value(h.vedate)},
+                                   {"xsec", dbf::Value(h.xsec)},       {"vcorp", dbf::Value(h.vcorp)}};
+    return report::render(layout, report::RowSource::recordOrder(t), params, target);
+}
+
+}  // namespace tav::registers
