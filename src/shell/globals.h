@@ -48,7 +48,7 @@ struct Globals {
     bool msalshow = false;
     bool emp = true;
     bool xprints = false;
-    dbf::Date vsdate, vedate; // the period of the report window that ran last
+    dbf::Date vsdate, vedate; // the period of the report window or paper return that ran last
     std::string vcorp;        // the category the register ran for, as its list shows it
     int vtaxstat = 1;
     int xslno = 0;
@@ -58,9 +58,8 @@ struct Globals {
     std::string stm1, stm2, stm3, stm4, stm5;   // lines wrapped by setstr
     std::string ver;          // version as five characters with two decimals
     int screenHeight = 0;
-    // the period of the paper return that runs: "June 2025", its first and last day
+    // the period of the paper return that runs ("June 2025"); its days are vsdate, vedate
     std::string vper;
-    dbf::Date vsdate, vedate;
 
     // running windows that other windows and programs reach through these
     QPointer<QWidget> ded1, nrebate, ot_sources, houseprop, msalary, allowances, perquisite, pnbsal;
