@@ -20,6 +20,7 @@
 #include "certificates/form12ba.h"
 #include "certificates/openers.h"
 #include "platform/clock/clock.h"
+#include "platform/dbf/together.h"
 #include "platform/report/textprint.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
@@ -257,7 +258,7 @@ QWidget* responsibleBox(ResponsibleBoxes* boxes, Check::Box box, QWidget* fallba
 }
 
 bool storeResponsible(const Context& c, const Responsible& r) {
-    return ui::guarded([&] { writeResponsible(c, r); });
+    return ui::guarded([&] { dbf::storedTogether(c.appDir, [&] { writeResponsible(c, r); }); });
 }
 
 // Receipt numbers: letters and digits, or digits, up to the kind's length.
@@ -323,9 +324,14 @@ std::optional<Responsible> Form16Window::typedResponsible() const { return boxes
 QWidget* Form16Window::boxOf(Check::Box box) { return responsibleBox(boxes_, box, selectAllButton()); }
 
 bool Form16Window::store() {
-    if (!storeResponsible(context(), boxes_->typed())) return false;
     for (int q = 0; q < 4; ++q) receipts_.quarter[q] = ui::toCp1252(quarters_[q]->text().trimmed());
-    return ui::guarded([&] { writeReceipts(context(), kind_, receipts_); });
+    // the person in `company` and the receipt numbers are stored together or not at all
+    return ui::guarded([&] {
+        dbf::storedTogether(context().appDir, [&] {
+            writeResponsible(context(), boxes_->typed());
+            writeReceipts(context(), kind_, receipts_);
+        });
+    });
 }
 
 // ---------------------------------------------------------------- openers

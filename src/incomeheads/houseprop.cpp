@@ -4,6 +4,7 @@
 
 #include "masters/employee.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/strings/strings.h"
 #include "schema/layouts.h"
 #include "shell/wpstc_dates.h"
@@ -172,6 +173,8 @@ HouseEntry HouseProp::load(uint32_t recno) const {
 }
 
 void HouseProp::save(int mode, const HouseEntry& entry, uint32_t recno, int serial) {
+    // the property, the year's figures in assessee and the tds row
+    dbf::WriteGroup group(run_.company);   // stored whole or not at all
     const std::string path = run_.employeeTable("housepro");
     {
         Table t = Table::open(path);
@@ -220,6 +223,7 @@ void HouseProp::save(int mode, const HouseEntry& entry, uint32_t recno, int seri
         }
     }
     writeYearFigures();
+    group.commit();
 }
 
 void HouseProp::writeYearFigures() {
@@ -243,7 +247,7 @@ void HouseProp::writeYearFigures() {
 }
 
 std::vector<std::string> HouseProp::close() {
-    taxengine::ctax(run_);
+    dbf::storedTogether(run_.company, [&] { taxengine::ctax(run_); });
     std::vector<std::string> out;
     out.swap(run_.messages);
     return out;

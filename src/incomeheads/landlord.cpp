@@ -2,6 +2,7 @@
 
 #include "incomeheads/tds16a.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "salaryform/empselc.h"
 #include "shell/wpstc_format.h"
 #include "taxengine/rows.h"
@@ -89,6 +90,7 @@ std::optional<Landlords> readLandlords(const taxengine::Run& run) {
 }
 
 bool storeLandlords(const taxengine::Run& run, const Landlords& l) {
+    dbf::WriteGroup group(run.company);   // a failed write is heard, not swallowed
     Table t = Table::open(run.employeeTable("salary"));
     const auto r = ownRow(t, run.year);
     if (!r) return false;
@@ -99,6 +101,7 @@ bool storeLandlords(const taxengine::Run& run, const Landlords& l) {
     }
     t.replace(*r, v);
     t.close();
+    group.commit();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "shell/wpstc_dates.h"
 #include "taxengine/rows.h"
 
@@ -113,6 +114,8 @@ dbf::Assignments fieldsOf(const Deposit& d) {
 }  // namespace
 
 void TaxDeposits::add(const Deposit& d) {
+    // the deposit and assessee's advance-tax buckets, stored together
+    dbf::WriteGroup group(run_.company);
     {
         Table t = Table::open(path());
         dbf::Assignments a = {{"year", run_.year}, {"code", run_.code}};
@@ -121,26 +124,31 @@ void TaxDeposits::add(const Deposit& d) {
         t.append(a);
         t.close();
     }
-    banks_.push_back({d.bank, d.bsr});
     summarise();
+    group.commit();
+    banks_.push_back({d.bank, d.bsr});
 }
 
 void TaxDeposits::modify(uint32_t recno, const Deposit& d) {
+    dbf::WriteGroup group(run_.company);
     {
         Table t = Table::open(path());
         t.replace(recno, fieldsOf(d));
         t.close();
     }
     summarise();
+    group.commit();
 }
 
 void TaxDeposits::remove(uint32_t recno) {
+    dbf::WriteGroup group(run_.company);
     {
         Table t = Table::open(path());
         t.remove(recno);
         t.close();
     }
     summarise();
+    group.commit();
 }
 
 std::vector<Payment> TaxDeposits::paymentsOf(const char* type) const {
@@ -171,6 +179,8 @@ AdvanceBuckets TaxDeposits::summarise() {
 
 std::vector<std::string> TaxDeposits::close() {
     const SelfSlots s = selfSlots(paymentsOf(kSelfAssessment));
+    // the self-assessment slots and the year computed again, stored together
+    dbf::WriteGroup group(run_.company);
     {
         Table a = Table::open(run_.zarelTable("assessee"));
         if (auto r = rows::firstOf(rows::ofEmployee(a, run_.year, run_.code))) {
@@ -185,6 +195,7 @@ std::vector<std::string> TaxDeposits::close() {
     }
     run_.messages.clear();
     taxengine::ctax(run_);
+    group.commit();
     return run_.messages;
 }
 

@@ -2,6 +2,7 @@
 
 #include "incomeheads/tds16a.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "taxengine/recompute.h"
 #include "taxengine/rows.h"
 
@@ -80,34 +81,43 @@ dbf::Assignments fieldsOf(const OtherEmployer& e) {
 }  // namespace
 
 void OtherEmployers::add(const OtherEmployer& e) {
+    dbf::WriteGroup group(run_.company);   // a failed write is heard, not swallowed
     Table t = Table::open(path());
     dbf::Assignments a = {{"year", run_.year}, {"code", run_.code}, {"form_no", run_.form}, {"eno", newSerial_}};
     const dbf::Assignments f = fieldsOf(e);
     a.insert(a.end(), f.begin(), f.end());
     t.append(a);
     t.close();
+    group.commit();
 }
 
 void OtherEmployers::modify(uint32_t recno, const OtherEmployer& e) {
+    dbf::WriteGroup group(run_.company);
     Table t = Table::open(path());
     t.replace(recno, fieldsOf(e));
     t.close();
+    group.commit();
 }
 
 void OtherEmployers::remove(int serial) {
     const std::vector<EmployerLine> named = lines();
+    dbf::WriteGroup group(run_.company);   // every line of the employer goes, or none
     Table t = Table::open(path());
     for (const EmployerLine& l : named)
         if (l.eno == serial) t.remove(l.recno);
     t.close();
+    group.commit();
 }
 
 std::vector<std::string> OtherEmployers::close() {
-    writeTaxDeductedByOthers(run_);
-    // the salary form is still disabled: the roll-up asks for no landlords from here
-    run_.msalshow = false;
-    run_.messages.clear();
-    return taxengine::recompute(run_).messages;
+    // assessee's tax deducted by others and the year computed again, stored together
+    return dbf::storedTogether(run_.company, [&] {
+        writeTaxDeductedByOthers(run_);
+        // the salary form is still disabled: the roll-up asks for no landlords from here
+        run_.msalshow = false;
+        run_.messages.clear();
+        return taxengine::recompute(run_).messages;
+    });
 }
 
 }  // namespace tav::incomeheads

@@ -4,6 +4,7 @@
 
 #include "incomeheads/racehorse.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/strings/strings.h"
 #include "schema/layouts.h"
 #include "shell/wpstc_format.h"
@@ -255,8 +256,10 @@ void OtherSources::storeTotal(OtList l) {
 
 std::optional<std::string> OtherSources::add(OtList l, const OtEntry& e) {
     if (pageAmount(l, e) <= Decimal(0)) return std::string(kEnterAmount);
-    write(l, 0, e, true);
-    storeTotal(l);
+    dbf::storedTogether(run_.company, [&] {   // the row and the list's total in othersou
+        write(l, 0, e, true);
+        storeTotal(l);
+    });
     summary();
     return std::nullopt;
 }
@@ -267,8 +270,10 @@ std::optional<std::string> OtherSources::modify(OtList l, uint32_t recno, const 
         return std::string(kSelectToModify);
     }
     if (pageAmount(l, e) <= Decimal(0)) return std::string(kEnterAmount);
-    write(l, recno, e, false);
-    storeTotal(l);
+    dbf::storedTogether(run_.company, [&] {
+        write(l, recno, e, false);
+        storeTotal(l);
+    });
     summary();
     return std::nullopt;
 }
@@ -278,17 +283,21 @@ std::optional<std::string> OtherSources::remove(OtList l, uint32_t recno) {
         summary();
         return std::string(kSelectToDelete);
     }
-    {
-        Table t = Table::open(path(l));
-        t.remove(recno);
-    }
-    storeTotal(l);
+    dbf::storedTogether(run_.company, [&] {
+        {
+            Table t = Table::open(path(l));
+            t.remove(recno);
+        }
+        storeTotal(l);
+    });
     summary();
     return std::nullopt;
 }
 
 void OtherSources::summary() { shell::not_calc(boxes_, tables_); }
 
-std::vector<std::string> OtherSources::close(int xstatus) { return closeOtherSources(run_, xstatus); }
+std::vector<std::string> OtherSources::close(int xstatus) {
+    return dbf::storedTogether(run_.company, [&] { return closeOtherSources(run_, xstatus); });
+}
 
 }  // namespace tav::incomeheads

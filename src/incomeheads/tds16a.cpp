@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/paths/paths.h"
 #include "salaryform/empselc.h"
 #include "shell/wpstc_dates.h"
@@ -137,27 +138,35 @@ dbf::Assignments fieldsOf(const Credit& c) {
 }  // namespace
 
 void OtherCredits::add(const Credit& c) {
+    dbf::WriteGroup group(run_.company);   // a failed write is heard, not swallowed
     Table t = Table::open(path());
     dbf::Assignments a = {{"year", run_.year}};
     const dbf::Assignments f = fieldsOf(c);
     a.insert(a.end(), f.begin(), f.end());
     t.append(a);
     t.close();
+    group.commit();
 }
 
 void OtherCredits::modify(uint32_t recno, const Credit& c) {
+    dbf::WriteGroup group(run_.company);
     Table t = Table::open(path());
     t.replace(recno, fieldsOf(c));
     t.close();
+    group.commit();
 }
 
 void OtherCredits::remove(uint32_t recno) {
+    dbf::WriteGroup group(run_.company);
     Table t = Table::open(path(), dbf::OpenMode::Exclusive);
     t.remove(recno);
     t.pack();
     t.close();
+    group.commit();
 }
 
-Decimal OtherCredits::close() { return writeTaxDeductedByOthers(run_); }
+Decimal OtherCredits::close() {
+    return dbf::storedTogether(run_.company, [&] { return writeTaxDeductedByOthers(run_); });
+}
 
 }  // namespace tav::incomeheads

@@ -2,11 +2,10 @@
 // One user action's writes to the open company's tables, stored together: when the
 // action returns they are committed as one write group (a refusal that wrote nothing
 // commits nothing), when it throws nothing of it is stored.
-#include <type_traits>
 #include <utility>
 
 #include "company/tablekit.h"
-#include "platform/dbf/writegroup.h"
+#include "platform/dbf/together.h"
 #include "shell/globals.h"
 
 namespace tav::ledger {
@@ -16,15 +15,7 @@ inline std::string companyFolder() { return company::kit::below({shell::globals(
 
 template <class Fn>
 auto asOneAction(Fn&& fn) -> decltype(fn()) {
-    dbf::WriteGroup group(companyFolder());
-    if constexpr (std::is_void_v<decltype(fn())>) {
-        fn();
-        group.commit();
-    } else {
-        auto result = fn();
-        group.commit();
-        return result;
-    }
+    return dbf::storedTogether(companyFolder(), std::forward<Fn>(fn));
 }
 
 }  // namespace tav::ledger

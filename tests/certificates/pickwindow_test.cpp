@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 
 #include "certificates/cert_fixture.h"
 #include "fixtures/qtapp.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/boxes.h"
 #include "shell/openers.h"
 
@@ -260,6 +263,51 @@ TEST_F(PickWindowForms, Form16ShowsEveryFaultInTurnAndStoresThePersonAndTheRecei
     EXPECT_EQ(stored.date, dbf::Date(2026, 6, 20));
     EXPECT_EQ(openReceipts(ctx, ReceiptKind::Receipt8).quarter[0], "QRSTUV12");
     EXPECT_EQ(receiptRows("2026-27"), 1u);
+}
+
+TEST_F(PickWindowForms, Form16PersonAndReceiptsNotStoredLeaveBothTablesAsBeforeAndNothingRuns) {
+    const std::string company = root + "company.dbf";
+    const std::string receipts = companyDir() + "ntinfc.dbf";
+    struct Case {
+        const char* what;
+        bool damageReceipts;   // the second table cannot be read: the person was written by then
+        bool journalFails;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"the journal cannot be written", false, true,
+         {"No space left on device", "Nothing of this change was stored (company.dbf, ntinfc.dbf)."}},
+        {"the receipt table is damaged", true, false, {"ntinfc.dbf"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto* w = new Form16Window(ctx, PickList::ofYear(ctx), ReceiptKind::Receipt8);
+        w->show();
+        w->responsible()->person()->setText(QString::fromUtf8("SUSH\u00C4MA RAO"));
+        w->responsible()->design()->setText("PARTNER");
+        w->selectAllButton()->click();
+        w->quarter(1)->setText("QRSTUV12");
+        if (k.damageReceipts) {
+            std::string b = readFile(receipts);
+            b[0] = char(0x77);   // not a table version
+            std::ofstream(receipts, std::ios::binary | std::ios::trunc) << b;
+            dbf::Table::invalidate(receipts);
+        }
+        const std::string companyBefore = readFile(company), receiptsBefore = readFile(receipts);
+        ui::ScriptedMessageBoxes boxes;
+        if (k.journalFails) dbf::testing::failWritesTo(dbf::kJournalName, ENOSPC);
+        w->actionButton()->click();
+        dbf::testing::failWritesTo("", 0);
+        const std::string shown = boxes.texts().join("\n").toStdString();
+        for (const std::string& s : k.says) EXPECT_NE(shown.find(s), std::string::npos) << shown;
+        EXPECT_TRUE(runs.empty());
+        EXPECT_TRUE(w->isVisible());
+        dbf::testing::forgetIdleTables();
+        EXPECT_EQ(readFile(company), companyBefore);
+        EXPECT_EQ(readFile(receipts), receiptsBefore);
+        EXPECT_EQ(readResponsible(ctx).person, "ANAND RAO");
+        w->close();
+        delete w;
+    }
 }
 
 }  // namespace

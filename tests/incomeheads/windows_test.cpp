@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
 #include "fixtures/qtapp.h"
 #include "incomeheads/houseprop_form.h"
 #include "incomeheads/incomeheads_fixture.h"
 #include "incomeheads/otsources_form.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
 #include "shell/openers.h"
@@ -152,6 +157,59 @@ TEST_F(IncomeWindows, PropertiesEnteredModifiedAndDeleted) {
     EXPECT_EQ(c.assessee("n_in_house"), Decimal(-120000));
     EXPECT_EQ(c.assessee("tot_in_tax"), Decimal(136500));
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+std::string bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(IncomeWindows, APropertyNotStoredLeavesEveryTableAsBeforeAndSaysWhy) {
+    const std::string house = c.employeePath(c.code, "housepro") + ".dbf";
+    const std::string tds = c.employeePath(c.code, "tds") + ".dbf";
+    const std::string assessee = c.zarelPath("assessee") + ".dbf";
+    struct Case {
+        const char* what;
+        bool damageTds;   // the last table of the save cannot be read: the others were written by then
+        bool journalFails;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"the journal cannot be written", false, true,
+         {"No space left on device", "Nothing of this change was stored (housepro.dbf, assessee.dbf, tds.dbf)."}},
+        {"the tds table is damaged", true, false, {"tds.dbf"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ui::ScriptedMessageBoxes boxes;
+        HousePropForm* f = openHouse();
+        ASSERT_NE(f, nullptr);
+        type(f->box("vp_desc1"), "Flat 4");
+        choose(f->list("voccu"), 1);
+        type(f->box("vactualrent"), "100000");
+        type(f->box("nlender1"), "State Bank");
+        type(f->box("plender1"), "AAACS1234F");
+        if (k.damageTds) {
+            std::string b = bytesOf(tds);
+            b[0] = char(0x77);   // not a table version
+            std::ofstream(tds, std::ios::binary | std::ios::trunc) << b;
+            Table::invalidate(tds);
+        }
+        const std::string houseBefore = bytesOf(house), tdsBefore = bytesOf(tds), assesseeBefore = bytesOf(assessee);
+        if (k.journalFails) dbf::testing::failWritesTo(dbf::kJournalName, ENOSPC);
+        f->saveButton()->click();
+        dbf::testing::failWritesTo("", 0);
+        const std::string shown = boxes.texts().join("\n").toStdString();
+        for (const std::string& s : k.says) EXPECT_NE(shown.find(s), std::string::npos) << shown;
+        // the window stays with what was typed
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->box("vp_desc1")->text(), "Flat 4");
+        dbf::testing::forgetIdleTables();
+        EXPECT_EQ(bytesOf(house), houseBefore);
+        EXPECT_EQ(bytesOf(tds), tdsBefore);
+        EXPECT_EQ(bytesOf(assessee), assesseeBefore);
+        EXPECT_EQ(Table::open(house).recCount(), 0u);
+        f->close();
+    }
 }
 
 TEST_F(IncomeWindows, BusinessUseDisablesTheInterestThatStillCounts) {
