@@ -465,4 +465,18 @@ TEST_F(OpenCompany, OpeningTakesTheLockAndClosingTheCompanyRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(lockFile));
 }
 
+TEST_F(OpenCompany, HousekeepingIsRefusedWhenAnotherCopyTookTheCompanyOver) {
+    const std::string lockFile = companyDir() + "tavopen.lck";
+    ASSERT_EQ(open().outcome, OpenOutcome::Opened);
+    std::ofstream(lockFile) << "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n";
+    const PassResult r = housekeepingPass();
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0], "The company ABC12 is open in another copy of the program:\nuser kavit\xE4 on computer "
+                           "DESK-\xD6STLICH-07 (process 4242), since 27/12/2026 18:05:41.\nThis work runs only in the "
+                           "copy that holds the company.");
+    // with the company back, it runs
+    std::filesystem::remove(lockFile);
+    EXPECT_TRUE(housekeepingPass().ok());
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "shell/users.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +177,16 @@ TEST_F(CompanyLock, AWholeTableWorkIsRefusedWhenAnotherCopyHoldsTheOpenCompany) 
     // ours is not removed from under the other copy on close
     releaseCompanyLock();
     EXPECT_EQ(lock::readHolder(lockFile())->host, "DESK-ÖSTLICH-07");
+}
+
+TEST_F(CompanyLock, QuittingTheProgramRemovesTheLock) {
+    ASSERT_TRUE(takeCompanyLock("AB12", recorder()));
+    keepCompanyLock("AB12");
+    ASSERT_TRUE(fs::exists(lockFile()));
+    quitProgram(0);   // Exit and Ctrl+Q
+    clearQuitRequest();
+    EXPECT_FALSE(fs::exists(lockFile()));
+    EXPECT_EQ(lockedCompany(), "");
 }
 
 TEST_F(CompanyLock, OpeningAnotherCompanyReleasesTheFirst) {
