@@ -478,6 +478,8 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
     // write group's journal there is finished only by the holder)
     if (!shell::takeCompanyLock(code, ask)) {
         g = before;
+        // the pads followed the globals while the message was up
+        shell::refreshMainMenu(shell::mainWindow());
         report.outcome = OpenOutcome::Locked;
         return report;
     }
