@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "masters/shippedlists.h"
 #include "platform/web/web.h"
+#include "shell/companylock.h"
 #include "shell/startup.h"
 
 int main(int argc, char* argv[]) {
@@ -26,5 +27,9 @@ int main(int argc, char* argv[]) {
         };
         tav::shell::runStartup(&window, hooks);
     });
-    return app.exec();
+    const int rc = app.exec();
+    // however the program ended (Exit, Ctrl+Q, the window closed), this copy's hold on
+    // its company ends with it
+    tav::shell::releaseCompanyLock();
+    return rc;
 }

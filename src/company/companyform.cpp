@@ -8,6 +8,7 @@
 #include "company/companysave.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "shell/companylock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "schema/schema.h"
@@ -509,6 +510,7 @@ void closeCompanyForm(int mode, const ui::Ask& ask) {
     if (mode != kModeDelete && !trimmed(g.xccode).empty()) ncindex(ask);
     g.xchoice = 0;
     g.xccode.clear();
+    shell::releaseCompanyLock();
     g.xcname.clear();
     g.xuserid.clear();
     g.xpassword.clear();

@@ -14,6 +14,7 @@
 #include "platform/ui/text.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
 #include "shell/wpstc_dates.h"
@@ -253,6 +254,7 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
         }
 
         if (!build) {
+            shell::AppFolderWrite held;
             Table company = openForWrite("company");
             company.append(newCompanyRow(f, year, signIn->password, signIn->itpassword));
             company.close();
@@ -262,6 +264,7 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
         } else {
             const std::vector<std::string> three = {year, shell::nyear(year), shell::nyear(shell::nyear(year))};
             {
+                shell::AppFolderWrite held;
                 Table company = openForWrite("company");
                 for (const std::string& y : three)
                     if (rowsOf(company, f.code, y).empty())
@@ -269,6 +272,7 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
                 company.close();
             }
             buildFolder(f.code, three, ask);
+            shell::AppFolderWrite held;
             Table company2 = openForWrite("company2");
             for (const std::string& y : three) {
                 // the open year takes what was typed; another year's row is left as it is
@@ -279,6 +283,9 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
         }
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be saved: ") + e.what());
+        return SaveResult::Refused;
+    } catch (const shell::AppFolderBusy& e) {
+        stop(ask, e.what());
         return SaveResult::Refused;
     }
     shell::globals().xccode = f.code;
@@ -291,6 +298,7 @@ SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn, 
     const std::optional<Protected> signIn = protectSignIns(f, ask);
     if (!signIn) return SaveResult::Refused;
     try {
+        shell::AppFolderWrite held;
         Table company = openForWrite("company");
         // the sign-ins belong to the deductor, not to a year
         for (uint32_t recno : rowsOf(company, f.code)) {
@@ -311,6 +319,9 @@ SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn, 
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be saved: ") + e.what());
         return SaveResult::Refused;
+    } catch (const shell::AppFolderBusy& e) {
+        stop(ask, e.what());
+        return SaveResult::Refused;
     }
     return SaveResult::Saved;
 }
@@ -322,6 +333,7 @@ SaveResult deleteCompany(const std::string& code, const std::string& yearIn, con
         return SaveResult::Kept;
     }
     try {
+        shell::AppFolderWrite held;
         for (const char* name : {"company", "company2"}) {
             if (!Table::exists(appPath(name))) continue;
             Table t = Table::open(appPath(name), OpenMode::Shared);
@@ -330,6 +342,9 @@ SaveResult deleteCompany(const std::string& code, const std::string& yearIn, con
         }
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be deleted: ") + e.what());
+        return SaveResult::Refused;
+    } catch (const shell::AppFolderBusy& e) {
+        stop(ask, e.what());
         return SaveResult::Refused;
     }
     exclaim(ask, "Record Deleted");

@@ -27,6 +27,7 @@
 #include "shell/openers.h"
 #include "shell/startup.h"
 #include "shell/templates.h"
+#include "shell/companylock.h"
 #include "shell/wpstc_dates.h"
 
 namespace tav::company {
@@ -452,6 +453,12 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
         return report;
     }
 
+    // the globals of the company open so far, kept when this one cannot be locked
+    const shell::Globals before = [&] {
+        shell::Globals b = g;
+        b.xccode = shell::lockedCompany();
+        return b;
+    }();
     std::vector<std::string> globalFaults;
     bool found = false;
     try {
@@ -467,6 +474,16 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
         ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
         return report;
     }
+    // nothing of the company folder is read or written before its lock is ours (a
+    // write group's journal there is finished only by the holder)
+    if (!shell::takeCompanyLock(code, ask)) {
+        g = before;
+        // the pads followed the globals while the message was up
+        shell::refreshMainMenu(shell::mainWindow());
+        report.outcome = OpenOutcome::Locked;
+        return report;
+    }
+    shell::keepCompanyLock(code);
     report.outcome = OpenOutcome::Opened;
     // the challan-status files are saved and looked for there
     if (!paths::makeDirs(paths::join({appFolder(), "CSI"})))

@@ -22,6 +22,7 @@ namespace tav::company {
 enum class OpenOutcome {
     NoCompany,   // no code, or no company row of the year: "No Company Exists"
     Refused,     // a code that cannot name a folder
+    Locked,      // another copy of the program holds the company
     Opened,
 };
 

@@ -10,6 +10,7 @@
 #include "platform/paths/paths.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/templates.h"
 #include "shell/wpstc_dates.h"
@@ -386,6 +387,18 @@ std::string targetLine(const std::string& tablePath, const std::string& tag) {
 }
 
 PassResult housekeepingPass(const ProgressSink& progress, const HowFar& howFar) {
+    {
+        // packs and rebuilds every table: never while another copy holds the company
+        std::string held;
+        if (!shell::companyLockHeld([&](const std::string& text, int) {
+                held = text;
+                return ui::answer::Ok;
+            })) {
+            PassResult refused;
+            refused.faults.push_back(held);
+            return refused;
+        }
+    }
     Pass pass(progress, howFar);
     if (!pass.valid()) return pass.result();
     {

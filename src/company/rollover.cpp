@@ -19,6 +19,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "platform/strings/strings.h"
+#include "platform/lock/lockfile.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "shell/templates.h"
@@ -473,8 +475,12 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     rep.removedFiles = removeOldUpdateFiles(app);
 
     // C, D: the company rows
-    guarded(rep.faults, "company", [&] { rep.companyRowsAdded = carryCompanyRows(app, false); });
-    guarded(rep.faults, "company2", [&] { rep.company2RowsAdded = carryCompanyRows(app, true); });
+    // under the application folder's lock: another copy may be adding a company
+    guarded(rep.faults, "company", [&] {
+        shell::AppFolderWrite held;
+        rep.companyRowsAdded = carryCompanyRows(app, false);
+        rep.company2RowsAdded = carryCompanyRows(app, true);
+    });
 
     // E: each company of the old year
     std::vector<std::string> codes;
@@ -482,7 +488,18 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     const int total = int(codes.size());
     for (int k = 0; k < total; ++k) {
         if (progress.companies) progress.companies(k, total);
-        rep.companies.push_back(carryCompany(app, codes[size_t(k)], progress, rep.faults));
+        // a company another copy holds open is not rewritten under it
+        const std::string& code = codes[size_t(k)];
+        const std::string lockPath = shell::companyLockPath(code);
+        const lock::Result held = paths::isSafeCode(code) ? lock::take(lockPath) : lock::Result{lock::State::Taken};
+        if (held.state != lock::State::Taken) {
+            rep.faults.push_back(held.state == lock::State::Failed
+                                     ? "company " + code + ": its lock could not be taken (" + held.fault + ")"
+                                     : lock::heldMessage("company " + code, held.holder));
+            continue;
+        }
+        rep.companies.push_back(carryCompany(app, code, progress, rep.faults));
+        if (!held.already && paths::isSafeCode(code)) lock::release(lockPath);
     }
     if (progress.companies) progress.companies(total, total);
 

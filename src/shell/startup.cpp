@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "shell/companylock.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -252,6 +254,7 @@ void installHotKeys(QMainWindow* window) {
 
 void quitProgram(int code) {
     quitFlag() = true;
+    releaseCompanyLock();
     QCoreApplication::exit(code);
 }
 
@@ -301,7 +304,9 @@ StartupReport runStartup(QMainWindow* window, const StartupHooks& hooks) {
     step("library", [] {});
 
     // every application table the following steps read must exist
+    // made under the application folder's lock: another copy may be starting too
     step("appfolder", [&] {
+        AppFolderWrite held;
         if (hooks.prepareAppFolder) hooks.prepareAppFolder();
     });
 

@@ -9,6 +9,7 @@
 #include "platform/secrets/secrets.h"
 #include "platform/strings/strings.h"
 #include "schema/definitions.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 
 namespace tav::shell {
@@ -159,6 +160,14 @@ UserAnswer addUser(std::string_view name, std::string_view password, std::string
     password = trim(password);
     if (name.empty()) return UserAnswer::refused(usertext::EnterUserName, UserBox::Name);
     if (password.empty()) return UserAnswer::refused(usertext::EnterPassword, UserBox::Password);
+    // read and written under the application folder's lock: two copies adding users at
+    // once would both append to the same record
+    std::optional<AppFolderWrite> held;
+    try {
+        held.emplace();
+    } catch (const AppFolderBusy& e) {
+        return UserAnswer::refused(e.what(), UserBox::Name);
+    }
     if (!dbf::Table::exists(usersPath())) prepareUsers();
     dbf::Table t = dbf::Table::open(usersPath());
     if (findUser(t, name)) return UserAnswer::refused(usertext::UserExists, UserBox::Name);
@@ -173,6 +182,12 @@ UserAnswer modifyUser(std::string_view name, std::string_view currentPassword, s
     if (password.empty()) return UserAnswer::refused(usertext::EnterPassword, UserBox::Password);
     const std::string path = usersPath();
     if (!dbf::Table::exists(path)) return UserAnswer::accepted();
+    std::optional<AppFolderWrite> held;
+    try {
+        held.emplace();
+    } catch (const AppFolderBusy& e) {
+        return UserAnswer::refused(e.what(), UserBox::Password);
+    }
     dbf::Table t = dbf::Table::open(path);
     const std::optional<uint32_t> row = findUser(t, trim(name));
     if (!row) return UserAnswer::accepted();

@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
+#include "company/companyform.h"
 #include "company/dupcheck.h"
 #include "company_fixture.h"
 #include "fixtures/qtapp.h"
@@ -423,6 +426,57 @@ TEST_F(OpenCompany, EndsWithTheDuplicateCheck) {
     EXPECT_TRUE(open().duplicates);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(boxes.texts().last(), kDuplicateMessage);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenCompany, ACompanyHeldOnAnotherComputerStaysClosedOnNoAndItsLockStays) {
+    const std::string lockFile = companyDir() + "tavopen.lck";
+    std::ofstream(lockFile) << "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n";
+    EXPECT_EQ(open().outcome, OpenOutcome::Locked);
+    ASSERT_EQ(boxes.records().size(), 1u);
+    EXPECT_TRUE(boxes.records()[0].text.startsWith(QString::fromUtf8("The company ABC12 is open in another copy of the program:\nuser kavitä on "
+                                            "computer DESK-ÖSTLICH-07 (process 4242), since 27/12/2026 18:05:41.")))
+        << boxes.records()[0].text.toStdString();
+    EXPECT_EQ(boxes.records()[0].flags, 4 + 32 + 256);
+    EXPECT_EQ(shell::globals().xccode, "");
+    EXPECT_EQ(pickerClosed, 0);
+    EXPECT_EQ(window.windowTitle(), "no company");
+    std::ifstream in(lockFile);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n");
+}
+
+TEST_F(OpenCompany, OpeningTakesTheLockAndClosingTheCompanyRemovesIt) {
+    const std::string lockFile = companyDir() + "tavopen.lck";
+    ASSERT_EQ(open().outcome, OpenOutcome::Opened);
+    std::ifstream in(lockFile);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("host=", 0), 0u);
+    std::string user, pid;
+    std::getline(in, user);
+    std::getline(in, pid);
+    EXPECT_EQ(pid, "pid=" + std::to_string(getpid()));
+    in.close();
+    closeCompanyForm(kModeDelete, ui::boxes());
+    EXPECT_FALSE(std::filesystem::exists(lockFile));
+}
+
+TEST_F(OpenCompany, HousekeepingIsRefusedWhenAnotherCopyTookTheCompanyOver) {
+    const std::string lockFile = companyDir() + "tavopen.lck";
+    ASSERT_EQ(open().outcome, OpenOutcome::Opened);
+    std::ofstream(lockFile) << "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n";
+    const PassResult r = housekeepingPass();
+    ASSERT_EQ(r.faults.size(), 1u);
+    EXPECT_EQ(r.faults[0], "The company ABC12 is open in another copy of the program:\nuser kavit\xE4 on computer "
+                           "DESK-\xD6STLICH-07 (process 4242), since 27/12/2026 18:05:41.\nThis work runs only in the "
+                           "copy that holds the company.");
+    // with the company back, it runs
+    std::filesystem::remove(lockFile);
+    EXPECT_TRUE(housekeepingPass().ok());
 }
 
 }  // namespace
