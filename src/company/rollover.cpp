@@ -491,7 +491,9 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
         // a company another copy holds open is not rewritten under it
         const std::string& code = codes[size_t(k)];
         const std::string lockPath = shell::companyLockPath(code);
-        const lock::Result held = paths::isSafeCode(code) ? lock::take(lockPath) : lock::Result{lock::State::Taken};
+        lock::Result held;
+        if (paths::isSafeCode(code)) held = lock::take(lockPath);
+        else held.state = lock::State::Taken;   // a code that cannot name a folder has no lock file
         if (held.state != lock::State::Taken) {
             rep.faults.push_back(held.state == lock::State::Failed
                                      ? "company " + code + ": its lock could not be taken (" + held.fault + ")"
