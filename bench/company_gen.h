@@ -278,6 +278,15 @@ struct CompanyPair {
     Company* const companies[2] = {&small, &large};
 };
 
+// Generates both companies of the pair, each with the salary tags of a working company.
+inline void generateWorking(CompanyPair& pair) {
+    for (int k = 0; k < 2; ++k) {
+        const double g = timed([&] { pair.companies[k]->generate(); });
+        std::printf("  generated %d employees in %.2f s\n", pair.companies[k]->salaries().employees, g);
+        addWorkingTags(pair.apps[k]);
+    }
+}
+
 // ---- the baselines of the report benchmarks ----
 
 inline double median(std::vector<double> v) {

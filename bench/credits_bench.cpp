@@ -81,11 +81,7 @@ int main() {
     benchgen::CompanyPair pair("tav_credits_bench", kEmployees);
     const auto& apps = pair.apps;
     const auto& companies = pair.companies;
-    for (int k = 0; k < 2; ++k) {
-        const double g = timed([&] { companies[k]->generate(); });
-        std::printf("  generated %d employees in %.2f s\n", companies[k]->salaries().employees, g);
-        benchgen::addWorkingTags(apps[k]);
-    }
+    benchgen::generateWorking(pair);
     // the first run of each company fills the table cache as a working session has it
     for (int w = 0; w < kWindows; ++w)
         for (int k = 0; k < 2; ++k) window(w, *companies[k], apps[k], benchgen::employeeCode(0));

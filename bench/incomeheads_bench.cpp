@@ -74,11 +74,6 @@ Times otherSources(Company& c, const std::string& app, const std::string& code) 
     return t;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -86,11 +81,7 @@ int main() {
     benchgen::CompanyPair pair("tav_incomeheads_bench", kEmployees);
     const auto& apps = pair.apps;
     const auto& companies = pair.companies;
-    for (int k = 0; k < 2; ++k) {
-        const double g = timed([&] { companies[k]->generate(); });
-        std::printf("  generated %d employees in %.2f s\n", companies[k]->salaries().employees, g);
-        benchgen::addWorkingTags(apps[k]);
-    }
+    benchgen::generateWorking(pair);
     // a first run in each company fills the table cache as a working session has it
     for (int k = 0; k < 2; ++k) {
         house(*companies[k], apps[k], benchgen::employeeCode(1));
@@ -112,7 +103,7 @@ int main() {
         }
         const char* name = w == 0 ? "house property" : "other sources";
         for (auto [what, v] : {std::pair{"opening", open}, std::pair{"one save", save}, std::pair{"the close", close}}) {
-            const double a = median(v[0]), b = median(v[1]);
+            const double a = benchgen::median(v[0]), b = benchgen::median(v[1]);
             std::printf("  %s, %s: %.2f ms and %.2f ms, ratio %.2f (at most 1.5)\n", name, what, a * 1e3, b * 1e3,
                         b / a);
             ok &= b / a <= 1.5;

@@ -77,11 +77,7 @@ int main() {
     benchgen::CompanyPair pair("tav_salaryform_bench", kEmployees);
     const auto& apps = pair.apps;
     const auto& companies = pair.companies;
-    for (int k = 0; k < 2; ++k) {
-        const double g = timed([&] { companies[k]->generate(); });
-        std::printf("  generated %d employees in %.2f s\n", companies[k]->salaries().employees, g);
-        benchgen::addWorkingTags(apps[k]);
-    }
+    benchgen::generateWorking(pair);
 
     // the form of one employee at a time, the two companies in turns; the first
     // opening of each company fills the table cache as a working session has it
