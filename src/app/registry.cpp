@@ -2,6 +2,7 @@
 
 #include "certificates/openers.h"
 #include "company/backup.h"
+#include "computation/openers.h"
 #include "company/companyform.h"
 #include "company/menuprocs.h"
 #include "company/pickers.h"
@@ -27,6 +28,7 @@
 #include "registers/paper_form.h"
 #include "salaryform/employeemode.h"
 #include "salaryform/monthpage.h"
+#include "salaryreports/openers.h"
 #include "salarysheets/openers.h"
 #include "shell/support.h"
 #include "shell/users.h"
@@ -83,6 +85,9 @@ void registerOpeners() {
     statements::registerConsolidatedOpeners();
     // Report > Certificates: the pick windows and the writers they run
     certificates::registerCertificateOpeners();
+    // the computation sheets, the salary slips, statements and checklists
+    computation::registerComputationOpeners();
+    salaryreports::registerSalaryReportOpeners();
     // the portal windows, the utility downloads and the challan 281 page
     portal::registerPortalOpeners();
     // the paper returns

@@ -1,0 +1,8 @@
+#include "computation/openers.h"
+
+namespace tav::computation {
+
+void registerComputationOpeners() {
+}
+
+}  // namespace tav::computation

@@ -1,0 +1,8 @@
+#include "salaryreports/openers.h"
+
+namespace tav::salaryreports {
+
+void registerSalaryReportOpeners() {
+}
+
+}  // namespace tav::salaryreports
