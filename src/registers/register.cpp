@@ -189,11 +189,18 @@ void appendRows(Table& out, const Table& src, const std::vector<uint32_t>& recno
 void completeFromMasters(Table& out, uint32_t firstRow, const std::unordered_map<std::string, Master>& masters,
                          bool withPan) {
     const int oc = out.fieldIndex("ocode");
+    // each master's values made once, not once a row
+    std::unordered_map<const Master*, dbf::Assignments> fills;
     for (uint32_t r = firstRow; r <= out.recCount(); ++r) {
         const auto m = masters.find(kit::trim(std::string(out.record(r).text(oc))));
         if (m == masters.end()) continue;
-        if (withPan) out.replace(r, {{"section", m->second.section}, {"panno", m->second.panno}});
-        else out.replace(r, {{"section", m->second.section}});
+        auto f = fills.find(&m->second);
+        if (f == fills.end()) {
+            dbf::Assignments a = {{"section", m->second.section}};
+            if (withPan) a.push_back({"panno", m->second.panno});
+            f = fills.emplace(&m->second, std::move(a)).first;
+        }
+        out.replace(r, f->second);
     }
 }
 
@@ -219,7 +226,6 @@ uint32_t buildOtrans(Register reg, const Run& run) {
             for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) {
                 const auto path = sectionTable(e.code);
                 if (!path) continue;
-                out.flush();
                 const Table src = Table::open(*path);
                 out.appendFrom(*path, inPeriod(src, run));
             }

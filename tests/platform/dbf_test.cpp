@@ -344,6 +344,48 @@ TEST(DbfOps, CopyAppendSelectAndColumnChanges) {
     EXPECT_EQ(t.seek("oname", Value("BOB")), std::nullopt);
 }
 
+TEST(DbfOps, AppendFromCopiesEachSharedColumnWhateverItsForm) {
+    Dir d;
+    const std::string from = d.at("from"), to = d.at("to");
+    Table::create(from, {{"code", 'C', 6}, {"name", 'C', 30}, {"amount", 'N', 12, 2}, {"paid", 'D', 8},
+                         {"rate", 'N', 6, 2}, {"spare", 'N', 5}, {"note", 'M', 4}, {"chq", 'C', 8, 0, true}});
+    {
+        Table f = Table::open(from);
+        f.append({{"code", "A1"}, {"name", "Ren\xe9" "e D\xfcrr Fran\xe7ois M\xfcller-S\xe6"}, {"amount", Decimal::parseOrZero("123456789.50")},
+                  {"paid", Date(2026, 3, 31)}, {"rate", Decimal::parseOrZero("10.25")}, {"note", "first line\r\nsecond"},
+                  {"chq", Value()}});
+        f.append({{"code", "GONE"}});
+        f.remove(2);
+        f.append({{"code", "B2"}, {"name", "\xdcnal"}, {"amount", Decimal(-5)}, {"chq", "004512"}});
+    }
+    // same bytes (code, name, amount, paid), another width or type (rate, code2),
+    // a memo, a nullable column, and a tag kept on the target
+    Table::create(to, {{"code", 'C', 6}, {"name", 'C', 30}, {"amount", 'N', 12, 2}, {"paid", 'D', 8},
+                       {"rate", 'N', 8, 3}, {"note", 'M', 4}, {"chq", 'C', 8, 0, true}, {"extra", 'C', 3}});
+    Table t = Table::open(to, OpenMode::Exclusive);
+    t.createTag({"code", "code", ""});
+    t.append({{"code", "Z9"}});
+    EXPECT_EQ(t.appendFrom(from), 2u);
+    t.close();
+    const Table r = Table::open(to);
+    ASSERT_EQ(r.recCount(), 3u);
+    EXPECT_EQ(r.record(2).text("name"), "Ren\xe9" "e D\xfcrr Fran\xe7ois M\xfcller-S\xe6");
+    EXPECT_EQ(r.record(2).number("amount"), Decimal::parseOrZero("123456789.50"));
+    EXPECT_EQ(r.record(2).date("paid"), Date(2026, 3, 31));
+    EXPECT_EQ(r.record(2).number("rate"), Decimal::parseOrZero("10.25"));
+    EXPECT_EQ(r.record(2).raw(4), "  10.250");
+    EXPECT_EQ(r.record(2).text("note"), "first line\r\nsecond");
+    EXPECT_TRUE(r.record(2).isNull(r.fieldIndex("chq")));
+    EXPECT_EQ(r.record(3).text("chq"), "004512");
+    EXPECT_FALSE(r.record(3).isNull(r.fieldIndex("chq")));
+    EXPECT_EQ(r.record(3).number("amount"), Decimal(-5));
+    EXPECT_TRUE(r.record(3).date("paid").isEmpty());
+    EXPECT_EQ(r.record(3).text("extra"), "");
+    // the deleted row is not carried; the tag knows the new rows
+    EXPECT_EQ(r.seek("code", Value("B2")), std::optional<uint32_t>(3));
+    EXPECT_EQ(r.seek("code", Value("GONE")), std::nullopt);
+}
+
 TEST(DbfOps, AppendFromDelimitedText) {
     Dir d;
     std::string p = d.at("extrf");

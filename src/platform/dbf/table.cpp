@@ -401,10 +401,13 @@ void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
 
 }  // namespace
 
-uint32_t Table::append(const Assignments& values) {
-    requireOpen();
-    enlistWrite(d_);
-    TableData& d = *d_;
+namespace {
+
+// Adds one record whose bytes `fill` writes over a blank one. The row's keys are
+// worked out before anything is kept: a key or a value that cannot be made refuses
+// the row, and nothing of it stays.
+template <class Fill>
+uint32_t appendRecord(TableData& d, Fill&& fill) {
     const size_t at = d.recs.size();
     const size_t memoBefore = d.memo.size();
     const uint32_t memoNext = memoBefore >= 4 ? (uint32_t(d.memo[0]) << 24 | uint32_t(d.memo[1]) << 16 | uint32_t(d.memo[2]) << 8 | d.memo[3]) : 0;
@@ -412,16 +415,14 @@ uint32_t Table::append(const Assignments& values) {
     uint8_t* rec = d.recs.data() + at;
     initBlankRecord(d, rec);
     const uint32_t recno = d.count + 1;
-    // the row's keys are worked out before anything is kept: a key that cannot be
-    // made refuses the row
     std::vector<std::optional<std::string>> keys(d.tags.size());
     try {
-        setValues(d, rec, values);
+        fill(rec);
         RecordView rv(&d, recno);
         for (size_t i = 0; i < d.tags.size(); ++i)
             if (maintained(d, d.tags[i]) && tagAccepts(d.tags[i], rv)) keys[i] = tagKey(d.tags[i], rv);
     } catch (...) {
-        d.recs.resize(at);   // nothing half-written stays
+        d.recs.resize(at);
         if (d.memo.size() > memoBefore) {
             d.memo.resize(memoBefore);
             for (int i = 0; i < 4; ++i) d.memo[size_t(i)] = uint8_t(memoNext >> (24 - 8 * i));
@@ -440,6 +441,61 @@ uint32_t Table::append(const Assignments& values) {
     return recno;
 }
 
+// Whether a field's bytes mean the same in both tables, so that they can be copied
+// as they stand: the same type and size, no null flag and no memo block number.
+bool sameBytes(const FieldDef& a, const FieldDef& b) {
+    if (a.type != b.type || a.width != b.width || a.decimals != b.decimals || a.nullable || b.nullable) return false;
+    switch (a.type) {
+        case 'C': case 'N': case 'F': case 'D': case 'L': case 'I': case 'Y': case 'T': case 'B': return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+uint32_t Table::append(const Assignments& values) {
+    requireOpen();
+    enlistWrite(d_);
+    TableData& d = *d_;
+    return appendRecord(d, [&](uint8_t* rec) { setValues(d, rec, values); });
+}
+
+uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where) {
+    requireOpen();
+    const Table src = open(otherPath);
+    if (src.d_ == d_) throw DbfError("Table " + d_->path + " cannot be appended to itself");
+    TableData& d = *d_;
+    const TableData& s = *src.d_;
+    // the columns of both, by name: those whose bytes mean the same are copied whole
+    struct Column {
+        int target, source;
+        uint32_t to, from, width;
+        bool raw;
+    };
+    std::vector<Column> columns;
+    for (size_t i = 0; i < d.defs.size(); ++i) {
+        const int k = s.fieldIndex(d.defs[i].name);
+        if (k < 0) continue;
+        const FieldInfo &t = d.fields[i], &f = s.fields[size_t(k)];
+        columns.push_back({int(i), k, t.offset, f.offset, uint32_t(t.def.width), sameBytes(t.def, f.def)});
+    }
+    std::vector<uint32_t> taken;
+    for (uint32_t r = 1; r <= s.count; ++r)
+        if (visible(s, r) && (!where || where(RecordView(&s, r)))) taken.push_back(r);
+    if (taken.empty()) return 0;
+    enlistWrite(d_);
+    for (uint32_t r : taken) {
+        const uint8_t* from = s.rec(r);
+        appendRecord(d, [&](uint8_t* rec) {
+            for (const Column& c : columns) {
+                if (c.raw) std::memcpy(rec + c.to, from + c.from, c.width);
+                else encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
+            }
+        });
+    }
+    return uint32_t(taken.size());
+}
+
 void Table::replace(uint32_t recno, std::string_view field, const Value& v) {
     replace(recno, Assignments{{std::string(field), v}});
 }
@@ -449,7 +505,12 @@ void Table::replace(uint32_t recno, const Assignments& values) {
     enlistWrite(d_);
     TableData& d = *d_;
     uint8_t* rec = d.rec(recno);
-    std::vector<uint8_t> before(rec, rec + d.recLen);
+    // the record as it was, on the stack for the usual lengths: a run of replaces
+    // over a large table should not cost an allocation a row
+    uint8_t near[1024];
+    std::unique_ptr<uint8_t[]> far;
+    uint8_t* before = d.recLen <= sizeof near ? near : (far = std::make_unique<uint8_t[]>(d.recLen)).get();
+    std::memcpy(before, rec, d.recLen);
     // keys before the change, from the unchanged bytes
     std::vector<std::pair<bool, std::string>> oldKeys(d.tags.size());
     RecordView rv(&d, recno);
@@ -463,10 +524,10 @@ void Table::replace(uint32_t recno, const Assignments& values) {
         for (size_t i = 0; i < d.tags.size(); ++i)
             if (oldKeys[i].first) after[i] = {tagKey(d.tags[i], rv), tagAccepts(d.tags[i], rv)};
     } catch (...) {
-        std::copy(before.begin(), before.end(), rec);
+        std::memcpy(rec, before, d.recLen);
         throw;
     }
-    if (std::equal(before.begin(), before.end(), rec) && !std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+    if (std::memcmp(before, rec, d.recLen) == 0 && !std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
         return;
     markDirty(d, recno);
     for (size_t i = 0; i < d.tags.size(); ++i) {

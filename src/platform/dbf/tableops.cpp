@@ -366,28 +366,6 @@ uint32_t Table::selectInto(const std::string& newPath, const std::vector<std::st
     return n;
 }
 
-uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where) {
-    requireOpen();
-    Table src = open(otherPath);
-    if (src.d_ == d_) throw DbfError("Table " + d_->path + " cannot be appended to itself");
-    std::vector<std::pair<int, int>> map;   // (target, source)
-    for (size_t i = 0; i < d_->defs.size(); ++i) {
-        int s = src.d_->fieldIndex(d_->defs[i].name);
-        if (s >= 0) map.push_back({int(i), s});
-    }
-    uint32_t n = 0;
-    for (uint32_t r = 1; r <= src.d_->count; ++r) {
-        RecordView rv(src.d_.get(), r);
-        if (!visible(*src.d_, r) || (where && !where(rv))) continue;
-        Assignments a;
-        a.reserve(map.size());
-        for (auto [t, s] : map) a.push_back({d_->defs[size_t(t)].name, convertValue(decodeField(*src.d_, src.d_->rec(r), s), d_->defs[size_t(t)])});
-        append(a);
-        ++n;
-    }
-    return n;
-}
-
 void copyTableFiles(const std::string& from, const std::string& to) {
     std::string src = Table::resolve(from);
     if (!statFile(src)) throw DbfError("Table " + src + " does not exist");
