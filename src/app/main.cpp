@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
     tav::web::prepareProcess();
     QApplication app(argc, argv);
     tav::registerOpeners();
+    tav::shell::guardWholeTableWork();
     tav::MainWindow window;
     // Start-up runs inside the event loop, so that quitting during it (Ctrl+Q, or
     // refusing the roll-over) ends the program at once.

@@ -253,23 +253,41 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
                         ui::style::YesNo + ui::style::Question) == ui::answer::Yes;
         }
 
+        // Another copy may have made the code since it was looked at above: it is looked
+        // at again under the application folder's lock, and told once the lock is let go.
+        std::vector<std::string> meanwhile;
         if (!build) {
-            shell::AppFolderWrite held;
-            Table company = openForWrite("company");
-            company.append(newCompanyRow(f, year, signIn->password, signIn->itpassword));
-            company.close();
-            Table company2 = openForWrite("company2");
-            writeCompany2(company2, f, year);
-            company2.close();
+            {
+                shell::AppFolderWrite held;
+                meanwhile = yearsOfCode(f.code);
+                if (meanwhile.empty()) {
+                    Table company = openForWrite("company");
+                    company.append(newCompanyRow(f, year, signIn->password, signIn->itpassword));
+                    company.close();
+                    Table company2 = openForWrite("company2");
+                    writeCompany2(company2, f, year);
+                    company2.close();
+                }
+            }
+            if (!meanwhile.empty()) {
+                exclaim(ask, alreadyEntered(meanwhile, year));
+                return SaveResult::Refused;
+            }
         } else {
             const std::vector<std::string> three = {year, shell::nyear(year), shell::nyear(shell::nyear(year))};
             {
                 shell::AppFolderWrite held;
-                Table company = openForWrite("company");
-                for (const std::string& y : three)
-                    if (rowsOf(company, f.code, y).empty())
+                meanwhile = yearsOfCode(f.code);
+                if (meanwhile.empty()) {
+                    Table company = openForWrite("company");
+                    for (const std::string& y : three)
                         company.append(newCompanyRow(f, y, signIn->password, signIn->itpassword));
-                company.close();
+                    company.close();
+                }
+            }
+            if (!meanwhile.empty()) {
+                exclaim(ask, alreadyEntered(meanwhile, year));
+                return SaveResult::Refused;
             }
             buildFolder(f.code, three, ask);
             shell::AppFolderWrite held;

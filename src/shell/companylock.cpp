@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "platform/dbf/table.h"
+#include "platform/dbf/wholetable.h"
 #include "platform/lock/lockfile.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
@@ -78,6 +80,23 @@ bool companyLockHeld(const ui::Ask& ask) {
     ask(shown(lock::heldMessage("The company " + code, *h) + "\nThis work runs only in the copy that holds the company."),
         ui::style::Ok + ui::style::Exclamation);
     return false;
+}
+
+void guardWholeTableWork() {
+    dbf::setWholeTableCheck([](const std::string& path) {
+        std::string base = paths::appDir();
+        if (base.empty()) return;
+        if (base.back() != '/') base += '/';
+        if (path.compare(0, base.size(), base) != 0) return;
+        // a company's tables lie in the folder of its code, right below the application folder
+        const size_t slash = path.find('/', base.size());
+        if (slash == std::string::npos) return;
+        const std::string code = path.substr(base.size(), slash - base.size());
+        const std::optional<lock::Holder> h = lock::readHolder(base + code + "/" + kCompanyLockName);
+        if (!h || lock::isSelf(*h) || lock::isDeadHere(*h)) return;
+        throw dbf::DbfError(shown(lock::heldMessage("The company " + code, *h) +
+                                  "\nThis work runs only in the copy that holds the company."));
+    });
 }
 
 struct AppFolderWrite::Impl {

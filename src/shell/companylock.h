@@ -29,6 +29,10 @@ const std::string& lockedCompany();
 // took the company over. A whole-table operation (pack, zap, re-index, column
 // changes, roll-over, backup, restore) asks this first; `ask` hears who holds it.
 bool companyLockHeld(const ui::Ask& ask);
+// Makes the table engine refuse whole-table work (pack, zap, column changes,
+// re-index, a table copied over) on a company folder's table while another running
+// copy holds that company, whichever window asks for it.
+void guardWholeTableWork();
 
 // The application folder's lock for one write of its own tables. A copy that finds
 // it held waits a moment, then is told who holds it and the write is not made

@@ -286,6 +286,35 @@ TEST_F(CompanySaveTest, DataLeftInTheFolderIsKeptOrRebuiltAsTheUserAnswers) {
     EXPECT_TRUE(none.records().empty());
 }
 
+TEST_F(CompanySaveTest, ACodeAnotherCopyMadeMeanwhileIsRefusedUnderTheLock) {
+    {
+        ScriptedMessageBoxes quiet;
+        ASSERT_EQ(create(test::validCompany()), SaveResult::Saved);
+    }
+    for (const char* y : kYears) deleteYear(y);
+    ASSERT_TRUE(rowsByYear("company").empty());
+    for (const int answer : {ui::answer::No, ui::answer::Yes}) {
+        // while this copy asks about the folder's data, another copy makes the code
+        std::vector<std::string> shown;
+        const ui::Ask ask = [&](const std::string& text, int) {
+            shown.push_back(text);
+            if (text.rfind("Some Data related", 0) == 0) {
+                Table c = Table::open(root + "company");
+                c.append({{"ccode", "ABC12"}, {"year", "2027-28"}, {"cname", "Other desk's J\xFCrgen & S\xF6hne"}});
+            }
+            return answer;
+        };
+        shell::globals().xyear = "2026-27";
+        EXPECT_EQ(createCompany(test::validCompany(), "2026-27", ask), SaveResult::Refused) << answer;
+        ASSERT_EQ(shown.size(), 2u) << answer;
+        EXPECT_EQ(shown[1], "This code is already entered for 2027-28") << answer;
+        // the other copy's row alone; nothing of this copy's written
+        EXPECT_EQ(rowsByYear("company"), (std::map<std::string, uint32_t>{{"2027-28", rowsByYear("company")["2027-28"]}}));
+        EXPECT_TRUE(rowsByYear("company2").empty()) << answer;
+        deleteYear("2027-28");
+    }
+}
+
 TEST_F(CompanySaveTest, ModifyRewritesTheOpenYearAndTheSignInsOfEveryYear) {
     ScriptedMessageBoxes boxes;
     CompanyFields f = test::validCompany();

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include "fixtures/fixtures.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/wholetable.h"
 #include "platform/lock/lockfile.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
@@ -177,6 +180,56 @@ TEST_F(CompanyLock, AWholeTableWorkIsRefusedWhenAnotherCopyHoldsTheOpenCompany) 
     // ours is not removed from under the other copy on close
     releaseCompanyLock();
     EXPECT_EQ(lock::readHolder(lockFile())->host, "DESK-ÖSTLICH-07");
+}
+
+TEST_F(CompanyLock, TheTableEngineRefusesWholeTableWorkInACompanyAnotherCopyHolds) {
+    guardWholeTableWork();
+    const std::string table = (fs::path(dataDir) / "AB12" / "194a.dbf").string();
+    const std::string other = (fs::path(dataDir) / "CD34" / "194a.dbf").string();
+    fs::create_directories(fs::path(dataDir) / "CD34");
+    for (const std::string& p : {table, other}) {
+        dbf::Table::create(p, {{"oname", 'C', 30}});
+        dbf::Table t = dbf::Table::open(p);
+        t.append({{"oname", "Sh\xE2h & S\xF6hne Transp\xF6rt Pvt Ltd"}});
+        t.append({{"oname", "Gone"}});
+        t.remove(2);
+    }
+    writeForeignLock();
+    struct Work {
+        const char* what;
+        std::function<void(dbf::Table&)> run;
+    };
+    const std::vector<Work> works = {
+        {"pack", [](dbf::Table& t) { t.pack(); }},
+        {"zap", [](dbf::Table& t) { t.zap(); }},
+        {"column", [](dbf::Table& t) { t.addColumn({"panno", 'C', 10}); }},
+        {"reindex", [](dbf::Table& t) { t.reindex(); }},
+    };
+    for (const Work& w : works) {
+        dbf::Table t = dbf::Table::open(table, dbf::OpenMode::Exclusive);
+        try {
+            w.run(t);
+            ADD_FAILURE() << w.what << " was not refused";
+        } catch (const dbf::DbfError& e) {
+            EXPECT_NE(std::string(e.what()).find("The company AB12 is open in another copy of the program:\nuser kavit\xE4"
+                                                 " on computer DESK-\xD6STLICH-07"),
+                      std::string::npos) << w.what;
+        }
+        t.close();
+        const dbf::Table after = dbf::Table::open(table);
+        EXPECT_EQ(after.recCount(), 2u) << w.what;
+        EXPECT_EQ(after.fieldCount(), 1) << w.what;
+    }
+    EXPECT_THROW(dbf::copyTableFiles(other, table), dbf::DbfError);
+    // another company's folder, and the same company once this copy holds it
+    dbf::Table::open(other, dbf::OpenMode::Exclusive).pack();
+    EXPECT_EQ(dbf::Table::open(other).recCount(), 1u);
+    fs::remove(lockFile());
+    ASSERT_TRUE(takeCompanyLock("AB12", recorder()));
+    keepCompanyLock("AB12");
+    dbf::Table::open(table, dbf::OpenMode::Exclusive).pack();
+    EXPECT_EQ(dbf::Table::open(table).recCount(), 1u);
+    dbf::setWholeTableCheck({});
 }
 
 TEST_F(CompanyLock, QuittingTheProgramRemovesTheLock) {

@@ -1,5 +1,6 @@
 // Table handles: opening and closing, reading records, writes and their flushing.
 #include "platform/dbf/table.h"
+#include "platform/dbf/wholetable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -329,10 +330,24 @@ void Table::requireOpen() const {
     if (!d_) throw DbfError("The table is not open");
 }
 
+namespace {
+WholeTableCheck& wholeTableCheck() {
+    static WholeTableCheck check;
+    return check;
+}
+}  // namespace
+
+void setWholeTableCheck(WholeTableCheck check) { wholeTableCheck() = std::move(check); }
+
+void checkWholeTableWork(const std::string& path) {
+    if (wholeTableCheck()) wholeTableCheck()(path);
+}
+
 void Table::requireExclusive(const char* what) const {
     requireOpen();
     if (mode_ != OpenMode::Exclusive)
         throw DbfError("Table " + d_->path + " must be opened exclusively to " + what);
+    checkWholeTableWork(d_->path);
 }
 
 const std::string& Table::path() const { requireOpen(); return d_->path; }

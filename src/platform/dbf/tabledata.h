@@ -290,6 +290,8 @@ void writeTagFile(TableData& d);
 // table first (its earlier pending writes are flushed then); flushing an enlisted
 // table does nothing until the group commits.
 void enlistWrite(const std::shared_ptr<TableData>& d);
+// Refuses a whole-table work on `path` when the program's check says so.
+void checkWholeTableWork(const std::string& path);
 inline bool inGroup(const TableData& d) { return d.group != nullptr; }
 // Takes the table out of its group, its pending changes with it.
 void leaveGroup(TableData& d);

@@ -377,6 +377,7 @@ void copyTableFiles(const std::string& from, const std::string& to) {
         dst = absolute(to) + (to.back() == '/' ? "" : "/") + leaf;
         if (auto found = paths::findExisting(dst)) dst = *found;
     }
+    checkWholeTableWork(dst);
     forget(dst);
     // flush what is pending in the source before copying its bytes
     {

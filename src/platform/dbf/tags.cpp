@@ -356,6 +356,7 @@ void Table::deleteAllTags() {
 
 void Table::reindex() {
     requireOpen();
+    checkWholeTableWork(d_->path);
     for (auto& t : d_->tags) {
         t.storedMembers.reset();
         buildTag(*d_, t);
