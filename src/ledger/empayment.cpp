@@ -116,13 +116,14 @@ std::vector<SummaryPick> summaryEmployees(SummaryOrder order) {
 bool tdsLocked(Decimal tds, Decimal adjusted) { return !tds.isZero() && !adjusted.isZero(); }
 
 const std::vector<StandardDeductionRule>& standardDeductionRules() {
-    // none on salary from 2006-07 until it came back in 2019-20; the new regime had
-    // none in its first three years
+    // The one table of the standard deduction on salary (s.16(ia)), read by the tax
+    // engine as well: none from 2006-07 until it came back in 2019-20 (Finance Act
+    // 2018); the new regime (s.115BAC) has none until 2024-25 (Finance Act 2023) and
+    // 75000 from 2025-26 (Finance (No. 2) Act 2024).
     static const std::vector<StandardDeductionRule> rules = {
         {"2006-07", "2018-19", 0, 0},
-        {"2019-20", "2019-20", 40000, 40000},
-        {"2020-21", "2020-21", 50000, 50000},
-        {"2021-22", "2023-24", 50000, 0},
+        {"2019-20", "2019-20", 40000, 0},
+        {"2020-21", "2023-24", 50000, 0},
         {"2024-25", "2024-25", 50000, 50000},
         {"2025-26", "2026-27", 50000, 75000},
     };

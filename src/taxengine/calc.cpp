@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "ledger/empayment.h"
+
 namespace tav::taxengine {
 namespace {
 
@@ -225,17 +227,6 @@ const std::vector<AmountRow>& caps80C() {
     return t;
 }
 
-struct StdDedRow {
-    Ay from, to;
-    Decimal oldRegime, newRegime;
-};
-
-const std::vector<StdDedRow>& standardDeductions() {
-    static const std::vector<StdDedRow> t = {
-        {2010, 2018, 0, 0}, {2019, 2019, 40000, 40000}, {2020, 2024, 50000, 50000}, {2025, 2026, 50000, 75000}};
-    return t;
-}
-
 struct TransportRow {
     Ay from, to;
     Decimal exemptDisabled, exemptOthers;   // a month's exempt amount
@@ -366,10 +357,22 @@ Decimal cessRate(Ay ay) { return requireRow(cessRates(), ay).rate; }
 
 Decimal cap80C(Ay ay) { return requireRow(caps80C(), ay).amount; }
 
+std::optional<Decimal> houseLossSetOffCap(Ay ay) {
+    // s.71(3A), inserted by the Finance Act 2017
+    if (ay < 2018) return std::nullopt;
+    return Decimal(200000);
+}
+
 StandardDeduction standardDeduction(Ay ay, Decimal taxableSalary) {
-    const StdDedRow& r = requireRow(standardDeductions(), ay);
-    const Decimal t = Decimal::max(taxableSalary, Decimal());
-    return {Decimal::min(t, r.oldRegime), Decimal::min(t, r.newRegime)};
+    // the salary summary entry's table: one table for both
+    const std::string label = ayLabel(ay);
+    if (hasTaxRules(ay))
+        for (const ledger::StandardDeductionRule& r : ledger::standardDeductionRules()) {
+            if (label < std::string_view(r.firstYear) || label > std::string_view(r.lastYear)) continue;
+            const Decimal t = Decimal::max(taxableSalary, Decimal());
+            return {Decimal::min(t, Decimal(r.oldRegime)), Decimal::min(t, Decimal(r.newRegime))};
+        }
+    throw NoTaxRules(ay);
 }
 
 Decimal transportTaxable(Ay ay, bool differentlyAbled, Decimal received) {
@@ -403,8 +406,7 @@ TaxResult computeTax(const TaxInput& in) {
         r.lg3 = Decimal::max(in.letOutIncome, Decimal());
         const Decimal otherSources =
             in.in_winning + in.p_in_other + in.n_in_other + in.p_in_races + in.n_in_races + in.bf_l_r_adj;
-        const Decimal stdDed = ay >= 2024 ? in.lga2 : Decimal();
-        r.lg4 = roundToTen(in.lg2 + in.otherEmployers - stdDed + r.lg3 + otherSources - in.a80hhe);
+        r.lg4 = roundToTen(in.lg2 + in.otherEmployers - in.lga2 + r.lg3 + otherSources - in.a80hhe);
     }
 
     // chapter VI-A and the 80C cap (80C with 80CCC)
@@ -415,17 +417,21 @@ TaxResult computeTax(const TaxInput& in) {
     r.t_ded_us80 = Decimal::max(Decimal(), Decimal::min(in.chapterVIA + r.tot_rebate, gross));
     r.inc_nr_rat = roundToTen(gross - r.t_ded_us80);
 
-    // both taxes
-    r.tax_nr_rt = slabTax(ay, Regime::Old, in.person, r.inc_nr_rat);
+    // Both taxes. Each figure is kept to the rupee as it is made, and every total is
+    // the sum of its kept parts, so that the parts printed anywhere add up.
+    const auto rupee = [](Decimal d) { return d.rounded(0); };
+    r.tax_nr_rt = rupee(slabTax(ay, Regime::Old, in.person, r.inc_nr_rat));
     const Decimal ltcg = in.f[4] + in.sp_ltcapg;
     r.inc_sp_rat = ltcg + winnings;
     const SpecialTax sp = specialRateTax(ay, ltcg, winnings);
-    r.tax_sp_rt = sp.total;
-    r.tax_lcapg = sp.ltcg;
+    r.tax_lcapg = rupee(sp.ltcg);
+    r.tax_sp_rt = r.tax_lcapg + rupee(sp.total - sp.ltcg);
+    // long-term gains bear their own rate in the new regime too, outside the slabs
+    const Decimal newLtcg = Decimal::max(ltcg, Decimal());
     Decimal newSlabPart;
     if (both) {
-        newSlabPart = slabTax(ay, Regime::New, in.person, r.lg4 - winnings);
-        r.sg1 = newSlabPart + specialRateTax(ay, Decimal(), winnings).total;
+        newSlabPart = rupee(slabTax(ay, Regime::New, in.person, r.lg4 - winnings));
+        r.sg1 = newSlabPart + r.tax_sp_rt;
     }
 
     // the chosen regime, the rebate and the surcharge
@@ -434,28 +440,29 @@ TaxResult computeTax(const TaxInput& in) {
     if (regime == Regime::Old) {
         r.tot_in_tax = r.tax_sp_rt + r.tax_nr_rt;
         tested = r.inc_sp_rat + r.inc_nr_rat;
-        r.rebate_88 = rebate87A(ay, Regime::Old, tested, r.tax_nr_rt);
+        r.rebate_88 = rupee(rebate87A(ay, Regime::Old, tested, r.tax_nr_rt));
         taxOn = [&](Decimal x) {
             return slabTax(ay, Regime::Old, in.person, Decimal::max(Decimal(), x - r.inc_sp_rat)) + r.tax_sp_rt;
         };
     } else {
         r.tot_in_tax = r.sg1;
-        tested = r.lg4;
-        r.rebate_88 = rebate87A(ay, Regime::New, tested, newSlabPart);
-        const Decimal winTax = r.sg1 - newSlabPart;
-        taxOn = [&, winTax](Decimal x) {
-            return slabTax(ay, Regime::New, in.person, Decimal::max(Decimal(), x - winnings)) + winTax;
+        // the 87A test and the surcharge band take the whole income, gains included
+        tested = r.lg4 + newLtcg;
+        r.rebate_88 = rupee(rebate87A(ay, Regime::New, tested, newSlabPart));
+        const Decimal specialTax = r.tax_sp_rt;
+        taxOn = [&, specialTax, newLtcg](Decimal x) {
+            return slabTax(ay, Regime::New, in.person, Decimal::max(Decimal(), x - winnings - newLtcg)) + specialTax;
         };
     }
     r.rebate_88 = Decimal::min(r.rebate_88, r.tot_in_tax);
     r.tax_a_88_b = r.tot_in_tax - (r.rebate_88 + r.rebate_88b + r.bf3);
-    r.surcharge = surcharge(ay, regime, tested, r.tax_a_88_b, taxOn);
+    r.surcharge = rupee(surcharge(ay, regime, tested, r.tax_a_88_b, taxOn));
 
     // cess, relief and the balance
     const Decimal base = Decimal::max(Decimal(), r.tot_in_tax + r.surcharge - (r.rebate_88 + r.rebate_88b + r.bf3));
-    r.bf2 = base * cessRate(ay);
+    r.bf2 = rupee(base * cessRate(ay));
     r.tot8 = base + r.bf2;
-    r.r_89_90_91 = Decimal::min(r.tot8, in.r_89 + in.r_90 + in.r_91);
+    r.r_89_90_91 = Decimal::min(r.tot8, rupee(in.r_89 + in.r_90 + in.r_91));
     r.tot10 = r.tot8 - r.r_89_90_91;
     r.tot14 = r.tot10 + (r.int_234a + r.int_234b + r.int_234c) - (in.tds + in.tot_ad_tax);
     Decimal paid;

@@ -88,6 +88,9 @@ Decimal cessRate(Ay ay);   // 0.03 or 0.04
 
 // Caps and deductions by year.
 Decimal cap80C(Ay ay);     // 80C with 80CCC (and 80CCD(1) in the roll-up)
+// The most of a house property loss set off against the other heads in a year
+// (s.71(3A), old regime): none before AY 2018-19.
+std::optional<Decimal> houseLossSetOffCap(Ay ay);
 struct StandardDeduction {
     Decimal oldRegime;
     Decimal newRegime;

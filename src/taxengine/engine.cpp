@@ -50,8 +50,10 @@ std::string n(const char* prefix, int i) { return prefix + std::to_string(i); }
 
 // ---- the loss set-off ----
 
-SetoffGrid setOff(const std::array<Decimal, 6>& income, Decimal houseLoss, Decimal businessLoss, Decimal otherLoss) {
+SetoffGrid setOff(const std::array<Decimal, 6>& income, Decimal houseLoss, Decimal businessLoss, Decimal otherLoss,
+                  std::optional<Decimal> houseCap) {
     SetoffGrid g;
+    if (houseCap && -houseLoss > *houseCap) houseLoss = -*houseCap;
     const std::array<Decimal, 3> loss = {-houseLoss, -businessLoss, -otherLoss};
     // each loss goes to the other heads in this order
     static const std::array<std::array<int, 5>, 3> order = {{{0, 2, 3, 4, 5}, {0, 1, 3, 4, 5}, {0, 1, 2, 3, 4}}};
@@ -114,7 +116,8 @@ bool asetoffIn(Run& run, YearRecord& y) {
         businessLoss = r.number("n_in_bus_o");
         otherLoss = r.number("n_in_other");
     }
-    const SetoffGrid g = setOff(income, houseLoss, businessLoss, otherLoss);
+    const auto ay = ayOf(run.year);
+    const SetoffGrid g = setOff(income, houseLoss, businessLoss, otherLoss, ay ? houseLossSetOffCap(*ay) : std::nullopt);
 
     Assignments s = {{"n_in_house", houseLoss}, {"n_in_bus_o", businessLoss}, {"n_in_other", otherLoss}};
     static const char* incomeFields[] = {"p_in_salar", "p_in_house", "p_in_bu_pr", "p_in_scapg", "p_in_lcapg",

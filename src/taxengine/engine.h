@@ -57,8 +57,11 @@ struct SetoffGrid {
     Decimal houseLeft, businessLeft, otherLeft;   // losses not absorbed (0 or negative)
 };
 // `income` per head (salary, house, business, short-term, long-term, other sources);
-// losses as stored (negative or 0).
-SetoffGrid setOff(const std::array<Decimal, 6>& income, Decimal houseLoss, Decimal businessLoss, Decimal otherLoss);
+// losses as stored (negative or 0). `houseCap`: the most of the house property loss
+// that may be set off against the other heads in the year (none: no limit); the rest
+// is carried forward and is not in the loss left.
+SetoffGrid setOff(const std::array<Decimal, 6>& income, Decimal houseLoss, Decimal businessLoss, Decimal otherLoss,
+                  std::optional<Decimal> houseCap = std::nullopt);
 
 // Sets off the employee's losses; false (and the refusal told) when the user's own
 // adjustments stand.

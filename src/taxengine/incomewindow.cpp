@@ -36,8 +36,9 @@ IncomeDetail incomeDetail(const Run& run, Decimal stored80ccd2) {
     const auto r = a.record(*row);
     d.netCurrent = r.number("lg2");
     d.totalSalary = d.netCurrent + d.previousEmployers;
+    // the new regime's, from the year's table as the roll-up takes it
     const auto ay = ayOf(run.year);
-    d.standardDeduction = ay && *ay >= 2024 ? r.number("lga2") : Decimal();
+    d.standardDeduction = ay && hasTaxRules(*ay) ? standardDeduction(*ay, d.totalSalary).newRegime : Decimal();
     d.salaryTaxable = d.totalSalary - d.standardDeduction;
     d.letOut = r.number("lg3");
     for (const char* f : {"in_winning", "p_in_other", "n_in_other", "p_in_races", "n_in_races", "bf_l_r_adj"})

@@ -16,7 +16,7 @@ struct IncomeDetail {
     Decimal netCurrent;         // lg2
     Decimal previousEmployers;  // n_taxable of the rows with a name
     Decimal totalSalary;
-    Decimal standardDeduction;  // lga2 from AY 2024-25
+    Decimal standardDeduction;  // the new regime's, by the year
     Decimal salaryTaxable;
     Decimal letOut;             // lg3
     Decimal otherSources;

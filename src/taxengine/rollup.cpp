@@ -9,6 +9,7 @@
 
 #include "platform/dbf/table.h"
 #include "taxengine/calc.h"
+#include "taxengine/ded1.h"
 #include "taxengine/rows.h"
 #include "taxengine/yearrecord.h"
 
@@ -386,14 +387,14 @@ RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
         if (auto r = rows::firstOf(y.ofYear(*d))) {
             a80ccc = d->record(*r).number("a80ccc");
             a80dda = d->record(*r).number("a80dda");
-            if (a80dda + a80ccc >= cap) {
-                a80ccc = cap - a80dda;
-                d->replace(*r, "a80ccc", a80ccc);
-            }
         }
     }
-    Decimal totRebate = qualified;
-    if (totRebate + a80ccc + a80dda > cap) totRebate = cap - (a80ccc + a80dda);
+    // the deduction form caps them with the same function
+    const CombinedCap capped = combinedCap(cap, qualified, a80ccc, a80dda);
+    if (capped.a80ccc != a80ccc)
+        if (Table* d = y.employee("ded_us80"))
+            if (auto r = rows::firstOf(y.ofYear(*d))) d->replace(*r, "a80ccc", capped.a80ccc);
+    const Decimal totRebate = capped.tot_rebate;
     {
         Table& as = y.zarel("assessee");
         if (auto row = y.employeeRow("assessee"))

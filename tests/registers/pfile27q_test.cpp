@@ -23,7 +23,7 @@ protected:
         std::string dno, ocode;
         dbf::Date date;
         int amount = 0, tax = 0, sur = 0, cess = 0;
-        std::string rate = "10", narr;
+        std::string rate = "10", narr = "";
     };
     void remittance(const Remittance& r) {
         dbf::Table t = dbf::Table::open(companyDir() + "195");

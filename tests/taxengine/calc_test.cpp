@@ -153,7 +153,7 @@ TEST(YearTables, CessCapsDeductionsTransport) {
 
     struct Sd { Ay ay; int t; int oldR; int newR; } sd[] = {
         {2025, 60000, 50000, 60000}, {2026, 90000, 50000, 75000}, {2024, 90000, 50000, 50000},
-        {2019, 30000, 30000, 30000}, {2018, 90000, 0, 0}};
+        {2019, 30000, 30000, 0}, {2018, 90000, 0, 0}, {2023, 90000, 50000, 0}, {2020, 40000, 40000, 0}};
     for (const auto& c : sd) {
         auto d = standardDeduction(c.ay, c.t);
         EXPECT_EQ(d.oldRegime, Decimal(c.oldR)) << c.ay;
@@ -224,29 +224,32 @@ void check(const TaxResult& r, const Expect& e, const std::string& what) {
 TEST(ComputeTax, SalaryAcrossRegimesYearsAndBands) {
     struct Case { Ay ay; Regime regime; const char* income; Expect e; } cases[] = {
         {2026, Regime::Old, "500000", {"12500", "12500", "0", "0", "0"}},
-        {2026, Regime::Old, "500010", {"12502", "0", "0", "500.08", "13002.08"}},
+        {2026, Regime::Old, "500010", {"12502", "0", "0", "500", "13002"}},
         {2026, Regime::Old, "500004", {"12500", "12500", "0", "0", "0"}},   // income rounded down
         {2022, Regime::New, "500000", {"12500", "12500", "0", "0", "0"}},
-        {2024, Regime::New, "727770", {"27777", "7", "0", "1110.80", "28880.80"}},
+        {2024, Regime::New, "727770", {"27777", "7", "0", "1111", "28881"}},
         {2026, Regime::New, "1200000", {"60000", "60000", "0", "0", "0"}},
         // the total income is rounded to ten first: 1200015 is taxed as 1200020
-        {2026, Regime::New, "1200015", {"60003", "59983", "0", "0.80", "20.80"}},
-        {2026, Regime::New, "1270580", {"70587", "7", "0", "2823.20", "73403.20"}},
+        {2026, Regime::New, "1200015", {"60003", "59983", "0", "1", "21"}},
+        {2026, Regime::New, "1270580", {"70587", "7", "0", "2823", "73403"}},
         // surcharge: ten rupees above the threshold costs seven
         {2026, Regime::Old, "5000000", {"1312500", "0", "0", "52500", "1365000"}},
-        {2026, Regime::Old, "5000010", {"1312503", "0", "7", "52500.40", "1365010.40"}},
+        {2026, Regime::Old, "5000010", {"1312503", "0", "7", "52500", "1365010"}},
         // the relieved amount is never more than the full surcharge
-        {2025, Regime::New, "5177760", {"1243328", "0", "124332.80", "54706.432", "1422367.232"}},
+        {2025, Regime::New, "5177760", {"1243328", "0", "124333", "54706", "1422367"}},
         {2026, Regime::New, "5100000", {"1110000", "0", "70000", "47200", "1227200"}},
         {2026, Regime::New, "20100000", {"5610000", "0", "907000", "260680", "6777680"}},
         {2024, Regime::New, "60000000", {"17700000", "0", "4425000", "885000", "23010000"}},
         {2021, Regime::New, "60000000", {"17737500", "0", "6562875", "972015", "25272390"}},
         // one crore in 2015-16 has the same marginal relief as later years
-        {2015, Regime::Old, "10000010", {"2825003", "0", "7", "84750.30", "2909760.30"}},
-        {2018, Regime::Old, "20000000", {"5812500", "0", "871875", "200531.25", "6884906.25"}},
+        {2015, Regime::Old, "10000010", {"2825003", "0", "7", "84750", "2909760"}},
+        {2018, Regime::Old, "20000000", {"5812500", "0", "871875", "200531", "6884906"}},
         {2013, Regime::Old, "20000000", {"5830000", "0", "0", "174900", "6004900"}},
         {2018, Regime::Old, "350000", {"5000", "2500", "0", "75", "2575"}},
-        {2018, Regime::Old, "350010", {"5000.50", "0", "0", "150.015", "5150.515"}},
+        {2018, Regime::Old, "350010", {"5001", "0", "0", "150", "5151"}},
+        // each figure to the rupee on its own: the parts add up to the total, where
+        // rounding only the total would give 1568747
+        {2026, Regime::Old, "5195940", {"1371282", "0", "137128", "60336", "1568746"}},
         {2014, Regime::Old, "210000", {"1000", "1000", "0", "0", "0"}},
         {2019, Regime::Old, "600000", {"32500", "0", "0", "1300", "33800"}},
     };
@@ -295,6 +298,31 @@ TEST(ComputeTax, WinningsBearThirtyPercentWithoutRebateOrExemption) {
     EXPECT_FALSE(r.newRegimeFigures);
 }
 
+TEST(ComputeTax, LongTermGainsAreTaxedInTheNewRegimeAndCountForTheRebate) {
+    TaxInput in = salaryOnly(2026, Regime::New, "1000000");
+    in.f[4] = 200000;
+    TaxResult r = computeTax(in);
+    EXPECT_EQ(r.lg4, Decimal(1000000));
+    EXPECT_EQ(r.tax_lcapg, Decimal(25000));
+    EXPECT_EQ(r.sg1, Decimal(65000));         // 40000 by the slabs + 12.5 % of the gains
+    EXPECT_EQ(r.rebate_88, Decimal(40000));   // whole income 1200000: the slab tax goes
+    EXPECT_EQ(r.tot8, Decimal(26000));
+    // ten rupees over the limit with the gains, though the slab income alone is under
+    // it: the marginal relief leaves ten rupees of the slab tax
+    in.f[4] = 200010;
+    r = computeTax(in);
+    EXPECT_EQ(r.rebate_88, Decimal(39990));
+    EXPECT_EQ(r.tax_lcapg, Decimal(25001));
+    // 2024-25: 20 %, and the old regime's figures are the same gains' as before
+    in = salaryOnly(2024, Regime::New, "900000");
+    in.f[4] = 100000;
+    r = computeTax(in);
+    EXPECT_EQ(r.tax_lcapg, Decimal(20000));
+    EXPECT_EQ(r.sg1, Decimal(45000 + 20000));
+    EXPECT_EQ(r.rebate_88, Decimal());
+    EXPECT_EQ(r.tot8, Decimal(67600));
+}
+
 TEST(ComputeTax, DeductionsCapsAndNewRegimeIncome) {
     TaxInput in = salaryOnly(2012, Regime::Old, "900000");
     in.a80ccc = 120000;
@@ -326,7 +354,8 @@ TEST(ComputeTax, DeductionsCapsAndNewRegimeIncome) {
     EXPECT_EQ(r.inc_nr_rat, Decimal(-50010));
     EXPECT_EQ(r.tot8, Decimal());
 
-    // let-out losses do not go below nothing; the standard deduction counts from 2024-25
+    // let-out losses do not go below nothing; the new regime's standard deduction
+    // is the one the year's table gives (none before 2024-25)
     in = salaryOnly(2024, Regime::New, "800000");
     in.lga2 = 50000;
     in.letOutIncome = -30000;
@@ -336,6 +365,7 @@ TEST(ComputeTax, DeductionsCapsAndNewRegimeIncome) {
     EXPECT_EQ(r.lg3, Decimal());
     EXPECT_EQ(r.lg4, Decimal(830000));
     in.ay = 2023;
+    in.lga2 = standardDeduction(2023, 800000).newRegime;
     in.letOutIncome = 30000;
     r = computeTax(in);
     EXPECT_EQ(r.lg3, Decimal(30000));

@@ -63,18 +63,19 @@ TEST(Ctax, OlderYearsWithSetoffAndTheNewRegimeFiguresLeftAlone) {
                    {"lg4", 777}, {"sg1", 55}, {"sex", "F"}});
     auto run = c.run("E2", "2018-19");
     taxengine::ctax(run);
-    // the regime plays no part: old-regime tax, 3 % cess, and a blank chapter VI-A row made
+    // the regime plays no part: old-regime tax, 3 % cess, and a blank chapter VI-A row
+    // made; of the house loss 200000 is set off, the rest carried forward
     expectRow(c, "E2", "2018-19",
-              {{"f1", "450000"}, {"bal_n_hous", "0"}, {"t_ded_us80", "60000"}, {"inc_nr_rat", "390000"},
-               {"tax_nr_rt", "7000"}, {"rebate_88", "0"}, {"bf2", "210"}, {"tot8", "7210"}, {"tot17", "7210"},
+              {{"f1", "500000"}, {"bal_n_hous", "0"}, {"t_ded_us80", "60000"}, {"inc_nr_rat", "440000"},
+               {"tax_nr_rt", "9500"}, {"rebate_88", "0"}, {"bf2", "285"}, {"tot8", "9785"}, {"tot17", "9785"},
                {"lg4", "777"}, {"sg1", "55"}});
     dbf::Table d = c.employeeTable("E2", "ded_us80");
     EXPECT_EQ(d.liveCount(), 1u);
     EXPECT_EQ(d.record(1).text("year"), "2018-19");
     dbf::Table so = c.employeeTable("E2", "setoff");
     ASSERT_EQ(so.liveCount(), 1u);
-    EXPECT_EQ(so.record(1).number("va1"), Decimal(250000));
-    EXPECT_EQ(so.record(1).number("f1_adj"), Decimal(250000));
+    EXPECT_EQ(so.record(1).number("va1"), Decimal(200000));
+    EXPECT_EQ(so.record(1).number("f1_adj"), Decimal(200000));
 }
 
 TEST(Ctax, ASecondRunChangesNothing) {

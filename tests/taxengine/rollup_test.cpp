@@ -98,7 +98,7 @@ TEST(Rollup, StandardDeductionByYearAndRegime) {
         {"2025-26", 2, 5000, 50000, 60000, 60000, 10000},
         {"2025-26", 1, 5000, 50000, 60000, 50000, 10000},
         {"2026-27", 2, 100000, 50000, 75000, 75000, 1150000},
-        {"2019-20", 1, 2500, 30000, 30000, 30000, 0},
+        {"2019-20", 1, 2500, 30000, 0, 30000, 0},   // no new regime yet: nothing in its column
         {"2017-18", 1, 2500, 0, 0, 0, 30000},
     };
     for (const auto& k : cases) {
@@ -172,6 +172,8 @@ TEST(Rollup, CombinedCapOfEightyCEightyCccAndEightyCcdOne) {
         {20000, 50000, 20000, 80000},
         {10000, 150000, 0, 0},
         {0, 0, 0, 150000},
+        // 80CCD(1) alone over the cap: nothing below nothing, as the deduction form keeps it
+        {10000, 160000, 0, 0},
     };
     for (const auto& k : cases) {
         EngineCompany c;

@@ -85,6 +85,35 @@ TEST(Setoff, UsersOwnAdjustmentsAreNotOverwritten) {
     EXPECT_EQ(c.employeeTable("E3", "setoff").record(1).number("f1_bal"), Decimal(599000));
 }
 
+TEST(Setoff, AHousePropertyLossGoesToOtherHeadsUpToTwoLakhFrom2018) {
+    std::array<Decimal, 6> in = {300000, 0, 0, 0, 0, 50000};
+    // the part over 200000 is carried forward, and is not in the loss left
+    const SetoffGrid capped = setOff(in, -400000, 0, 0, Decimal(200000));
+    EXPECT_EQ(capped.cell[0][0], Decimal(200000));
+    EXPECT_EQ(capped.cell[0][5], Decimal());
+    EXPECT_EQ(capped.balance[0], Decimal(100000));
+    EXPECT_EQ(capped.balance[5], Decimal(50000));
+    EXPECT_EQ(capped.houseLeft, Decimal());
+    // under the cap, or against too little income, as without one
+    const SetoffGrid under = setOff({150000, 0, 0, 0, 0, 0}, -180000, 0, 0, Decimal(200000));
+    EXPECT_EQ(under.cell[0][0], Decimal(150000));
+    EXPECT_EQ(under.houseLeft, Decimal(-30000));
+
+    // through the engine: the year decides
+    EngineCompany c;
+    for (const char* year : {"2026-27", "2017-18"})
+        c.addEmployee("E1", year, {{"t_salary", 600000}, {"n_in_house", -300000}});
+    auto run = c.run("E1", "2026-27");
+    ASSERT_TRUE(asetoff(run));
+    auto now = c.snapshot(c.zarelPath("assessee"), "E1", "2026-27");
+    EXPECT_EQ(Decimal::parseOrZero(now["f1"]), Decimal(400000));
+    EXPECT_EQ(Decimal::parseOrZero(now["bal_n_hous"]), Decimal());
+    run = c.run("E1", "2017-18");
+    ASSERT_TRUE(asetoff(run));
+    auto before = c.snapshot(c.zarelPath("assessee"), "E1", "2017-18");
+    EXPECT_EQ(Decimal::parseOrZero(before["f1"]), Decimal(300000));
+}
+
 // ---- spreading ----
 
 TEST(Spreading, MonthsOfService) {
