@@ -1,6 +1,7 @@
 #include "registers/lines.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/wpstc_format.h"
 
@@ -43,10 +44,18 @@ std::string plainNumber(Decimal n, int width) {
     return shell::ssall(n, width);
 }
 
+// Room up to `end` characters, blanks where nothing stood; a line of a wide form is
+// made at its full width once rather than grown cell by cell.
+void Line::reach(size_t end) {
+    if (text_.size() >= end) return;
+    if (text_.capacity() < end) text_.reserve(std::max<size_t>(end, 192));
+    text_.resize(end, ' ');
+}
+
 Line& Line::at(int col, std::string_view text) {
     const size_t from = size_t(std::max(col, 1) - 1);
-    if (text_.size() < from + text.size()) text_.resize(from + text.size(), ' ');
-    text_.replace(from, text.size(), text);
+    reach(from + text.size());
+    std::memmove(text_.data() + from, text.data(), text.size());
     return *this;
 }
 
@@ -57,7 +66,14 @@ Line& Line::bars(std::initializer_list<int> cols) {
 
 Line& Line::dashes(int from, int to) { return at(from, std::string(size_t(std::max(to - from + 1, 0)), '-')); }
 
-Line& Line::cell(int from, int to, std::string_view text) { return at(from, fitted(text, to - from + 1)); }
+Line& Line::cell(int from, int to, std::string_view text) {
+    const size_t start = size_t(std::max(from, 1) - 1), width = size_t(std::max(to - from + 1, 0));
+    const size_t n = std::min(text.size(), width);
+    reach(start + width);
+    std::memmove(text_.data() + start, text.data(), n);
+    std::memset(text_.data() + start + n, ' ', width - n);
+    return *this;
+}
 
 Line& Line::amount(int from, int to, Decimal n) { return at(from, shell::ssall(n, to - from + 1)); }
 

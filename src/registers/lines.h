@@ -49,6 +49,7 @@ public:
     const std::string& text() const { return text_; }
 
 private:
+    void reach(size_t end);
     std::string text_;
 };
 

@@ -108,9 +108,12 @@ void anhead(PaperText& out) {
 }
 
 Line rowBars() {
-    Line l;
-    for (int b : kRowBars) l.bar(b);
-    return l;
+    static const Line bars = [] {
+        Line l;
+        for (int b : kRowBars) l.bar(b);
+        return l;
+    }();
+    return bars;
 }
 
 struct Running {
@@ -184,7 +187,8 @@ public:
         out_.line(Line().dashes(3, 185));
 
         Decimal allocated;
-        for (uint32_t l : src_.linksOf(index)) allocated += src_.links().record(l).number("adj_amt");
+        const int adjAt = src_.links().fieldIndex("adj_amt");
+        for (uint32_t l : src_.linksOf(index)) allocated += src_.links().record(l).number(adjAt);
         out_.line(Line().dashes(3, 100));
         auto box = [&](const char* label, const std::string& value) {
             out_.line(Line().bar(3).at(5, label).at(84, ":").at(86, fitted(value, 10)).bar(100));
@@ -204,17 +208,28 @@ public:
         const dbf::Table& links = src_.links();
         const int fSection = links.fieldIndex("section"), fPdno = links.fieldIndex("pdno"),
                   fAdj = links.fieldIndex("adj_amt");
+        // a challan's links mostly name one section: its table is looked up again only
+        // when the section changes
+        std::string lastCode;
+        const std::optional<std::string>* known = nullptr;
+        Sources::SectionTable* st = nullptr;
+        const DeductionIndex* xi = nullptr;
         for (uint32_t li : src_.linksOf(index)) {
             const dbf::RecordView link = links.record(li);
-            const std::string code(link.text(fSection));
-            auto known = sections_.find(code);
-            if (known == sections_.end()) known = sections_.emplace(code, knownSection(code, unknown)).first;
-            if (!known->second) continue;
-            const std::optional<uint32_t> found = src_.deduction(*known->second, kit::trim(link.text(fPdno)));
-            if (!found) continue;
-            Sources::SectionTable* st = src_.section(*known->second);
-            const DeductionIndex& x = indexOf(st->table);
-            const dbf::RecordView d = st->table.record(*found);
+            const std::string_view code = link.text(fSection);
+            if (!known || code != lastCode) {
+                lastCode = std::string(code);
+                auto k = sections_.find(lastCode);
+                if (k == sections_.end()) k = sections_.emplace(lastCode, knownSection(lastCode, unknown)).first;
+                known = &k->second;
+                st = *known ? src_.section(**known) : nullptr;
+                xi = st ? &indexOf(st->table) : nullptr;
+            }
+            if (!st) continue;
+            const auto found = st->byNumber.find(kit::trim(link.text(fPdno)));
+            if (found == st->byNumber.end() || found->second == 0) continue;
+            const DeductionIndex& x = *xi;
+            const dbf::RecordView d = st->table.record(found->second);
             const MasterFields m = masterOf(src_, d.text(x.ocode), master_);
             const Decimal adj = link.number(fAdj);
             Line row = deducteeRow(++serial, d, x, m);
