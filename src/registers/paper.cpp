@@ -5,6 +5,7 @@
 #include "company/tablekit.h"
 #include "platform/paths/paths.h"
 #include "registers/lines.h"
+#include "registers/paper24q.h"
 #include "registers/pfile26q.h"
 #include "registers/pfile27q.h"
 #include "shell/globals.h"
@@ -98,7 +99,7 @@ PaperProgram paperProgram(PaperForm form) {
     switch (form) {
     case PaperForm::F26Q: return pfile26q;
     case PaperForm::F27Q: return pfile27q;
-    default: return {};
+    default: return paper24q;
     }
 }
 
@@ -109,6 +110,13 @@ PaperOutcome paperRun(PaperForm form, int quarter, bool toPrinter, report::TextP
     const PaperProgram program = paperProgram(form);
     if (!program) return PaperOutcome::Failed;
     const PaperContext context = paperContext(quarter);
+    if (form == PaperForm::F24Q) {
+        // a year without a layout prints nothing, before the printer is asked for
+        if (const std::string fault = layout24qFault(context.year); !fault.empty()) {
+            ask(fault, ui::style::Ok + ui::style::Information);
+            return PaperOutcome::Refused;
+        }
+    }
     shell::Globals& g = shell::globals();
     g.vper = context.period.vper;
     g.vsdate = context.period.vsdate;

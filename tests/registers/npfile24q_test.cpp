@@ -1,0 +1,160 @@
+#include "paper24q_fixture.h"
+
+#include "fixtures/qtapp.h"
+
+namespace tav::test {
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+using registers::PaperForm;
+
+TEST(Paper24QLayout, ChosenByAssessmentYear) {
+    struct Case {
+        const char* year;
+        std::optional<registers::Layout24Q> layout;
+        bool standardDeduction;
+    };
+    const Case cases[] = {
+        {"2009-10", std::nullopt, false},
+        {"2010-11", registers::Layout24Q::Older, false},
+        {"2013-14", registers::Layout24Q::Older, false},
+        {"2014-15", registers::Layout24Q::Current, false},
+        {"2018-19", registers::Layout24Q::Current, false},
+        {"2019-20", registers::Layout24Q::Current, true},
+        {"2026-27", registers::Layout24Q::Current, true},
+        {"2027-28", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(registers::layout24q(c.year), c.layout) << c.year;
+        EXPECT_EQ(registers::standardDeductionHeading(c.year), c.standardDeduction) << c.year;
+        EXPECT_EQ(registers::layout24qFault(c.year).empty(), c.layout.has_value()) << c.year;
+    }
+    EXPECT_EQ(registers::layout24qFault("2027-28"), "No paper Form 24Q for assessment year 2027-28");
+}
+
+TEST(Paper24QAge, OneAgeTestAndAnEmptyBirthDateUnderSixty) {
+    struct Case {
+        dbf::Date dob;
+        const char* sex;
+        const char* letter;
+    };
+    const Case cases[] = {
+        {dbf::Date(1966, 4, 1), "M", "S"},  {dbf::Date(1966, 4, 2), "M", "G"}, {dbf::Date(1966, 4, 2), "F", "W"},
+        {dbf::Date(1946, 4, 1), "F", "O"},  {dbf::Date(1946, 4, 2), "F", "S"}, {dbf::Date(), "M", "G"},
+        {dbf::Date(), "F", "W"},            {dbf::Date(1990, 1, 1), " ", "W"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(registers::ageLetter(c.dob, c.sex, "2026-27"), c.letter) << c.dob.dmy() << c.sex;
+}
+
+// Quarter 1 of 2026-27: challan C1 (7 May) with E01's April tax in full, 700 of
+// E02's April 1000 and a link of E05, who has no empmast row; challan C2 (7 June,
+// entered first) with E01's May tax, the rest of E02's April and a link of a code
+// that is not letters and digits; a challan of amount 0 dated last. E03 has no tax
+// (two months of salary, one of none), E04 none and no PAN.
+class NpFile24QTest : public Paper24QFixture {
+protected:
+    void quarterOne() {
+        challan({"C2", 2, dbf::Date(2025, 6, 7), 1500, 100, 9999999, 200, 50, 0, "00124"});
+        challan({"C1", 1, dbf::Date(2025, 5, 7), 2000, 200, 0, 0, 0, 0, "00123"});
+        challan({"C0", 3, dbf::Date(2025, 6, 30), 0, 0, 0, 0, 0, 0, "00125"});
+        challan({"C9", 4, dbf::Date(2025, 7, 7), 800});   // of quarter 2
+        paymentDates({{"d_date1", dbf::Date(2025, 4, 30)}, {"d_date2", dbf::Date(2025, 5, 31)},
+                      {"d_date3", dbf::Date(2025, 6, 30)}});
+        employee("E01", kLongName, "AAAPM1234C",
+                 {{1, 1000, 900, 0, 100, 50000}, {2, 1200, 1100, 0, 100, 50000}, {3, 0, 0, 0, 0, 50000}});
+        employee("E02", "Zo\xEB N\xFA\xF1""ez", "AAACN1234D", {{1, 1000, 900, 0, 100, 80000}});
+        employee("E03", "Ravi Iyer", "ABCPR1111K", {{1, 0, 0, 0, 0, 20000}, {2, 0, 0, 0, 0, 20000}});
+        employee("E04", "Meera Rao", "PANNOTAVBL", {{1, 0, 0, 0, 0, 20000}});
+        employee("E05", "Anil Shah", "ABCPS2222L", {{1, 500, 500, 0, 0, 30000}}, {}, {}, false);
+        employee("E-06", "Bad Code", "ABCPB3333M", {});
+        salaryLink("C1", "E01", 1, 1000, dbf::Date(2025, 5, 7));
+        salaryLink("C1", "E02", 1, 700, dbf::Date(2025, 5, 7));
+        salaryLink("C1", "E05", 1, 500, dbf::Date(2025, 5, 7));
+        salaryLink("C2", "E01", 2, 1200, dbf::Date(2025, 6, 7));
+        salaryLink("C2", "E02", 1, 300, dbf::Date(2025, 6, 7));
+        salaryLink("C2", "E-06", 2, 100, dbf::Date(2025, 6, 7));
+    }
+};
+
+TEST_F(NpFile24QTest, QuarterPrintsAsItsGoldenFile) {
+    quarterOne();
+    const std::string text = runToText(PaperForm::F24Q, 1);
+    expectGolden(text, "npfile24q_golden.txt");
+    EXPECT_EQ(feet(text), std::vector<int>{1});
+    EXPECT_EQ(count(text, "Annexure I - Deductee wise break-up of TDS"), 3);
+    // the part of a partial link equals the statement's: 630 + 0 + 70 = 700
+    const std::vector<std::string> e02 = linesFrom(text, "|   2|  E02   |AAACN1234D|Zo\xEB N\xFA\xF1""ez");
+    ASSERT_EQ(e02.size(), 2u);
+    EXPECT_EQ(e02[0].substr(93, 77), "     80000|       630|         0|        70|       700|       700|07/05/2025|");
+    // the rest of that month in the second challan
+    EXPECT_EQ(count(text, "     80000|       270|         0|        30|       300|       300|07/06/2025|"), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "The employee code \"E-06\" is not valid: only letters and digits are allowed.\rThese employees were left out of the return.");
+}
+
+TEST_F(NpFile24QTest, EmptyQuarterPrintsZeroTotalsAndOneEmptyAnnexure) {
+    employee("E03", "Ravi Iyer", "ABCPR1111K", {{4, 0, 0, 0, 0, 20000}});
+    const std::string text = runToText(PaperForm::F24Q, 2);
+    const std::vector<std::string> total = linesFrom(text, "|   |  Total   |");
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(total[0].substr(0, 93), "|   |  Total   |         0|         0|         0|         0|         0|         0|         0|");
+    EXPECT_EQ(count(text, "Annexure I - Deductee wise break-up of TDS"), 1);
+    // no rows without tax when nothing was deposited
+    EXPECT_EQ(count(text, "  E03   "), 0);
+    EXPECT_EQ(count(text, "ANNEXURE II"), 0);
+}
+
+TEST_F(NpFile24QTest, AYearWithoutALayoutIsRefusedAndNothingIsWritten) {
+    useYear("2027-28");
+    quarterOne();
+    EXPECT_EQ(registers::paperRun(PaperForm::F24Q, 1, false, nullptr, ask()), registers::PaperOutcome::Refused);
+    EXPECT_EQ(shown, std::vector<std::string>{"No paper Form 24Q for assessment year 2027-28"});
+    EXPECT_FALSE(std::filesystem::exists(root + "LED.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root + "report.rpt"));
+}
+
+// Challans made by count, every one of 100 rupees, every tenth of amount 0.
+class NpFile24QCountTest : public Paper24QFixture {
+protected:
+    void challans(int n) {
+        for (int i = 0; i < n; ++i)
+            challan({"C" + std::to_string(i), 1 + i % 3, dbf::Date(2025, 4, 10).addDays(i), i % 10 == 9 ? 0 : 100});
+    }
+    // The amounts (cell 308) of the "Total" rows of the challan tables.
+    static std::vector<std::string> totals(const std::string& text) {
+        std::vector<std::string> out;
+        for (const std::string& l : linesFrom(text, "|   |  Total   |")) out.push_back(l.substr(82, 10));
+        return out;
+    }
+};
+
+TEST_F(NpFile24QCountTest, ContinuationPagesFromTenChallansBreakingAfterEveryFiftieth) {
+    struct Case {
+        int challans;
+        std::vector<std::string> totals;   // page 1, then every continuation page
+        std::vector<int> feet;
+        int annexed;                       // "As per annexure Attached"
+    };
+    const Case cases[] = {
+        {9, {"       900"}, {1}, 0},
+        {10, {"       900", "       900"}, {1, 2}, 1},
+        {50, {"      4500", "      4500", "      4500"}, {1, 2, 3}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.challans);
+        dbf::Table::open(companyDir() + "dp_trans", dbf::OpenMode::Exclusive).zap();
+        challans(c.challans);
+        const std::string text = runToText(PaperForm::F24Q, 1);
+        EXPECT_EQ(count(text, "As per annexure Attached"), c.annexed);
+        EXPECT_EQ(totals(text), c.totals);
+        EXPECT_EQ(feet(text), c.feet);
+        EXPECT_EQ(count(text, "Annexure I - Deductee wise break-up of TDS"), c.challans);
+        // the last printed challan keeps its serial
+        const std::string last = std::to_string(c.challans % 10 == 0 ? c.challans - 1 : c.challans);
+        EXPECT_EQ(count(text, "|" + std::string(7 - last.size(), ' ') + last + "   |"), 1);
+    }
+}
+
+}  // namespace
+}  // namespace tav::test
