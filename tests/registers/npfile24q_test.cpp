@@ -114,6 +114,51 @@ TEST_F(NpFile24QTest, AYearWithoutALayoutIsRefusedAndNothingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(root + "report.rpt"));
 }
 
+TEST_F(NpFile24QTest, FourthQuarterEndsWithAnnexureTwo) {
+    quarterFour();
+    const std::string text = runToText(PaperForm::F24Q, 4);
+    expectGolden(text, "npfile24q_q4_golden.txt");
+    // part one in name order: serial, PAN, name, age letter, the dates in the year
+    std::vector<std::string> one;
+    for (const std::string& l : lines(text))
+        if (l.size() == 180 && l[0] == '|' && l[7] == '|' && l[8] != ' ' && l.substr(1, 6) != std::string(6, ' ') &&
+            l.substr(1, 6).find_first_not_of(" 0123456789") == std::string::npos)
+            one.push_back(l.substr(0, 92));
+    const std::vector<std::string> expected = {
+        "|     1|ABCPS1234B|Bina Shah                          |     W        |15/06/2025|31/01/2026|",
+        "|     2|ABCPR1234C|Chandra Rao                        |     S        |01/04/2025|31/03/2026|",
+        "|     3|AAAPM1234C|" + kLongName.substr(0, 35) + "|     G        |01/04/2025|31/03/2026|",
+        "|     4|ABCPP1234N|Nandini Pai                        |     W        |01/04/2025|31/03/2026|",
+        "|     5|ABCPO1234O|Om Prakash                         |     O        |01/04/2025|31/03/2026|",
+        "|     6|ABCPN1234Q|Priya Nair                         |     W        |01/04/2025|31/03/2026|",
+        "|     7|ABCPN1234Q|Priya Nair                         |     W        |01/04/2025|31/03/2026|",
+        "|     8|PANNOTAVBL|Ramesh Kumar                       |     G        |01/04/2025|31/03/2026|",
+        "|     9|PANNOTAVBL|Ramesh Kumar                       |     G        |01/04/2025|31/03/2026|",
+        "|    10|ABCPI1234Z|Zubin Irani                        |     G        |01/04/2025|31/03/2026|",
+    };
+    EXPECT_EQ(one, expected);
+    // A01's part one, 335 to 342, and the totals of the year: the other employer in
+    // 336, the standard deduction in 338, the house loss and other income in 341
+    EXPECT_EQ(count(text, "|   1307000|    120000|   1427000|     55000|      4500|   1367500|   -130000|   1237500|"), 1);
+    EXPECT_EQ(count(text, "|    900000|    120000|   1020000|     50000|      2500|    967500|   -130000|    837500|"), 1);
+    // part two, 352 to 355: one PAN and name share their tax; no PAN, each its own;
+    // an excess is negative
+    auto tds = [&](int serial) {
+        for (const std::string& l : lines(text))
+            if (l.size() == 191 && l.substr(0, 8) == "|" + std::string(6 - std::to_string(serial).size(), ' ') +
+                                                         std::to_string(serial) + "|")
+                return l.substr(106, 66);
+        return std::string();
+    };
+    EXPECT_EQ(tds(3), "|          15600     |               4800|      20400|     42000 |");
+    EXPECT_EQ(tds(6), "|           4500     |                   |       4500|       500 |");
+    EXPECT_EQ(tds(7), "|           4500     |                   |       4500|     -4500 |");
+    EXPECT_EQ(tds(8), "|           1200     |                   |       1200|           |");
+    EXPECT_EQ(tds(9), "|            600     |                   |        600|           |");
+    EXPECT_EQ(tds(10), "|           3000     |                   |       3000|     -2000 |");
+    EXPECT_EQ(count(text, "& 16(ia)"), 1);
+}
+
 // Challans made by count, every one of 100 rupees, every tenth of amount 0.
 class NpFile24QCountTest : public Paper24QFixture {
 protected:

@@ -103,6 +103,52 @@ protected:
         dbf::Table::open(companyDir() + "192").append(row);
     }
 
+    // Quarter 4: challan Q4 (7 February) with A01's January tax. For Annexure II, in
+    // name order: A01 a man with another employer, other heads and an 80CCC
+    // deduction; B02 a woman who joined on 15 June and left on 31 January; C03 born on
+    // 1 April 60 years before the year (senior); N05 a woman without a date of birth;
+    // O04 a man over 80; P06 and P07 two codes of one PAN and name; Q08 and Q09 two
+    // codes of one name without a PAN; X10 with salary 0 (not listed), whose excess
+    // shows under Z11.
+    void quarterFour() {
+        const std::string y = year.substr(0, 4);
+        const int fy = std::stoi(y) - 1;
+        challan({"Q4", 10, dbf::Date(fy + 1, 2, 7), 5000, 200, 0, 0, 0, 123456, "00401"});
+        paymentDates({{"d_date10", dbf::Date(fy + 1, 1, 31)}});
+        auto taxed = [](int64_t each) {
+            return std::vector<Month>{{10, each, each, 0, 0, 75000}, {11, each, each, 0, 0, 75000},
+                                      {12, each, each, 0, 0, 75000}};
+        };
+        employee("A01", kLongName, "AAAPM1234C", taxed(5200),
+                 {{"sex", "M"}, {"dob", dbf::Date(1980, 5, 5)}, {"t_salary", 897500}, {"st_ded", 50000},
+                  {"n_in_house", -150000}, {"p_in_other", 20000}, {"tot_rebate", 150000}, {"t_ded_us80", 200000},
+                  {"tot_in_tax", 60000}, {"rebate_88", 0}, {"bf2", 2400}, {"tot10", 62400}, {"tds", 4800}},
+                 {{"date_join", dbf::Date(2019, 6, 1)}});
+        folderRow("A01", "salary", {{"n_taxable", 897500}, {"emp_tax", 2500}, {"ent_allow", 0}});
+        folderRow("A01", "salary", {{"name", "Earlier Employer Ltd"}, {"n_taxable", 120000}});
+        folderRow("A01", "ded_us80", {{"a80ccc", 10000}});
+        employee("B02", "Bina Shah", "ABCPS1234B", taxed(1000),
+                 {{"sex", "F"}, {"dob", dbf::Date(1990, 1, 1)}, {"t_salary", 400000}, {"tot_in_tax", 3000},
+                  {"rebate_88", 3000}, {"tot10", 0}},
+                 {{"date_join", dbf::Date(fy, 6, 15)}, {"date_leave", dbf::Date(fy + 1, 1, 31)}});
+        folderRow("B02", "salary", {{"n_taxable", 400000}, {"emp_tax", 2000}, {"ent_allow", 5000}});
+        employee("C03", "Chandra Rao", "ABCPR1234C", taxed(2000),
+                 {{"sex", "M"}, {"dob", dbf::Date(std::stoi(y) - 60, 4, 1)}, {"t_salary", 700000},
+                  {"tot_in_tax", 20000}, {"surcharge", 1000}, {"bf2", 840}, {"r_89_90_91", 500}, {"tot10", 21340}});
+        employee("N05", "Nandini Pai", "ABCPP1234N", taxed(100),
+                 {{"sex", "F"}, {"t_salary", 300000}, {"tot10", 300}});
+        employee("O04", "Om Prakash", "ABCPO1234O", taxed(300),
+                 {{"sex", "M"}, {"dob", dbf::Date(1940, 3, 3)}, {"t_salary", 500000}, {"tot10", 900}});
+        employee("P06", "Priya Nair", "ABCPN1234Q", taxed(1000), {{"sex", "F"}, {"t_salary", 600000}, {"tot10", 5000}});
+        employee("P07", "Priya Nair", "ABCPN1234Q", taxed(500), {{"sex", "F"}, {"t_salary", 100000}});
+        employee("Q08", "Ramesh Kumar", "PANNOTAVBL", taxed(400), {{"sex", "M"}, {"t_salary", 250000}, {"tot10", 1200}});
+        employee("Q09", "Ramesh Kumar", "PANNOTAVBL", taxed(200), {{"sex", "M"}, {"t_salary", 250000}, {"tot10", 600}});
+        employee("X10", "Xavier Dsouza", "ABCPD1234X", taxed(100), {{"sex", "M"}});
+        employee("Z11", "Zubin Irani", "ABCPI1234Z", taxed(1000), {{"sex", "M"}, {"t_salary", 300000}, {"tot10", 1000}});
+        schema::buildTags(*schema::find("assessee", schema::Folder::Zarel), zarel() + "assessee");
+        salaryLink("Q4", "A01", 10, 5200, dbf::Date(fy + 1, 2, 7));
+    }
+
     // The lines of a text that begin with `prefix` (a form feed before it aside).
     static std::vector<std::string> linesFrom(const std::string& text, const std::string& prefix) {
         std::vector<std::string> out;
