@@ -47,35 +47,7 @@ TEST(Paper24QAge, OneAgeTestAndAnEmptyBirthDateUnderSixty) {
         EXPECT_EQ(registers::ageLetter(c.dob, c.sex, "2026-27"), c.letter) << c.dob.dmy() << c.sex;
 }
 
-// Quarter 1 of 2026-27: challan C1 (7 May) with E01's April tax in full, 700 of
-// E02's April 1000 and a link of E05, who has no empmast row; challan C2 (7 June,
-// entered first) with E01's May tax, the rest of E02's April and a link of a code
-// that is not letters and digits; a challan of amount 0 dated last. E03 has no tax
-// (two months of salary, one of none), E04 none and no PAN.
-class NpFile24QTest : public Paper24QFixture {
-protected:
-    void quarterOne() {
-        challan({"C2", 2, dbf::Date(2025, 6, 7), 1500, 100, 9999999, 200, 50, 0, "00124"});
-        challan({"C1", 1, dbf::Date(2025, 5, 7), 2000, 200, 0, 0, 0, 0, "00123"});
-        challan({"C0", 3, dbf::Date(2025, 6, 30), 0, 0, 0, 0, 0, 0, "00125"});
-        challan({"C9", 4, dbf::Date(2025, 7, 7), 800});   // of quarter 2
-        paymentDates({{"d_date1", dbf::Date(2025, 4, 30)}, {"d_date2", dbf::Date(2025, 5, 31)},
-                      {"d_date3", dbf::Date(2025, 6, 30)}});
-        employee("E01", kLongName, "AAAPM1234C",
-                 {{1, 1000, 900, 0, 100, 50000}, {2, 1200, 1100, 0, 100, 50000}, {3, 0, 0, 0, 0, 50000}});
-        employee("E02", "Zo\xEB N\xFA\xF1""ez", "AAACN1234D", {{1, 1000, 900, 0, 100, 80000}});
-        employee("E03", "Ravi Iyer", "ABCPR1111K", {{1, 0, 0, 0, 0, 20000}, {2, 0, 0, 0, 0, 20000}});
-        employee("E04", "Meera Rao", "PANNOTAVBL", {{1, 0, 0, 0, 0, 20000}});
-        employee("E05", "Anil Shah", "ABCPS2222L", {{1, 500, 500, 0, 0, 30000}}, {}, {}, false);
-        employee("E-06", "Bad Code", "ABCPB3333M", {});
-        salaryLink("C1", "E01", 1, 1000, dbf::Date(2025, 5, 7));
-        salaryLink("C1", "E02", 1, 700, dbf::Date(2025, 5, 7));
-        salaryLink("C1", "E05", 1, 500, dbf::Date(2025, 5, 7));
-        salaryLink("C2", "E01", 2, 1200, dbf::Date(2025, 6, 7));
-        salaryLink("C2", "E02", 1, 300, dbf::Date(2025, 6, 7));
-        salaryLink("C2", "E-06", 2, 100, dbf::Date(2025, 6, 7));
-    }
-};
+using NpFile24QTest = Paper24QFixture;
 
 TEST_F(NpFile24QTest, QuarterPrintsAsItsGoldenFile) {
     quarterOne();

@@ -103,6 +103,34 @@ protected:
         dbf::Table::open(companyDir() + "192").append(row);
     }
 
+    // Quarter 1: challan C1 (7 May) with E01's April tax in full, 700 of
+    // E02's April 1000 and a link of E05, who has no empmast row; challan C2 (7 June,
+    // entered first) with E01's May tax, the rest of E02's April and a link of a code
+    // that is not letters and digits; a challan of amount 0 dated last. E03 has no tax
+    // (two months of salary, one of none), E04 none and no PAN.
+    void quarterOne() {
+        const int fy = std::stoi(year.substr(0, 4)) - 1;
+        challan({"C2", 2, dbf::Date(fy, 6, 7), 1500, 100, 9999999, 200, 50, 0, "00124"});
+        challan({"C1", 1, dbf::Date(fy, 5, 7), 2000, 200, 0, 0, 0, 0, "00123"});
+        challan({"C0", 3, dbf::Date(fy, 6, 30), 0, 0, 0, 0, 0, 0, "00125"});
+        challan({"C9", 4, dbf::Date(fy, 7, 7), 800});   // of quarter 2
+        paymentDates({{"d_date1", dbf::Date(fy, 4, 30)}, {"d_date2", dbf::Date(fy, 5, 31)},
+                      {"d_date3", dbf::Date(fy, 6, 30)}});
+        employee("E01", kLongName, "AAAPM1234C",
+                 {{1, 1000, 900, 0, 100, 50000}, {2, 1200, 1100, 0, 100, 50000}, {3, 0, 0, 0, 0, 50000}});
+        employee("E02", "Zo\xEB N\xFA\xF1""ez", "AAACN1234D", {{1, 1000, 900, 0, 100, 80000}});
+        employee("E03", "Ravi Iyer", "ABCPR1111K", {{1, 0, 0, 0, 0, 20000}, {2, 0, 0, 0, 0, 20000}});
+        employee("E04", "Meera Rao", "PANNOTAVBL", {{1, 0, 0, 0, 0, 20000}});
+        employee("E05", "Anil Shah", "ABCPS2222L", {{1, 500, 500, 0, 0, 30000}}, {}, {}, false);
+        employee("E-06", "Bad Code", "ABCPB3333M", {});
+        salaryLink("C1", "E01", 1, 1000, dbf::Date(fy, 5, 7));
+        salaryLink("C1", "E02", 1, 700, dbf::Date(fy, 5, 7));
+        salaryLink("C1", "E05", 1, 500, dbf::Date(fy, 5, 7));
+        salaryLink("C2", "E01", 2, 1200, dbf::Date(fy, 6, 7));
+        salaryLink("C2", "E02", 1, 300, dbf::Date(fy, 6, 7));
+        salaryLink("C2", "E-06", 2, 100, dbf::Date(fy, 6, 7));
+    }
+
     // Quarter 4: challan Q4 (7 February) with A01's January tax. For Annexure II, in
     // name order: A01 a man with another employer, other heads and an 80CCC
     // deduction; B02 a woman who joined on 15 June and left on 31 January; C03 born on
@@ -123,7 +151,7 @@ protected:
                  {{"sex", "M"}, {"dob", dbf::Date(1980, 5, 5)}, {"t_salary", 897500}, {"st_ded", 50000},
                   {"n_in_house", -150000}, {"p_in_other", 20000}, {"tot_rebate", 150000}, {"t_ded_us80", 200000},
                   {"tot_in_tax", 60000}, {"rebate_88", 0}, {"bf2", 2400}, {"tot10", 62400}, {"tds", 4800}},
-                 {{"date_join", dbf::Date(2019, 6, 1)}});
+                 {{"date_join", dbf::Date(fy - 5, 6, 1)}});
         folderRow("A01", "salary", {{"n_taxable", 897500}, {"emp_tax", 2500}, {"ent_allow", 0}});
         folderRow("A01", "salary", {{"name", "Earlier Employer Ltd"}, {"n_taxable", 120000}});
         folderRow("A01", "ded_us80", {{"a80ccc", 10000}});
@@ -138,7 +166,7 @@ protected:
         employee("N05", "Nandini Pai", "ABCPP1234N", taxed(100),
                  {{"sex", "F"}, {"t_salary", 300000}, {"tot10", 300}});
         employee("O04", "Om Prakash", "ABCPO1234O", taxed(300),
-                 {{"sex", "M"}, {"dob", dbf::Date(1940, 3, 3)}, {"t_salary", 500000}, {"tot10", 900}});
+                 {{"sex", "M"}, {"dob", dbf::Date(std::stoi(y) - 85, 3, 3)}, {"t_salary", 500000}, {"tot10", 900}});
         employee("P06", "Priya Nair", "ABCPN1234Q", taxed(1000), {{"sex", "F"}, {"t_salary", 600000}, {"tot10", 5000}});
         employee("P07", "Priya Nair", "ABCPN1234Q", taxed(500), {{"sex", "F"}, {"t_salary", 100000}});
         employee("Q08", "Ramesh Kumar", "PANNOTAVBL", taxed(400), {{"sex", "M"}, {"t_salary", 250000}, {"tot10", 1200}});
