@@ -32,6 +32,7 @@ struct AlreadyChosen : report::TextPrinter {
     int linesPerPage() const override { return p.linesPerPage(); }
     void line(const QString& t) override { p.line(t); }
     void newPage() override { p.newPage(); }
+    void setFont(const QFont& f) override { p.setFont(f); }
     bool end() override { return p.end(); }
 };
 
@@ -139,9 +140,11 @@ PaperOutcome paperRun(PaperForm form, int quarter, bool toPrinter, report::TextP
         out = program(context);
         // the dialog has been answered: the printing function asks no more
         AlreadyChosen chosen(*printer);
-        switch (report::printText(out.text, {report::Orientation::Landscape, traits.pointSize, true,
-                                             traits.orientationIcon},
-                                  chosen, ask)) {
+        report::TextPrintOptions options{report::Orientation::Landscape, traits.pointSize, true,
+                                         traits.orientationIcon};
+        options.laterFrom = out.laterFrom;
+        options.laterPointSize = out.laterPointSize;
+        switch (report::printText(out.text, options, chosen, ask)) {
         case report::PrintOutcome::Printed: outcome = PaperOutcome::Printed; break;
         case report::PrintOutcome::Cancelled: outcome = PaperOutcome::Cancelled; break;
         case report::PrintOutcome::WrongOrientation: outcome = PaperOutcome::WrongOrientation; break;

@@ -54,6 +54,9 @@ PaperContext paperContext(int quarter);
 struct PaperOutput {
     std::string text;
     std::vector<std::string> afterwards;
+    // on the printer, the text from this byte on is printed at `laterPointSize`
+    size_t laterFrom = std::string::npos;
+    double laterPointSize = 0;
 };
 using PaperProgram = std::function<PaperOutput(const PaperContext&)>;
 // The program of a form.

@@ -378,8 +378,13 @@ PaperOutput pfile24q(const PaperContext& c) {
     const std::vector<std::vector<SalaryLinkRow>> links = links24q(c, list);
     AnnexureOne annexure(out, c, s, verification);
     for (size_t i = 0; i < list.size(); ++i) annexure.write(list[i].values, links[i]);
-    if (c.vperiod == 4) annexureTwo(out, c, annexureTwoRows(c, s));
     PaperOutput result;
+    if (c.vperiod == 4) {
+        // the printer's font grows for Annexure II, to the end of the print
+        result.laterFrom = out.bytes().size();
+        result.laterPointSize = 8;
+        annexureTwo(out, c, annexureTwoRows(c, s));
+    }
     result.text = out.bytes();
     if (std::string m = s.refusedMessage(); !m.empty()) result.afterwards.push_back(m);
     return result;

@@ -1,6 +1,12 @@
 #include "paper24q_fixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
 #include "fixtures/qtapp.h"
+#include "registers/paper_form.h"
+#include "shell/openers.h"
 
 namespace tav::test {
 namespace {
@@ -49,6 +55,8 @@ TEST(Paper24QAge, OneAgeTestAndAnEmptyBirthDateUnderSixty) {
 
 using NpFile24QTest = Paper24QFixture;
 
+std::string centred24(const std::string& s) { return registers::centred(s, 120); }
+
 TEST_F(NpFile24QTest, QuarterPrintsAsItsGoldenFile) {
     quarterOne();
     const std::string text = runToText(PaperForm::F24Q, 1);
@@ -63,6 +71,26 @@ TEST_F(NpFile24QTest, QuarterPrintsAsItsGoldenFile) {
     EXPECT_EQ(count(text, "     80000|       270|         0|        30|       300|       300|07/06/2025|"), 1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "The employee code \"E-06\" is not valid: only letters and digits are allowed.\rThese employees were left out of the return.");
+}
+
+TEST_F(NpFile24QTest, TheMenusWindowStoresThePersonAndShowsTheQuarter) {
+    quarterOne();
+    registers::registerPaperOpeners();
+    ASSERT_TRUE(shell::runOpener("print24q"));
+    QPointer<QWidget> w = shell::globals().print24q;
+    auto* window = qobject_cast<registers::PaperWindow*>(w.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Paper Return Form 24 Q");
+    window->period()->setCurrentIndex(0);
+    window->button()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.isNull() || !w->isVisible());
+    const std::string text = readFile(root + "LED.txt");
+    EXPECT_EQ(text.substr(0, 60), centred24("FORM NO. 24Q").substr(0, 60));
+    EXPECT_EQ(count(text, "Annexure I - Deductee wise break-up of TDS"), 3);
+    // shown in the text viewer
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(launcher.calls[0].kind, launch::RecordingLauncher::Kind::ShowTextFile);
 }
 
 TEST_F(NpFile24QTest, EmptyQuarterPrintsZeroTotalsAndOneEmptyAnnexure) {

@@ -135,6 +135,28 @@ TEST_F(AnnexureTwoCountTest, TwentyEmployeesAPageInTheCurrentLayoutAndTenInTheOl
     }
 }
 
+TEST_F(AnnexureTwoCountTest, TheOlderAnnexureTwoPrintsLarger) {
+    struct Case {
+        const char* year;
+        double first, last;   // point sizes of the first and last printed page
+    };
+    for (const Case& c : {Case{"2026-27", 7, 7}, Case{"2013-14", 7, 8}}) {
+        SCOPED_TRACE(c.year);
+        if (c.year != year) useYear(c.year);
+        quarterFour();
+        report::RecordingPrinter printer;
+        printer.setTo = report::Orientation::Landscape;
+        printer.lines = 500;
+        ASSERT_EQ(registers::paperRun(PaperForm::F24Q, 4, true, &printer, ask()), registers::PaperOutcome::Printed);
+        ASSERT_GE(printer.pageSizes.size(), 3u);
+        EXPECT_EQ(printer.pageSizes.front(), c.first);
+        EXPECT_EQ(printer.pageSizes.back(), c.last);
+        // Annexure II begins the last page, and only it takes the larger font
+        EXPECT_EQ(printer.pageSizes[printer.pageSizes.size() - 2], 7);
+        EXPECT_EQ(printer.pages.back().front().trimmed().toStdString(), "ANNEXURE II");
+    }
+}
+
 TEST(AnnexureTwoHeading, SixteenIaFromAssessmentYear201920) {
     for (const auto& [y, expected] : {std::pair{"2018-19", 0}, std::pair{"2019-20", 1}}) {
         registers::PaperContext c;
