@@ -155,6 +155,19 @@ Line partTwoLine(const Printed& p, const AnnexureTwoRow* r, int serial) {
 
 }  // namespace
 
+void writeAnnexureTwoSignature(PaperText& out, const PaperContext& c) {
+    const std::string person = dotted(c.vc_r_per), designation = dotted(c.vc_r_des);
+    out.line(Line().at(4, "Place:").at(11, c.vplace).at(94, person + "......."));
+    out.line(Line().at(88, "Signature of person responsible for deducting tax at source"));
+    out.line(Line()
+                 .at(30, "Name and Designation of person responsible for deducting tax at source:")
+                 .at(102, person)
+                 .at(132, ".....")
+                 .at(137, designation)
+                 .at(167, ".."));
+    out.line(Line().at(4, "Date :").at(11, dateCell(c.vc_r_date)));
+}
+
 void anii(PaperText& out, const PaperContext& c, const std::vector<AnnexureTwoRow>& rows) {
     const bool sixteenIa = standardDeductionHeading(c.year);
     out.line(centred("ANNEXURE II", 148));
@@ -188,16 +201,7 @@ void anii(PaperText& out, const PaperContext& c, const std::vector<AnnexureTwoRo
             partOneHeader(out, sixteenIa);
         }
     }
-    const std::string person = dotted(c.vc_r_per), designation = dotted(c.vc_r_des);
-    out.line(Line().at(4, "Place:").at(11, c.vplace).at(94, person + "......."));
-    out.line(Line().at(88, "Signature of person responsible for deducting tax at source"));
-    out.line(Line()
-                 .at(30, "Name and Designation of person responsible for deducting tax at source:")
-                 .at(102, person)
-                 .at(132, ".....")
-                 .at(137, designation)
-                 .at(167, ".."));
-    out.line(Line().at(4, "Date :").at(11, dateCell(c.vc_r_date)));
+    writeAnnexureTwoSignature(out, c);
 }
 
 }  // namespace tav::registers

@@ -14,15 +14,6 @@ namespace kit = company::kit;
 using statements::ChallanRowData;
 using statements::salary::SalaryLinkRow;
 
-namespace {
-Line item(int col, const std::string& label, const std::string& value = {}) {
-    Line l;
-    l.at(col, label).at(54, ":");
-    if (!value.empty()) l.at(56, value);
-    return l;
-}
-}  // namespace
-
 std::vector<std::string> page24qVerification(const PaperContext& c, bool older) {
     std::vector<std::string> lines = verificationLines(c);
     if (older)

@@ -73,6 +73,8 @@ std::vector<AnnexureTwoRow> annexureTwoRows(const PaperContext& c, Salary24Q& s)
 // empty date of birth is under 60.
 std::string ageLetter(const dbf::Date& dob, const std::string& sex, const std::string& year);
 
+// The place, signature, name and date lines that end Annexure II.
+void writeAnnexureTwoSignature(PaperText& out, const PaperContext& c);
 // Annexure II: 20 employees a page in two parts of 180 and 191 columns.
 void anii(PaperText& out, const PaperContext& c, const std::vector<AnnexureTwoRow>& rows);
 

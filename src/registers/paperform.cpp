@@ -15,14 +15,12 @@ Line framed(Line l) {
     return l;
 }
 
-namespace {
-Line item(int col, const std::string& label, const std::string& value = {}) {
+Line item(int col, const std::string& label, const std::string& value) {
     Line l;
     l.at(col, label).at(54, ":");
     if (!value.empty()) l.at(56, value);
     return l;
 }
-}  // namespace
 
 void writePageOne(PaperText& out, const PaperContext& c, const std::string& title, const std::string& sections,
                   const std::string& quarterLine, const std::function<void(PaperText&)>& challanTable) {

@@ -15,6 +15,10 @@ namespace tav::registers {
 // A framed line of page 1: a bar in column 1 and in column 188.
 Line framed(Line l);
 
+// A labelled line of page 1's box: the label from `col`, its colon in column 54, the
+// value from column 56.
+Line item(int col, const std::string& label, const std::string& value = {});
+
 // Page 1 from its title to the page foot; `challanTable` writes item 4's table.
 void writePageOne(PaperText& out, const PaperContext& c, const std::string& title, const std::string& sections,
                   const std::string& quarterLine, const std::function<void(PaperText&)>& challanTable);

@@ -313,16 +313,7 @@ void annexureTwo(PaperText& out, const PaperContext& c, const std::vector<Annexu
             for (const char* h : kPartOne) out.line(h);
         }
     }
-    const std::string person = dotted(c.vc_r_per), designation = dotted(c.vc_r_des);
-    out.line(Line().at(4, "Place:").at(11, c.vplace).at(94, person + "......."));
-    out.line(Line().at(88, "Signature of person responsible for deducting tax at source"));
-    out.line(Line()
-                 .at(30, "Name and Designation of person responsible for deducting tax at source:")
-                 .at(102, person)
-                 .at(132, ".....")
-                 .at(137, designation)
-                 .at(167, ".."));
-    out.line(Line().at(4, "Date :").at(11, dateCell(c.vc_r_date)));
+    writeAnnexureTwoSignature(out, c);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 
 #include "fixtures/qtapp.h"
 #include "platform/ui/text.h"
@@ -166,37 +165,6 @@ TEST(AnnexureTwoHeading, SixteenIaFromAssessmentYear201920) {
         EXPECT_EQ(std::count(out.bytes().begin(), out.bytes().end(), '&'), expected) << y;
         EXPECT_NE(out.bytes().find("16(ii)"), std::string::npos);
     }
-}
-
-std::string run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput().toStdString();
-}
-// The words of a text, line by line, without blank lines and form feeds.
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    auto flush = [&] {
-        std::string w, collapsed;
-        for (char ch : line + " ") {
-            if (ch == ' ' || ch == '\f' || ch == '\r') {
-                if (!w.empty()) collapsed += (collapsed.empty() ? "" : " ") + w;
-                w.clear();
-            } else {
-                w += ch;
-            }
-        }
-        if (!collapsed.empty()) out.push_back(collapsed);
-        line.clear();
-    };
-    for (char ch : text) {
-        if (ch == '\n') flush();
-        else line += ch;
-    }
-    flush();
-    return out;
 }
 
 TEST_F(AnnexureTwoCountTest, APdfPrinterPrintsEachLayoutsTextFile) {
