@@ -74,6 +74,7 @@ struct Sizes {
     bool salaries = false;
     uint32_t seed = 26;
     bool linkEach = false;   // see SalarySide
+    int challansPerMonth = 1;   // see SalarySide
 };
 
 // The company of one size in its own application folder.
@@ -174,7 +175,7 @@ public:
         adj.close();
 
         if (sizes_.salaries) {
-            salaries_ = writeSalarySide(root_, kCode, {kPrevYear, kYear}, {sizes_.employees, sizes_.seed, sizes_.linkEach});
+            salaries_ = writeSalarySide(root_, kCode, {kPrevYear, kYear}, {sizes_.employees, sizes_.seed, sizes_.linkEach, sizes_.challansPerMonth});
             return;
         }
         // employees of two years, their monthly tax rows and their folders

@@ -61,6 +61,9 @@ struct SalarySide {
     int employees = 5000;
     uint32_t seed = 26;
     bool linkEach = false;   // through ledger::linkSalary, one call per link
+    // more than 1: every month's tax is deposited in that many challans a few days
+    // apart, in place of the one a month (two in June, November short)
+    int challansPerMonth = 1;
 };
 
 // What was written, for the checks and the benchmark's report.
@@ -313,7 +316,17 @@ private:
             char dno[16];
             std::snprintf(dno, sizeof dno, "S%s%02dA", yy.c_str(), m);
             const size_t firstChallan = challans_.size();
-            if (m == 3) {
+            if (side_.challansPerMonth > 1) {
+                const int n = side_.challansPerMonth;
+                const Decimal partTax = (tax / Decimal(n)).truncated(0), partCess = (cess / Decimal(n)).truncated(0);
+                for (int k = 0; k < n; ++k) {
+                    dno[5] = char('A' + k);
+                    const bool last = k + 1 == n;
+                    challans_.push_back({dno, serialOf(), m, paid.addDays(k - n + 1),
+                                         last ? tax - partTax * Decimal(n - 1) : partTax,
+                                         last ? cess - partCess * Decimal(n - 1) : partCess});
+                }
+            } else if (m == 3) {
                 const Decimal halfTax = (tax / Decimal(2)).truncated(0), halfCess = (cess / Decimal(2)).truncated(0);
                 challans_.push_back({dno, serialOf(), m, paid.addDays(-5), halfTax, halfCess});
                 dno[5] = 'B';

@@ -5,6 +5,7 @@
 #include "company/tablekit.h"
 #include "platform/paths/paths.h"
 #include "registers/lines.h"
+#include "registers/paper24q.h"
 #include "registers/pfile26q.h"
 #include "registers/pfile27q.h"
 #include "shell/globals.h"
@@ -31,6 +32,7 @@ struct AlreadyChosen : report::TextPrinter {
     int linesPerPage() const override { return p.linesPerPage(); }
     void line(const QString& t) override { p.line(t); }
     void newPage() override { p.newPage(); }
+    void setFont(const QFont& f) override { p.setFont(f); }
     bool end() override { return p.end(); }
 };
 
@@ -98,7 +100,7 @@ PaperProgram paperProgram(PaperForm form) {
     switch (form) {
     case PaperForm::F26Q: return pfile26q;
     case PaperForm::F27Q: return pfile27q;
-    default: return {};
+    default: return paper24q;
     }
 }
 
@@ -109,6 +111,13 @@ PaperOutcome paperRun(PaperForm form, int quarter, bool toPrinter, report::TextP
     const PaperProgram program = paperProgram(form);
     if (!program) return PaperOutcome::Failed;
     const PaperContext context = paperContext(quarter);
+    if (form == PaperForm::F24Q) {
+        // a year without a layout prints nothing, before the printer is asked for
+        if (const std::string fault = layout24qFault(context.year); !fault.empty()) {
+            ask(fault, ui::style::Ok + ui::style::Information);
+            return PaperOutcome::Refused;
+        }
+    }
     shell::Globals& g = shell::globals();
     g.vper = context.period.vper;
     g.vsdate = context.period.vsdate;
@@ -131,9 +140,11 @@ PaperOutcome paperRun(PaperForm form, int quarter, bool toPrinter, report::TextP
         out = program(context);
         // the dialog has been answered: the printing function asks no more
         AlreadyChosen chosen(*printer);
-        switch (report::printText(out.text, {report::Orientation::Landscape, traits.pointSize, true,
-                                             traits.orientationIcon},
-                                  chosen, ask)) {
+        report::TextPrintOptions options{report::Orientation::Landscape, traits.pointSize, true,
+                                         traits.orientationIcon};
+        options.laterFrom = out.laterFrom;
+        options.laterPointSize = out.laterPointSize;
+        switch (report::printText(out.text, options, chosen, ask)) {
         case report::PrintOutcome::Printed: outcome = PaperOutcome::Printed; break;
         case report::PrintOutcome::Cancelled: outcome = PaperOutcome::Cancelled; break;
         case report::PrintOutcome::WrongOrientation: outcome = PaperOutcome::WrongOrientation; break;

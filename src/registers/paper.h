@@ -54,12 +54,15 @@ PaperContext paperContext(int quarter);
 struct PaperOutput {
     std::string text;
     std::vector<std::string> afterwards;
+    // on the printer, the text from this byte on is printed at `laterPointSize`
+    size_t laterFrom = std::string::npos;
+    double laterPointSize = 0;
 };
 using PaperProgram = std::function<PaperOutput(const PaperContext&)>;
-// The program of a form; an empty function for one not built.
+// The program of a form.
 PaperProgram paperProgram(PaperForm form);
 
-enum class PaperOutcome { Shown, Printed, Cancelled, WrongOrientation, Failed };
+enum class PaperOutcome { Shown, Printed, Cancelled, WrongOrientation, Refused, Failed };
 // Runs the form's program for the quarter: to the printer (`toPrinter`, through
 // `printer`, the system's printer when null) or into report.rpt of the application
 // folder, shown as <ccode>.txt. The messages go to `ask`.

@@ -136,7 +136,7 @@ PaperWindow* openPaperWindow(PaperForm form) {
 }
 
 void registerPaperOpeners() {
-    for (PaperForm form : {PaperForm::F26Q, PaperForm::F27Q})
+    for (PaperForm form : {PaperForm::F24Q, PaperForm::F26Q, PaperForm::F27Q})
         shell::registerOpener(paperTraits(form).window, [form] { openPaperWindow(form); });
 }
 

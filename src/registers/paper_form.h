@@ -49,7 +49,7 @@ private:
 // The window of a form, made, centred and shown, held in its global.
 PaperWindow* openPaperWindow(PaperForm form);
 
-// Registers "print26q" and "print27q".
+// Registers "print24q", "print26q" and "print27q".
 void registerPaperOpeners();
 
 }  // namespace tav::registers

@@ -3,6 +3,7 @@
 #include "company/tablekit.h"
 #include "masters/shippedlists.h"
 #include "platform/paths/paths.h"
+#include "shell/wpstc_format.h"
 
 namespace tav::registers {
 
@@ -14,14 +15,12 @@ Line framed(Line l) {
     return l;
 }
 
-namespace {
-Line item(int col, const std::string& label, const std::string& value = {}) {
+Line item(int col, const std::string& label, const std::string& value) {
     Line l;
     l.at(col, label).at(54, ":");
     if (!value.empty()) l.at(56, value);
     return l;
 }
-}  // namespace
 
 void writePageOne(PaperText& out, const PaperContext& c, const std::string& title, const std::string& sections,
                   const std::string& quarterLine, const std::function<void(PaperText&)>& challanTable) {
@@ -130,6 +129,67 @@ std::vector<statements::ChallanRowData> paperChallans(const PaperContext& c,
         statements::quarterChallans(c.year, statements::quarterRange(c.vperiod, c.year), wanted);
     if (list.empty()) list.emplace_back();
     return list;
+}
+
+namespace {
+constexpr int kChallanBars[] = {5, 16, 27, 38, 49, 60, 71, 82, 93, 104, 115, 126, 137, 159};
+constexpr const char* kCaption[] = {
+    "|   |  Sr. No. |   Tax    | Surcharge|Education | Interest |   Fee    | penalty/ |   Total  | Mode of  | BSR Code | Challan  |Date on   |Minor Head of Challan|                            |",
+    "|   |          |          |          |   cess   |          |          |  Others  |   Amount | Deposit  |          |  Serial  |which Chal|                     |                            |",
+    "|   |          |          |          |          |          |          |          | Deposited|          |          |    No    | Deposited|                     |                            |",
+};
+constexpr int kValueCells[] = {17, 28, 39, 50, 61, 72, 83};
+}  // namespace
+
+void ChallanTotals::add(const statements::ChallanValues& c) {
+    const Decimal parts[7] = {c.tds, c.surcharge, c.cess, c.interest, c.fee, c.others, c.amount};
+    for (int i = 0; i < 7; ++i) v[i] += parts[i];
+}
+
+Line wideChallanBars() {
+    Line l;
+    for (int b : kChallanBars) l.bar(b);
+    return l;
+}
+
+Line wideChallanRule(bool unbroken) {
+    if (unbroken) return framed(Line().bar(5).dashes(6, 158).bar(159));
+    Line l = wideChallanBars();
+    for (size_t i = 0; i + 1 < std::size(kChallanBars); ++i) l.dashes(kChallanBars[i] + 1, kChallanBars[i + 1] - 1);
+    return framed(l);
+}
+
+void wideChallanHeadings(PaperText& out, const char* numbers, bool unbroken) {
+    out.line(framed(Line().dashes(5, 158).at(159, "\xBF")));
+    for (const char* c : kCaption) out.line(Line(c));
+    out.line(wideChallanRule(unbroken));
+    out.line(Line(numbers));
+    out.line(wideChallanRule(unbroken));
+}
+
+void wideChallanRow(PaperText& out, size_t serial, const statements::ChallanValues& c) {
+    Line l = wideChallanBars();
+    l.at(8, shell::ssall(Decimal(int64_t(serial)), 5));
+    const Decimal parts[7] = {c.tds, c.surcharge, c.cess, c.interest, c.fee, c.others, c.amount};
+    for (int i = 0; i < 7; ++i) l.amount(kValueCells[i], kValueCells[i] + 9, parts[i]);
+    l.at(99, "C").cell(105, 114, c.bankCode).cell(116, 125, c.challan).date(127, c.depositDate).at(147, "200");
+    out.line(framed(l));
+}
+
+void wideAnnexedRows(PaperText& out) {
+    out.line(framed(wideChallanBars()));
+    Line l = wideChallanBars();
+    l.at(28, std::string(43, ' ')).at(38, "As per annexure Attached");
+    out.line(framed(l));
+}
+
+void wideChallanClose(PaperText& out, const ChallanTotals& t, int ruleTo, bool unbroken) {
+    out.line(wideChallanRule(unbroken));
+    Line total = wideChallanBars();
+    total.at(8, "Total");
+    for (int i = 0; i < 7; ++i) total.plain(kValueCells[i], kValueCells[i] + 9, t.v[i]);
+    out.line(framed(total));
+    out.line(framed(Line().dashes(5, ruleTo)));
 }
 
 std::optional<std::string> knownSection(const std::string& section, std::set<std::string>& unknown) {

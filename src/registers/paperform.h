@@ -15,6 +15,10 @@ namespace tav::registers {
 // A framed line of page 1: a bar in column 1 and in column 188.
 Line framed(Line l);
 
+// A labelled line of page 1's box: the label from `col`, its colon in column 54, the
+// value from column 56.
+Line item(int col, const std::string& label, const std::string& value = {});
+
 // Page 1 from its title to the page foot; `challanTable` writes item 4's table.
 void writePageOne(PaperText& out, const PaperContext& c, const std::string& title, const std::string& sections,
                   const std::string& quarterLine, const std::function<void(PaperText&)>& challanTable);
@@ -32,6 +36,23 @@ void writeAnnexureVerification(PaperText& out, const PaperContext& c, int col);
 // entry when there is none.
 std::vector<statements::ChallanRowData> paperChallans(const PaperContext& c,
                                                       const std::function<bool(const std::string&)>& wanted);
+
+// The challan table of Forms 24Q and 27Q: thirteen cells between the bars in columns
+// 5 and 159 of page 1's box.
+struct ChallanTotals {
+    Decimal v[7];   // tds, surcharge, cess, interest, fee, others, amount
+    void add(const statements::ChallanValues& c);
+};
+Line wideChallanBars();
+// Hyphens in every cell, bars at the cells' borders; unbroken: hyphens from bar to bar.
+Line wideChallanRule(bool unbroken = false);
+// The top rule, the three heading lines, the column numbers between two rules.
+void wideChallanHeadings(PaperText& out, const char* numbers, bool unbroken);
+void wideChallanRow(PaperText& out, size_t serial, const statements::ChallanValues& c);
+// The rows that stand for the challans listed on the continuation pages.
+void wideAnnexedRows(PaperText& out);
+// A rule, the "Total" row and the closing rule of hyphens from column 5 to `ruleTo`.
+void wideChallanClose(PaperText& out, const ChallanTotals& t, int ruleTo, bool unbroken = false);
 
 // A link's section as a path may hold it; a section outside the shipped list is
 // remembered in `unknown` and gives nothing.

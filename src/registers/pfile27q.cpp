@@ -40,60 +40,10 @@ bool contactLines(Decimal rate, const std::string& pan, int64_t nature) {
 
 namespace {
 
-constexpr int kChallanBars[] = {5, 16, 27, 38, 49, 60, 71, 82, 93, 104, 115, 126, 137, 159};
-constexpr const char* kCaption[] = {
-    "|   |  Sr. No. |   Tax    | Surcharge|Education | Interest |   Fee    | penalty/ |   Total  | Mode of  | BSR Code | Challan  |Date on   |Minor Head of Challan|                            |",
-    "|   |          |          |          |   cess   |          |          |  Others  |   Amount | Deposit  |          |  Serial  |which Chal|                     |                            |",
-    "|   |          |          |          |          |          |          |          | Deposited|          |          |    No    | Deposited|                     |                            |",
-};
 constexpr const char* kNumbers =
     "|   |   701    |   702    |   703    |   704    |   705    |   706    |   707    |    708   |   709    |    710   |    711   |    712   |        713          |                            |";
 
-Line challanBars() {
-    Line l;
-    for (int b : kChallanBars) l.bar(b);
-    return l;
-}
-Line cellRule() {
-    Line l = challanBars();
-    for (size_t i = 0; i + 1 < std::size(kChallanBars); ++i) l.dashes(kChallanBars[i] + 1, kChallanBars[i + 1] - 1);
-    return framed(l);
-}
-
-void challanHead(PaperText& out) {
-    out.line(framed(Line().dashes(5, 158).at(159, "\xBF")));
-    for (const char* c : kCaption) out.line(Line(c));
-    out.line(cellRule());
-    out.line(Line(kNumbers));
-    out.line(cellRule());
-}
-
-struct Totals {
-    Decimal v[7];
-    void add(const statements::ChallanValues& c) {
-        const Decimal parts[7] = {c.tds, c.surcharge, c.cess, c.interest, c.fee, c.others, c.amount};
-        for (int i = 0; i < 7; ++i) v[i] += parts[i];
-    }
-};
-constexpr int kValueCells[] = {17, 28, 39, 50, 61, 72, 83};
-
-void challanRow(PaperText& out, size_t serial, const statements::ChallanValues& c) {
-    Line l = challanBars();
-    l.at(8, shell::ssall(Decimal(int64_t(serial)), 5));
-    const Decimal parts[7] = {c.tds, c.surcharge, c.cess, c.interest, c.fee, c.others, c.amount};
-    for (int i = 0; i < 7; ++i) l.amount(kValueCells[i], kValueCells[i] + 9, parts[i]);
-    l.at(99, "C").cell(105, 114, c.bankCode).cell(116, 125, c.challan).date(127, c.depositDate).at(147, "200");
-    out.line(framed(l));
-}
-
-void challanClose(PaperText& out, const Totals& t, int ruleTo) {
-    out.line(cellRule());
-    Line total = challanBars();
-    total.at(8, "Total");
-    for (int i = 0; i < 7; ++i) total.plain(kValueCells[i], kValueCells[i] + 9, t.v[i]);
-    out.line(framed(total));
-    out.line(framed(Line().dashes(5, ruleTo)));
-}
+void challanHead(PaperText& out) { wideChallanHeadings(out, kNumbers, false); }
 
 void continuationHead(PaperText& out, const PaperContext& c) {
     Line tan = framed(Line().at(5, "Tax Deduction Account Number").at(54, ":").at(56, c.vtan));
@@ -289,7 +239,7 @@ PaperOutput pfile27q(const PaperContext& c) {
     std::vector<ChallanRowData> list = statements::quarterChallans(
         c.year, statements::quarterRange(c.vperiod, c.year), [](const std::string& s) { return s.substr(0, 3) == "195"; });
     const bool annexed = list.size() >= 25;
-    Totals all;
+    ChallanTotals all;
     for (const ChallanRowData& ch : list)
         if (!ch.values.amount.isZero()) all.add(ch.values);
 
@@ -300,15 +250,12 @@ PaperOutput pfile27q(const PaperContext& c) {
                  [&](PaperText& o) {
                      challanHead(o);
                      if (annexed) {
-                         o.line(framed(challanBars()));
-                         Line l = challanBars();
-                         l.at(28, std::string(43, ' ')).at(38, "As per annexure Attached");
-                         o.line(framed(l));
+                         wideAnnexedRows(o);
                      } else {
                          for (size_t i = 0; i < list.size(); ++i)
-                             if (!list[i].values.amount.isZero()) challanRow(o, i + 1, list[i].values);
+                             if (!list[i].values.amount.isZero()) wideChallanRow(o, i + 1, list[i].values);
                      }
-                     challanClose(o, all, 159);
+                     wideChallanClose(o, all, 159);
                  });
 
     PaperOutput result;
@@ -322,21 +269,21 @@ PaperOutput pfile27q(const PaperContext& c) {
         out.line(centred("Details of tax deducted and paid to the credit of the Central Govenment", 135));
         out.rule(188);
         continuationHead(out, c);
-        Totals running;
+        ChallanTotals running;
         for (size_t i = 0; i < list.size(); ++i) {
             if (!list[i].values.amount.isZero()) {
-                challanRow(out, i + 1, list[i].values);
+                wideChallanRow(out, i + 1, list[i].values);
                 running.add(list[i].values);
             }
             if ((i + 1) % 50 == 0) {
-                challanClose(out, running, 158);
+                wideChallanClose(out, running, 158);
                 out.rule(188);
                 out.foot();
                 out.line(std::string(187, '-') + "\xBF");
                 continuationHead(out, c);
             }
         }
-        challanClose(out, all, 158);
+        wideChallanClose(out, all, 158);
         out.rule(188);
         out.foot();
     }

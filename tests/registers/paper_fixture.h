@@ -3,6 +3,8 @@
 // its text file.
 #include "statements/statement_fixture.h"
 
+#include <QProcess>
+
 #include <filesystem>
 
 #include "registers/paper.h"
@@ -84,6 +86,37 @@ protected:
         int n = 0;
         for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
         return n;
+    }
+
+    static std::string run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput().toStdString();
+    }
+    // The words of a text, line by line, without the blank lines.
+    static std::vector<std::string> words(const std::string& text) {
+        std::vector<std::string> out;
+        std::string line;
+        auto flush = [&] {
+            std::string w, collapsed;
+            for (char c : line + " ") {
+                if (c == ' ' || c == '\f' || c == '\r') {
+                    if (!w.empty()) collapsed += (collapsed.empty() ? "" : " ") + w;
+                    w.clear();
+                } else {
+                    w += c;
+                }
+            }
+            if (!collapsed.empty()) out.push_back(collapsed);
+            line.clear();
+        };
+        for (char c : text) {
+            if (c == '\n') flush();
+            else line += c;
+        }
+        flush();
+        return out;
     }
 
     std::vector<std::string> shown;

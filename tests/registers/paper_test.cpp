@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -157,37 +156,6 @@ TEST_F(PaperWindowTest, LandscapePrinterGetsTheTextFilesPages) {
     // the form feed that ends the text starts no line
     if (!expected.empty() && expected.back().empty()) expected.pop_back();
     EXPECT_EQ(printed, expected);
-}
-
-std::string run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput().toStdString();
-}
-// The words of a text, line by line, without the blank lines.
-std::vector<std::string> words(const std::string& text) {
-    std::vector<std::string> out;
-    std::string line;
-    auto flush = [&] {
-        std::string w, collapsed;
-        for (char c : line + " ") {
-            if (c == ' ' || c == '\f' || c == '\r') {
-                if (!w.empty()) collapsed += (collapsed.empty() ? "" : " ") + w;
-                w.clear();
-            } else {
-                w += c;
-            }
-        }
-        if (!collapsed.empty()) out.push_back(collapsed);
-        line.clear();
-    };
-    for (char c : text) {
-        if (c == '\n') flush();
-        else line += c;
-    }
-    flush();
-    return out;
 }
 
 TEST_F(PaperWindowTest, APdfPrinterInLandscapePrintsTheTextFile) {

@@ -40,10 +40,16 @@ PrintOutcome printText(std::string_view text, const TextPrintOptions& options, T
         return PrintOutcome::WrongOrientation;
     }
     if (!printer.begin(fixedPitchFont(options.pointSize, options.bold))) return PrintOutcome::Failed;
-    const int perPage = std::max(1, printer.linesPerPage());
+    int perPage = std::max(1, printer.linesPerPage());
     int onPage = 0;
     bool eject = false;   // a page ends; the next one starts when something follows
-    auto put = [&](const QString& line) {
+    bool later = false;
+    auto put = [&](const QString& line, qsizetype at) {
+        if (!later && size_t(at) >= options.laterFrom) {
+            later = true;
+            printer.setFont(fixedPitchFont(options.laterPointSize, options.bold));
+            perPage = std::max(1, printer.linesPerPage());
+        }
         if (eject || onPage == perPage) {
             printer.newPage();
             onPage = 0;
@@ -63,7 +69,7 @@ PrintOutcome printText(std::string_view text, const TextPrintOptions& options, T
             if (current.endsWith(QLatin1Char('\r'))) current.chop(1);
             // the end of the text after its last line end is no line of its own
             if (!atEnd || !current.isEmpty()) {
-                if (c != QLatin1Char('\f') || !current.isEmpty()) put(current);
+                if (c != QLatin1Char('\f') || !current.isEmpty()) put(current, start);
             }
             if (c == QLatin1Char('\f')) eject = true;
             start = i + 1;
@@ -99,13 +105,17 @@ Orientation QtTextPrinter::orientation() const {
 bool QtTextPrinter::begin(const QFont& font) {
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_)) return false;
+    setFont(font);
+    pageHeight_ = printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+    y_ = 0;
+    return true;
+}
+
+void QtTextPrinter::setFont(const QFont& font) {
     painter_->setFont(QFont(font, painter_->device()));
     const QFontMetricsF m(painter_->font(), painter_->device());
     lineHeight_ = m.lineSpacing();
     ascent_ = m.ascent();
-    pageHeight_ = printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
-    y_ = 0;
-    return true;
 }
 
 int QtTextPrinter::linesPerPage() const {
@@ -135,12 +145,16 @@ bool RecordingPrinter::begin(const QFont& f) {
     begun = true;
     font = f;
     pages.emplace_back();
+    pageSizes.push_back(f.pointSizeF());
     return true;
 }
 
 void RecordingPrinter::line(const QString& text) { pages.back() << text; }
 
-void RecordingPrinter::newPage() { pages.emplace_back(); }
+void RecordingPrinter::newPage() {
+    pages.emplace_back();
+    pageSizes.push_back(font.pointSizeF());
+}
 
 bool RecordingPrinter::end() {
     ended = true;

@@ -37,6 +37,10 @@ struct TextPrintOptions {
     bool bold = false;
     // the icon of the orientation message
     int messageIcon = ui::style::Information;
+    // From the line that begins at this byte of the text on, the font takes
+    // `laterPointSize` (a report whose last part is printed larger).
+    size_t laterFrom = std::string_view::npos;
+    double laterPointSize = 0;
 };
 
 // What the printing function asks of a printer. The real one is QtTextPrinter; tests
@@ -54,6 +58,8 @@ public:
     virtual int linesPerPage() const = 0;
     virtual void line(const QString& text) = 0;
     virtual void newPage() = 0;
+    // The font of the lines that follow, from the next line on.
+    virtual void setFont(const QFont& font) { (void)font; }
     // Ends the job; false when it failed.
     virtual bool end() = 0;
 };
@@ -87,6 +93,7 @@ public:
     int linesPerPage() const override;
     void line(const QString& text) override;
     void newPage() override;
+    void setFont(const QFont& font) override;
     bool end() override;
 
 private:
@@ -108,6 +115,8 @@ public:
     bool chosen = false;     // the dialog was shown
     bool begun = false, ended = false;
     QFont font;
+    // the font's point size of each page as it began
+    std::vector<double> pageSizes;
     std::vector<QStringList> pages;
 
     bool choose() override;
@@ -116,6 +125,7 @@ public:
     int linesPerPage() const override { return lines; }
     void line(const QString& text) override;
     void newPage() override;
+    void setFont(const QFont& f) override { font = f; }
     bool end() override;
 };
 
