@@ -85,9 +85,12 @@ Sheet esaltaxSheet(const Checklist& list) {
     if (!list.rows.empty()) {
         row += 2;
         s.setText(row, 5, "TOTAL");
+        s.at(row, 5).format.bold = true;
         for (int v = kFirstColumn; v <= kLastColumn; ++v)
-            if (!isPanColumn(v)) s.setNumber(row, sheetColumn(v), sumOf(list.sums, v));
-        s.setBold({row, 5, row, kLastSheetColumn}, true);
+            if (!isPanColumn(v)) {
+                s.setNumber(row, sheetColumn(v), sumOf(list.sums, v));
+                s.at(row, sheetColumn(v)).format.bold = true;
+            }
     }
     deleteColumns(s, deletedWorkbookColumns(list.sums));
     return s;
