@@ -263,7 +263,9 @@ QPointer<SalchkWindow>& salchkSlot() {
 
 // ---------------------------------------------------------------- pyrrep
 
-ChecklistWindow::ChecklistWindow() : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint) {
+// A close box and no maximise or minimise button.
+ChecklistWindow::ChecklistWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("pyrrep"));
     setWindowTitle(QStringLiteral("Report Window"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -322,7 +324,8 @@ void ChecklistWindow::press() {
 // ---------------------------------------------------------------- salchk
 
 SalchkWindow::SalchkWindow()
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("salchk"));
     setWindowTitle(QStringLiteral("SALARY CHECKLIST"));
     setAttribute(Qt::WA_DeleteOnClose);

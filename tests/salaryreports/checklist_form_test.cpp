@@ -67,6 +67,8 @@ TEST_F(ChecklistWindows, TheChoiceSetsTheCaption) {
     ChecklistWindow* w = openReportWindow();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Report Window");
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     ASSERT_EQ(w->options().size(), 3u);
     EXPECT_EQ(w->options()[0]->text(), "SCREEN");
     EXPECT_EQ(w->options()[1]->text(), "");
