@@ -3,7 +3,8 @@
 // most 3 times reading once the tables they read, and the doubled company at most
 // doubles the time plus 20 %.
 //
-// Every run starts with nothing of the company cached, as after a start of the
+// The employees' annual rows are those the tax engine leaves after a batch over the
+// year. Every run starts with nothing of the company cached, as after a start of the
 // program. The data lie on /dev/shm when the machine has it.
 #include <QApplication>
 
@@ -15,6 +16,7 @@
 #include "company_gen.h"
 #include "platform/launch/launch.h"
 #include "salaryreports/checklist_sheet.h"
+#include "taxengine/recompute.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
@@ -27,7 +29,7 @@ using benchgen::timed;
 namespace {
 
 constexpr int kEmployees = 5000;
-constexpr int kRepeats = 5;
+constexpr int kRepeats = 3;
 const benchgen::ReadSet kRead{{}, {}, {"assessee", "empmast"}, {"salary", "mperks", "housepro", "ded_us80"}};
 
 salaryreports::Context contextOf(const std::string& root) {
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
     launch::setLauncher(&launcher);
     benchgen::CompanyPair pair("tav_checklist_bench", kEmployees);
     benchgen::generateWorking(pair);
+    // the stored figures a company has after a batch of the tax engine over the year
+    for (int k = 0; k < 2; ++k) {
+        pair.companies[k]->select();
+        const double engine = timed([&] { taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9); });
+        std::printf("  the tax engine over the year: %.2f s\n", engine);
+    }
 
     std::vector<double> reads[2], screens[2], books[2];
     size_t listed[2] = {0, 0};

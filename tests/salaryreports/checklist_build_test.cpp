@@ -16,16 +16,6 @@ using salaryreports::ChecklistRun;
 
 class ChecklistBuild : public ChecklistFixture {
 protected:
-    ui::Ask recording() {
-        return [this](const std::string& text, int flags) {
-            told.push_back(text);
-            toldFlags.push_back(flags);
-            return ui::answer::Ok;
-        };
-    }
-    std::vector<std::string> told;
-    std::vector<int> toldFlags;
-
     // E02 and E01 share a name (listed by code); E03 has no salary; E04's own row
     // has no taxable salary.
     void staff() {

@@ -38,6 +38,17 @@ protected:
         folderRow(code, "salary", more);
     }
 
+    // An answer to every message, recording what was told.
+    ui::Ask recording() {
+        return [this](const std::string& text, int flags) {
+            told.push_back(text);
+            toldFlags.push_back(flags);
+            return ui::answer::Ok;
+        };
+    }
+    std::vector<std::string> told;
+    std::vector<int> toldFlags;
+
     // Rows of a table, deleted ones included.
     uint32_t allRows(const std::string& path) { return dbf::Table::open(path).recCount(); }
     uint32_t liveRows(const std::string& path) { return dbf::Table::open(path).liveCount(); }

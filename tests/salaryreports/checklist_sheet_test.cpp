@@ -11,14 +11,6 @@ namespace {
 
 class ChecklistSheet : public ChecklistFixture {
 protected:
-    ui::Ask recording() {
-        return [this](const std::string& text, int) {
-            told.push_back(text);
-            return ui::answer::Ok;
-        };
-    }
-    std::vector<std::string> told;
-
     // E05 (no regime chosen, balance 0), E02 (old, tax still due), E01 (new, refund);
     // E03 has no salary but tax reported.
     void staff() {

@@ -155,15 +155,6 @@ TEST(TaxChecklistText, FilterKeepsSerialNumbersWithoutGaps) {
 
 class TextChecklists : public ChecklistFixture {
 protected:
-    ui::Ask recording() {
-        return [this](const std::string& text, int flags) {
-            told.push_back(text);
-            flagsTold.push_back(flags);
-            return ui::answer::Ok;
-        };
-    }
-    std::vector<std::string> told;
-    std::vector<int> flagsTold;
     void staff() {
         person("E01", "SITA DEVI", {{"panno", "AAAPD5678G"}, {"st_ded", 50000}, {"tot10", 30000}}, 12000);
         ownSalary("E01", 650000);
@@ -209,7 +200,7 @@ TEST_F(TextChecklists, NarrowChecklistNeedsALandscapePrinter) {
     EXPECT_FALSE(r.ran);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "Set orientation as LANDSCAPE\rPlease do it again");
-    EXPECT_EQ(flagsTold[0], ui::style::Exclamation);
+    EXPECT_EQ(toldFlags[0], ui::style::Exclamation);
     EXPECT_TRUE(portrait.pages.empty());
     EXPECT_FALSE(dbf::Table::exists(zarel() + "t_ass"));
 
