@@ -229,6 +229,21 @@ TEST(ChecklistColumns, ScreenKeepsColumnsWithAmounts) {
     }
 }
 
+TEST(ChecklistColumns, AmountsThatCancelOutAreDropped) {
+    std::vector<ChecklistRow> rows(2);
+    rows[0].at(377) = 5000;
+    rows[1].at(377) = -5000;
+    rows[0].at(338) = 700000;
+    rows[1].panHra = "AAAPL1234C";   // a landlord without H R A
+    const ColumnSums s = columnSums(rows);
+    EXPECT_TRUE(sumOf(s, 377).isZero());
+    EXPECT_EQ(sumOf(s, 338), Decimal(700000));
+    EXPECT_EQ(browseColumns(s), (std::vector<int>{335, 338}));
+    const std::vector<int> gone = deletedWorkbookColumns(s);
+    EXPECT_EQ(std::find(gone.begin(), gone.end(), 377), gone.end());   // Refund / Due stays in the workbook
+    EXPECT_NE(std::find(gone.begin(), gone.end(), 345), gone.end());
+}
+
 TEST(ChecklistColumns, WorkbookDeletesRightToLeft) {
     // only Gross Payment, Gross Salary, TDS and the balance carry amounts
     const std::vector<int> all = deletedWorkbookColumns(sums({{335, 1}, {338, 1}, {374, 1}, {377, 1}}));
