@@ -14,5 +14,6 @@ std::vector<TableDef> pickerTables();         // complist
 std::vector<TableDef> bankTables();           // bankmast
 std::vector<TableDef> exitTables();           // backdt
 std::vector<TableDef> shippedTables();        // section, state, country, nature, TTRATE
+std::vector<TableDef> checklistTables();      // saltax, the salary checklist's work table
 
 }  // namespace tav::schema

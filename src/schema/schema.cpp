@@ -38,7 +38,7 @@ const dbf::FieldDef* fieldNamed(const dbf::FieldList& fields, std::string_view n
 const std::vector<TableDef>& tables() {
     static const std::vector<TableDef> all = [] {
         std::vector<TableDef> v;
-        for (auto group : {companyTables, companyFolderTables, employeeTables, userTables, bankTables, exitTables, pickerTables, shippedTables}) {
+        for (auto group : {companyTables, companyFolderTables, employeeTables, userTables, bankTables, exitTables, pickerTables, shippedTables, checklistTables}) {
             std::vector<TableDef> g = group();
             std::move(g.begin(), g.end(), std::back_inserter(v));
         }

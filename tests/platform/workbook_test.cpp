@@ -25,7 +25,14 @@ std::string readBytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const PageSetup kSetup{18, 7.2, 54, 18, true, true, false};
+const PageSetup kSetup = [] {
+    PageSetup p;
+    p.top = 18;
+    p.bottom = 7.2;
+    p.left = 54;
+    p.right = 18;
+    return p;
+}();
 
 TEST(Workbook, CellsFormatsMergesAndPageSetupComeBackFromTheFile) {
     test::TempDir tmp;
@@ -223,6 +230,174 @@ TEST(Workbook, SavingReplacesTheTargetOnlyWhenTheNewFileWasWrittenWhole) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find(target.string()), std::string::npos) << r.message;
     EXPECT_EQ(readBytes(target), before);
+}
+
+TEST(Workbook, PaperOrientationPrintTitlesFreezePanesAndColourFillsComeBackFromTheFile) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/SALTAX.xlsx";
+    PageSetup setup;
+    setup.top = 10;
+    setup.left = 10;
+    setup.right = 1.5;
+    setup.portrait = false;
+    setup.paper = 5;   // legal, over a4
+    setup.titleRows = {1, 1};
+    setup.titleCols = {1, 2};
+    setup.freezeRow = 2;
+    setup.freezeCol = 6;
+    Sheet s;
+    s.setText(1, 5, "Tax Method");
+    s.setText(2, 5, "New Method");
+    s.setFill({2, 5, 2, 5}, rgb(0, 255, 255));
+    s.setText(3, 5, "NOT SELECT");
+    s.setFill({3, 5, 3, 5}, rgb(255, 255, 0));
+    s.setNumber(2, 48, 2500);
+    s.setFill({2, 48, 2, 48}, rgb(255, 0, 0));
+    s.setNumber(3, 48, 0);
+    s.setFill({3, 48, 3, 48}, rgb(0, 255, 0));
+    Writer w(path);
+    w.addSheet("Checklist", setup, {});
+    w.write(s);
+    ASSERT_TRUE(w.save().ok);
+
+    const test::Xlsx book = test::readXlsx(path);
+    const test::XlsxSheet& x = book.sheet("Checklist");
+    EXPECT_EQ(x.orientation, "landscape");
+    EXPECT_EQ(x.paperSize, 5);
+    EXPECT_DOUBLE_EQ(x.top, 10);
+    EXPECT_DOUBLE_EQ(x.right, 1.5);
+    EXPECT_EQ(x.freeze, "F2");
+    EXPECT_EQ(x.printTitles, "Checklist!$A:$B,Checklist!$1:$1");
+    EXPECT_EQ(x.format("E2").fill, "FF00FFFF");
+    EXPECT_EQ(x.format("E3").fill, "FFFFFF00");
+    EXPECT_EQ(x.format("AV2").fill, "FFFF0000");
+    EXPECT_EQ(x.format("AV3").fill, "FF00FF00");
+    EXPECT_EQ(x.format("E1").fill, "");
+
+    // without titles or panes the file carries neither
+    const std::string plain = tmp.path() + "/plain.xlsx";
+    Writer p(plain);
+    p.addSheet("S", {}, {});
+    p.write(s);
+    ASSERT_TRUE(p.save().ok);
+    const test::Xlsx plainBook = test::readXlsx(plain);
+    const test::XlsxSheet& y = plainBook.sheet("S");
+    EXPECT_EQ(y.freeze, "");
+    EXPECT_EQ(y.printTitles, "");
+    EXPECT_EQ(y.paperSize, 9);
+    EXPECT_EQ(y.orientation, "portrait");
+}
+
+TEST(Workbook, DeletingColumnsMovesCellsAndMergesLeft) {
+    Sheet s;
+    for (int c = 1; c <= 8; ++c) s.setText(1, c, columnName(c));
+    s.setNumber(2, 8, 4142);
+    s.setBold({2, 8, 2, 8}, true);
+    s.setText(8, 3, "only in C");   // a row left without cells
+    s.merge({3, 1, 3, 2});   // left of the deletion: stays
+    s.merge({3, 3, 4, 5});   // loses C and D
+    s.merge({5, 4, 5, 5});   // D:E, loses D and becomes one cell: dropped
+    s.merge({6, 6, 6, 8});   // right of it: moves two left
+    s.merge({7, 2, 7, 7});   // spans the deletion: shrinks
+    s.pageBreakAbove(6);
+    s.deleteColumns(3, 4);
+
+    EXPECT_EQ(s.find(1, 2)->value.text, "B");
+    EXPECT_EQ(s.find(1, 3)->value.text, "E");
+    EXPECT_EQ(s.find(1, 6)->value.text, "H");
+    EXPECT_EQ(s.find(1, 7), nullptr);
+    EXPECT_EQ(s.find(2, 6)->value.number, Decimal(4142));
+    EXPECT_TRUE(s.find(2, 6)->format.bold);
+    EXPECT_EQ(s.find(2, 8), nullptr);
+    EXPECT_EQ(s.lastRow(), 7);
+    EXPECT_EQ(s.merges(), (std::vector<Range>{{3, 1, 3, 2}, {3, 3, 4, 3}, {6, 4, 6, 6}, {7, 2, 7, 5}}));
+    EXPECT_EQ(s.pageBreaks(), std::vector<int>{6});
+
+    s.deleteColumn(1);
+    EXPECT_EQ(s.find(1, 1)->value.text, "B");
+    EXPECT_EQ(s.merges(), (std::vector<Range>{{3, 2, 4, 2}, {6, 3, 6, 5}, {7, 1, 7, 4}}));
+
+    // written, the file holds the moved cells and ranges
+    test::TempDir tmp;
+    Writer w(tmp.path() + "/d.xlsx");
+    w.addSheet("S", {}, {});
+    w.write(s);
+    ASSERT_TRUE(w.save().ok);
+    const test::Xlsx book = test::readXlsx(tmp.path() + "/d.xlsx");
+    const test::XlsxSheet& x = book.sheet("S");
+    EXPECT_EQ(x.text("A1"), "B");
+    EXPECT_EQ(x.text("E1"), "H");
+    EXPECT_EQ(x.text("E2"), "4142");
+    EXPECT_EQ(x.merges, (std::vector<std::string>{"B3:B4", "C6:E6", "A7:D7"}));
+    EXPECT_THROW(s.deleteColumns(3, 2), std::logic_error);
+}
+
+TEST(Workbook, FindingATextInARow) {
+    Sheet s;
+    s.setText(1, 1, "code");
+    s.setText(1, 6, "v335");
+    s.setText(1, 7, "V336");
+    s.setText(1, 8, "v3361");
+    s.setNumber(1, 9, 335);
+    s.setText(2, 6, "v337");
+    struct Case {
+        const char* text;
+        int first, last, col;
+    } cases[] = {
+        {"v335", 1, 52, 6},  {"v336", 1, 52, 7},   // the case of letters aside
+        {"V3361", 1, 52, 8}, {"v33", 1, 52, 0},    // the whole text, not a part
+        {"335", 1, 52, 0},                         // a number is no text
+        {"v337", 1, 52, 0},                        // another row
+        {"v335", 7, 52, 0},  {"code", 1, 1, 1}, {"v336", 1, 6, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(s.findInRow(1, c.text, c.first, c.last), c.col) << c.text;
+    EXPECT_EQ(s.findInRow(9, "code"), 0);
+}
+
+TEST(Workbook, WidthsFittedToWhatTheCellsShow) {
+    Sheet a;
+    a.setText(1, 1, "Code");
+    a.setText(2, 1, "AB123");
+    a.setText(1, 2, "JOS\xC9 M\xDCLLER KUMARASWAMY");   // 23 characters
+    a.setNumber(2, 3, Decimal::parseOrZero("-1234567.5"));    // "-1234567.5": 10
+    a.setDate(2, 4, dbf::Date(2026, 7, 5));                   // 10
+    a.setText(1, 5, "TOTAL");
+    a.setBold({1, 5, 1, 5}, true);
+    a.setText(3, 6, "a title across three columns");
+    a.merge({3, 6, 3, 8});
+    Sheet b;   // a later block widens column 1
+    b.setText(1, 1, "Name of the employee");   // 20
+    b.setText(2, 7, "x");
+    b.setFont({2, 7, 2, 7}, "Arial", 20);
+
+    WidthFit fit;
+    fit.add(a);
+    EXPECT_DOUBLE_EQ(fit.width(1), 6);
+    fit.add(b);
+    const std::vector<double> w = fit.widths(9);
+    ASSERT_EQ(w.size(), 9u);
+    EXPECT_DOUBLE_EQ(w[0], 21);
+    EXPECT_DOUBLE_EQ(w[1], 24);
+    EXPECT_DOUBLE_EQ(w[2], 11);
+    EXPECT_DOUBLE_EQ(w[3], 11);
+    EXPECT_DOUBLE_EQ(w[4], 6.5);                  // bold
+    EXPECT_DOUBLE_EQ(w[5], kStandardWidth);       // only a merged cell
+    EXPECT_DOUBLE_EQ(w[6], 3);                    // 20 point
+    EXPECT_DOUBLE_EQ(w[8], kStandardWidth);       // nothing at all
+    Cell blank;
+    EXPECT_EQ(WidthFit::cellWidth(blank), 0);
+
+    // set after the rows, the widths reach the file
+    test::TempDir tmp;
+    Writer out(tmp.path() + "/w.xlsx");
+    out.addSheet("S", {}, {});
+    out.write(a);
+    out.setWidths(w);
+    ASSERT_TRUE(out.save().ok);
+    const test::Xlsx book = test::readXlsx(tmp.path() + "/w.xlsx");
+    const test::XlsxSheet& x = book.sheet("S");
+    EXPECT_NEAR(x.widths.at(1), 21, 0.8);
+    EXPECT_NEAR(x.widths.at(2), 24, 0.8);
 }
 
 TEST(Workbook, ColumnNames) {

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -120,6 +121,100 @@ void Sheet::merge(const Range& r) {
 void Sheet::pageBreakAbove(int row) {
     if (row < 2) throw std::logic_error("a page break goes above row 2 or a later one");
     breaks_.push_back(row);
+}
+
+void Sheet::deleteColumns(int first, int last) {
+    if (first < 1 || last < first) throw std::logic_error("columns to delete run from the first to the last");
+    const int count = last - first + 1;
+    for (auto& [row, cells] : rows_) {
+        std::map<int, Cell> kept;
+        for (auto& [col, cell] : cells) {
+            if (col < first)
+                kept.emplace(col, std::move(cell));
+            else if (col > last)
+                kept.emplace(col - count, std::move(cell));
+        }
+        cells = std::move(kept);
+    }
+    std::erase_if(rows_, [](const auto& r) { return r.second.empty(); });
+    std::vector<Range> merges;
+    for (Range m : merges_) {
+        // a column inside the deletion: the range starts at the first column after it,
+        // or ends at the last column before it
+        const int a = m.firstCol > last ? m.firstCol - count : m.firstCol >= first ? first : m.firstCol;
+        const int b = m.lastCol > last ? m.lastCol - count : m.lastCol >= first ? first - 1 : m.lastCol;
+        if (b < a) continue;
+        m.firstCol = a;
+        m.lastCol = b;
+        if (m.firstCol == m.lastCol && m.firstRow == m.lastRow) continue;
+        merges.push_back(m);
+    }
+    merges_ = std::move(merges);
+}
+
+namespace {
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+}  // namespace
+
+int Sheet::findInRow(int row, std::string_view text, int firstCol, int lastCol) const {
+    const auto r = rows_.find(row);
+    if (r == rows_.end()) return 0;
+    for (auto it = r->second.lower_bound(firstCol); it != r->second.end() && it->first <= lastCol; ++it) {
+        const Value& v = it->second.value;
+        if (v.kind != Value::Kind::Text || v.text.size() != text.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < text.size(); ++i) same = lowerAscii(v.text[i]) == lowerAscii(text[i]);
+        if (same) return it->first;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- fitted widths
+
+double WidthFit::cellWidth(const Cell& c) {
+    size_t chars = 0;
+    switch (c.value.kind) {
+        case Value::Kind::Blank: return 0;
+        case Value::Kind::Text: chars = c.value.text.size(); break;   // one byte a character
+        case Value::Kind::Number: chars = c.value.number.toString().size(); break;
+        case Value::Kind::Date: chars = 10; break;
+    }
+    if (chars == 0) return 0;
+    // characters of the standard font (Arial 10), widened for a larger or bold font,
+    // and the margin the spreadsheet program keeps on both sides
+    const double scale = (c.format.size > 0 ? c.format.size : 10) / 10.0 * (c.format.bold ? 1.1 : 1.0);
+    return std::min(255.0, double(chars) * scale + 1.0);
+}
+
+void WidthFit::add(const Sheet& s) {
+    std::map<int, std::vector<const Range*>> mergedRows;
+    for (const Range& m : s.merges())
+        for (int r = m.firstRow; r <= m.lastRow; ++r) mergedRows[r].push_back(&m);
+    for (const auto& [row, cells] : s.rows()) {
+        const auto merged = mergedRows.find(row);
+        for (const auto& [col, cell] : cells) {
+            if (merged != mergedRows.end()) {
+                bool inside = false;
+                for (const Range* m : merged->second) inside = inside || (col >= m->firstCol && col <= m->lastCol);
+                if (inside) continue;
+            }
+            const double w = cellWidth(cell);
+            if (w <= 0) continue;
+            double& widest = widest_[col];
+            widest = std::max(widest, w);
+        }
+    }
+}
+
+double WidthFit::width(int col) const {
+    const auto it = widest_.find(col);
+    return it == widest_.end() ? kStandardWidth : it->second;
+}
+
+std::vector<double> WidthFit::widths(int columns) const {
+    std::vector<double> out;
+    for (int c = 1; c <= columns; ++c) out.push_back(width(c));
+    return out;
 }
 
 // ---------------------------------------------------------------- the file
@@ -289,12 +384,26 @@ void Writer::addSheet(const std::string& name, const PageSetup& setup, const std
         return;
     }
     worksheet_set_margins(d_->sheet, setup.left / 72.0, setup.right / 72.0, setup.top / 72.0, setup.bottom / 72.0);
-    if (setup.a4) worksheet_set_paper(d_->sheet, 9);
+    if (setup.paper > 0)
+        worksheet_set_paper(d_->sheet, uint8_t(setup.paper));
+    else if (setup.a4)
+        worksheet_set_paper(d_->sheet, 9);
     if (setup.portrait)
         worksheet_set_portrait(d_->sheet);
     else
         worksheet_set_landscape(d_->sheet);
     worksheet_gridlines(d_->sheet, setup.printGridlines ? LXW_SHOW_ALL_GRIDLINES : LXW_SHOW_SCREEN_GRIDLINES);
+    if (!setup.titleRows.empty())
+        d_->note(worksheet_repeat_rows(d_->sheet, lxw_row_t(setup.titleRows.first - 1),
+                                       lxw_row_t(setup.titleRows.last - 1)),
+                 "the title rows");
+    if (!setup.titleCols.empty())
+        d_->note(worksheet_repeat_columns(d_->sheet, lxw_col_t(setup.titleCols.first - 1),
+                                          lxw_col_t(setup.titleCols.last - 1)),
+                 "the title columns");
+    if (setup.freezeRow > 1 || setup.freezeCol > 1)
+        worksheet_freeze_panes(d_->sheet, lxw_row_t(std::max(setup.freezeRow, 1) - 1),
+                               lxw_col_t(std::max(setup.freezeCol, 1) - 1));
     for (size_t i = 0; i < widths.size(); ++i)
         worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }

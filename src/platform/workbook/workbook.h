@@ -30,6 +30,10 @@
 // Texts are Windows-1252, like table text, and are always written as text (a text
 // that begins with "=" is no formula). Numbers carry no number format; dates are
 // written as date values with the format dd/mm/yyyy.
+//
+// Before a model is written it can still be reshaped: whole columns deleted (the
+// columns to the right move left), a text looked up in a row, and the column widths
+// fitted to what the cells show (WidthFit, which can gather over many blocks).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,7 +67,12 @@ struct Format {
     bool operator==(const Format&) const = default;
 };
 
-inline constexpr uint32_t kGrey = 0xC0C0C0;   // red, green and blue 192
+// A fill colour from its red, green and blue parts (0 to 255 each).
+constexpr uint32_t rgb(int red, int green, int blue) {
+    return (uint32_t(red & 0xFF) << 16) | (uint32_t(green & 0xFF) << 8) | uint32_t(blue & 0xFF);
+}
+
+inline constexpr uint32_t kGrey = rgb(192, 192, 192);
 
 struct Value {
     enum class Kind { Blank, Text, Number, Date };
@@ -123,6 +132,17 @@ public:
     void pageBreakAbove(int row);
     const std::vector<int>& pageBreaks() const { return breaks_; }
 
+    // Deletes the columns first..last: the cells of the columns to the right move
+    // left by as many columns; a merged range loses the deleted columns (and is
+    // dropped when nothing or one cell of it is left), one to the right moves left.
+    void deleteColumns(int first, int last);
+    void deleteColumn(int col) { deleteColumns(col, col); }
+
+    // The first column from `firstCol` to `lastCol` of the row whose text cell holds
+    // the text, the case of letters aside; 0 when none does. Numbers and dates are
+    // not texts.
+    int findInRow(int row, std::string_view text, int firstCol = 1, int lastCol = 16384) const;
+
     int lastRow() const { return rows_.empty() ? 0 : rows_.rbegin()->first; }
     const std::map<int, std::map<int, Cell>>& rows() const { return rows_; }
     bool empty() const { return rows_.empty(); }
@@ -136,12 +156,51 @@ private:
     std::vector<int> breaks_;
 };
 
+// Rows or columns first..last; empty when first is 0.
+struct Span {
+    int first = 0, last = 0;
+    bool empty() const { return first < 1 || last < first; }
+    bool operator==(const Span&) const = default;
+};
+
+// How a sheet prints, and the part of it that stays in view while scrolling.
 struct PageSetup {
     // points
     double top = 54, bottom = 54, left = 50.4, right = 50.4;
     bool a4 = true;
     bool portrait = true;
     bool printGridlines = false;
+    // The format's paper code (1 letter, 5 legal, 8 A3, 9 A4 ...); when not 0 it
+    // holds over `a4`.
+    int paper = 0;
+    // Rows and columns printed again on every page.
+    Span titleRows, titleCols;
+    // The first cell that scrolls: rows above `freezeRow` and columns left of
+    // `freezeCol` stay in view (F2 is row 2, column 6). 1 or 0: nothing frozen.
+    int freezeRow = 0, freezeCol = 0;
+};
+
+// The width of a column nothing was fitted to (the format's standard width).
+inline constexpr double kStandardWidth = 8.43;
+
+// Column widths fitted to the contents, as a spreadsheet program fits them: the
+// widest shown value of each column, in characters of the standard font, with a
+// margin; a larger or bold font widens. Merged cells are left out (they span
+// columns). Texts, numbers as the general format shows them, dates as dd/mm/yyyy.
+class WidthFit {
+public:
+    // Gathers the cells of a model (a whole sheet or one block of it).
+    void add(const Sheet& s);
+    // The fitted width of a column (from 1); kStandardWidth when it holds nothing.
+    double width(int col) const;
+    // Columns 1..columns.
+    std::vector<double> widths(int columns) const;
+
+    // The width one cell's shown contents need; 0 for a blank cell.
+    static double cellWidth(const Cell& c);
+
+private:
+    std::map<int, double> widest_;
 };
 
 struct SaveResult {
