@@ -1,0 +1,187 @@
+#include "registers/register_due.h"
+
+#include <cstdlib>
+
+#include "company/tablekit.h"
+#include "ledger/action.h"
+#include "ledger/deposit.h"
+#include "masters/shippedlists.h"
+#include "platform/clock/clock.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
+#include "registers/register_kit.h"
+#include "shell/wpstc_dates.h"
+
+namespace tav::registers {
+
+using dbf::Date;
+using dbf::Table;
+namespace kit = company::kit;
+using namespace regkit;
+
+namespace {
+
+bool isSalary(const Run& run) { return kit::trim(run.section) == "192"; }
+
+// The section tables a run reads: every one of the shipped list for the datewise
+// registers, the chosen one for the sectionwise (none for salary).
+std::vector<std::string> sectionsRead(bool datewise, const Run& run) {
+    std::vector<std::string> out;
+    if (datewise) {
+        for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) out.push_back(e.code);
+    } else if (!isSalary(run)) {
+        out.push_back(run.section);
+    }
+    return out;
+}
+
+// Appends, section by section, the rows of the year and the period that the category
+// keeps and `wanted(table)` takes; then their section from the masters.
+template <class Wanted>
+void appendPayments(Table& out, const std::vector<std::string>& sections, const Run& run, const Masters& masters,
+                    Wanted wanted) {
+    const uint32_t first = out.recCount() + 1;
+    for (const std::string& code : sections) {
+        const auto path = sectionTable(code);
+        if (!path) continue;
+        const bool nonResident = kit::trim(code) == "195";
+        const Table src = Table::open(*path);
+        const dbf::Predicate period = inPeriod(src, run);
+        const dbf::Predicate take = wanted(src);
+        const int oc = src.fieldIndex("ocode");
+        const Category category = run.category;
+        out.flush();
+        out.appendFrom(*path, [&](const dbf::RecordView& v) {
+            if (!period(v) || !take(v)) return false;
+            return category == Category::All || keeps(category, masterOf(masters, v.text(oc)), nonResident);
+        });
+    }
+    completeFromMasters(out, first, masters, false);
+}
+
+}  // namespace
+
+bool isLate(const Date& due, const Date& deposited, const Date& today) {
+    if (due.isEmpty()) return true;
+    if (deposited.isEmpty()) return due < today;
+    return due < deposited && !(today < due);
+}
+
+Delay lateDelay(const Date& due, const Date& deposited, const Date& today, Decimal totalTds) {
+    if (due.isEmpty()) return {};
+    const Date end = deposited.isEmpty() ? today : deposited;
+    Delay d;
+    d.days = int(end.julian() - due.julian());
+    d.months = shell::latedpmo(due, end);
+    // 1.5 % a month to the paisa, rounded once on the exact product
+    const int64_t raw = (totalTds * Decimal(d.months * 15)).raw();   // ten-thousandths of a rupee, 1000 times over
+    const int64_t paise = (std::llabs(raw) + 50000) / 100000;
+    d.interest = Decimal::fromRaw((raw < 0 ? -paise : paise) * 100);
+    return d;
+}
+
+Date marchDueDate(const std::string& year) { return Date(std::atoi(year.substr(0, 4).c_str()), 4, 30); }
+
+uint32_t setMarchDueDates(const std::string& year, const std::vector<std::string>& sections) {
+    const Date due = marchDueDate(year);
+    // what needs writing, found before anything is written
+    std::vector<std::pair<std::string, std::vector<uint32_t>>> todo;
+    for (const std::string& code : sections) {
+        const auto path = sectionTable(code);
+        if (!path) continue;
+        std::vector<uint32_t> rows;
+        {
+            const Table t = Table::open(*path);
+            const int y = t.fieldIndex("year"), d = t.fieldIndex("date"), dd = t.fieldIndex("due_date");
+            t.forEach([&](const dbf::RecordView& v) {
+                if (v.text(y) != year) return;
+                const Date date = v.date(d);
+                if (!date.isEmpty() && date.month() == 3 && v.date(dd) != due) rows.push_back(v.recno());
+            });
+        }
+        if (!rows.empty()) todo.push_back({*path, std::move(rows)});
+    }
+    if (todo.empty()) return 0;
+
+    uint32_t written = 0;
+    std::string current;
+    try {
+        dbf::WriteGroup group(ledger::companyFolder());
+        for (const auto& [path, rows] : todo) {
+            current = path;
+            Table t = Table::open(path);
+            for (uint32_t r : rows) t.replace(r, "due_date", due);
+            written += uint32_t(rows.size());
+        }
+        current.clear();
+        group.commit();
+    } catch (const std::exception& e) {
+        const std::string where = current.empty() ? std::string() : " in " + current;
+        throw dbf::DbfError("The due dates of the March payments could not be stored" + where + ": " + e.what());
+    }
+    return written;
+}
+
+uint32_t buildDue(Register r, const Run& run) {
+    const bool datewise = r == Register::DueDatewise;
+    makeOtrans(false);
+    Table out = Table::open(ledger::companyTable("otrans"), dbf::OpenMode::Exclusive);
+    const int tds = out.fieldIndex("total_tds"), adj = out.fieldIndex("adj_amt");
+    if (datewise || isSalary(run)) {
+        addSalaryMonths(out, run, {.split = true, .firstLink = false, .bankcode = false, .depositDate = false});
+        for (uint32_t k = 1; k <= out.recCount(); ++k) {
+            const dbf::RecordView v = out.record(k);
+            if (v.number(tds) == v.number(adj)) out.remove(k);
+        }
+    }
+    const std::vector<std::string> sections = sectionsRead(datewise, run);
+    if (!sections.empty()) {
+        const Masters masters = mastersOf(run.year);
+        // a deduction fully covered, or with nothing deducted and nothing adjusted, is not listed
+        appendPayments(out, sections, run, masters, [](const Table& src) -> dbf::Predicate {
+            const int st = src.fieldIndex("total_tds"), sa = src.fieldIndex("adj_amt");
+            return [=](const dbf::RecordView& v) { return v.number(st) != v.number(sa); };
+        });
+    }
+    const uint32_t n = out.liveCount();
+    out.close();
+    return n;
+}
+
+uint32_t buildLate(Register r, const Run& run) {
+    const bool datewise = r == Register::LateDatewise;
+    const std::vector<std::string> sections = sectionsRead(datewise, run);
+    // the stored change comes first, whatever is listed afterwards
+    setMarchDueDates(run.year, sections);
+
+    makeOtrans(false, {{"days", 'N', 4, 0, true}, {"INTR", 'N', 10, 2, true}, {"mo", 'N', 4, 0, true}});
+    Table out = Table::open(ledger::companyTable("otrans"), dbf::OpenMode::Exclusive);
+    const Date today = clock::today();
+    const int due = out.fieldIndex("due_date"), dp = out.fieldIndex("dp_date");
+    if (datewise || isSalary(run)) {
+        addSalaryMonths(out, run, {.split = false, .firstLink = true, .bankcode = false, .depositDate = true});
+        for (uint32_t k = 1; k <= out.recCount(); ++k) {
+            const dbf::RecordView v = out.record(k);
+            if (!isLate(v.date(due), v.date(dp), today)) out.remove(k);
+        }
+    }
+    if (!sections.empty()) {
+        const Masters masters = mastersOf(run.year);
+        appendPayments(out, sections, run, masters, [today](const Table& src) -> dbf::Predicate {
+            const int sd = src.fieldIndex("due_date"), sp = src.fieldIndex("dp_date");
+            return [=](const dbf::RecordView& v) { return isLate(v.date(sd), v.date(sp), today); };
+        });
+    }
+    const int tds = out.fieldIndex("total_tds");
+    for (uint32_t k = 1; k <= out.recCount(); ++k) {
+        if (out.isDeleted(k)) continue;
+        const dbf::RecordView v = out.record(k);
+        const Delay d = lateDelay(v.date(due), v.date(dp), today, v.number(tds));
+        out.replace(k, {{"days", d.days}, {"mo", d.months}, {"INTR", d.interest}});
+    }
+    const uint32_t n = out.liveCount();
+    out.close();
+    return n;
+}
+
+}  // namespace tav::registers
