@@ -475,8 +475,9 @@ const SheetSpec* sheetSpec(Register r) {
                                         "ADJ_AMT", "BANKCODE", "CHALLAN"}};
     static const SheetSpec employees{"tds_emp.xlsx", {"code", "name", "TDS"}, {}};
     // every column of the listing, headed by its name
-    static const SheetSpec employeeDetail{"Emp_mast.xlsx", {}, {}};
-    static const SheetSpec otherDetail{"OTHER_mast.xlsx", {}, {}};
+    static const SheetSpec employeeDetail{"Emp_mast.xlsx", {"code", "name", "panno", "n1", "date_join", "date_leave"},
+                                          {}};
+    static const SheetSpec otherDetail{"OTHER_mast.xlsx", {"ocode", "name", "panno", "section"}, {}};
     switch (r) {
         case Register::Datewise:
         case Register::Sectionwise:
