@@ -54,7 +54,7 @@ Masters mastersOf(const std::string& year) {
 }
 
 const Master* masterOf(const Masters& masters, std::string_view ocode) {
-    const auto m = masters.find(kit::trim(std::string(ocode)));
+    const auto m = masters.find(strings::trim(ocode));
     return m == masters.end() ? nullptr : &m->second;
 }
 
@@ -577,7 +577,7 @@ std::string title(Register r, const std::string& section, int month) {
 report::Rendered render(Register r, const Heading& h, const report::Target& target) {
     const Table t = Table::open(scratchPath(r));
     const report::Layout layout = report::loadLayout(report::layoutPath(layoutName(r)), t.fields());
-    const report::Params params = {{"company", dbf::Value(h.company)}, {"code", dbf::Value(h.code)},
+    const report::Params params = {{"company", dbf::Value(h.company)}, {"xccode", dbf::Value(h.code)},
                                    {"ayear", dbf::Value(h.year)},      {"title", dbf::Value(h.title)},
                                    {"vsdate", dbf::Value(h.vsdate)},   {"vedate", dbf::Value(h.vedate)},
                                    {"xsec", dbf::Value(h.xsec)},       {"vcorp", dbf::Value(h.vcorp)}};

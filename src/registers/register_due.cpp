@@ -82,36 +82,59 @@ Delay lateDelay(const Date& due, const Date& deposited, const Date& today, Decim
 
 Date marchDueDate(const std::string& year) { return Date(std::atoi(year.substr(0, 4).c_str()), 4, 30); }
 
-uint32_t setMarchDueDates(const std::string& year, const std::vector<std::string>& sections) {
-    const Date due = marchDueDate(year);
-    // what needs writing, found before anything is written
-    std::vector<std::pair<std::string, std::vector<uint32_t>>> todo;
-    for (const std::string& code : sections) {
-        const auto path = sectionTable(code);
-        if (!path) continue;
-        std::vector<uint32_t> rows;
-        {
-            const Table t = Table::open(*path);
-            const int y = t.fieldIndex("year"), d = t.fieldIndex("date"), dd = t.fieldIndex("due_date");
-            t.forEach([&](const dbf::RecordView& v) {
-                if (v.text(y) != year) return;
-                const Date date = v.date(d);
-                if (!date.isEmpty() && date.month() == 3 && v.date(dd) != due) rows.push_back(v.recno());
-            });
-        }
-        if (!rows.empty()) todo.push_back({*path, std::move(rows)});
-    }
-    if (todo.empty()) return 0;
+namespace {
 
+// One section table as a late run sees it: the March rows whose due date it sets, and
+// the rows it lists, judged with the due dates so set.
+struct LateScan {
+    std::string path;
+    std::vector<uint32_t> rewrite;
+    std::vector<bool> listed;   // by record number
+    bool any = false;
+};
+
+// `listing` empty: only the rows to rewrite are looked for.
+LateScan scanSection(const std::string& path, const std::string& year, const Run* listing, const Masters* masters,
+                     bool nonResident, const Date& today) {
+    const Date march = marchDueDate(year);
+    LateScan s;
+    s.path = path;
+    const Table t = Table::open(path);
+    if (listing) s.listed.assign(size_t(t.recCount()) + 1, false);
+    const int y = t.fieldIndex("year"), d = t.fieldIndex("date"), dd = t.fieldIndex("due_date"),
+              dp = t.fieldIndex("dp_date"), oc = t.fieldIndex("ocode");
+    t.forEach([&](const dbf::RecordView& v) {
+        if (v.text(y) != year) return;
+        const Date date = v.date(d);
+        Date due = v.date(dd);
+        if (!date.isEmpty() && date.month() == 3 && due != march) {
+            s.rewrite.push_back(v.recno());
+            due = march;
+        }
+        if (!listing || date < listing->from || listing->to < date || !isLate(due, v.date(dp), today)) return;
+        if (listing->category != Category::All &&
+            !keeps(listing->category, masterOf(*masters, v.text(oc)), nonResident))
+            return;
+        s.listed[v.recno()] = true;
+        s.any = true;
+    });
+    return s;
+}
+
+// Stores the March due date on the rows found, as one write.
+uint32_t storeDueDates(const std::string& year, const std::vector<LateScan>& scans) {
+    const Date due = marchDueDate(year);
     uint32_t written = 0;
+    for (const LateScan& s : scans) written += uint32_t(s.rewrite.size());
+    if (written == 0) return 0;
     std::string current;
     try {
         dbf::WriteGroup group(ledger::companyFolder());
-        for (const auto& [path, rows] : todo) {
-            current = path;
-            Table t = Table::open(path);
-            for (uint32_t r : rows) t.replace(r, "due_date", due);
-            written += uint32_t(rows.size());
+        for (const LateScan& s : scans) {
+            if (s.rewrite.empty()) continue;
+            current = s.path;
+            Table t = Table::open(s.path);
+            for (uint32_t r : s.rewrite) t.replace(r, "due_date", due);
         }
         current.clear();
         group.commit();
@@ -120,6 +143,15 @@ uint32_t setMarchDueDates(const std::string& year, const std::vector<std::string
         throw dbf::DbfError("The due dates of the March payments could not be stored" + where + ": " + e.what());
     }
     return written;
+}
+
+}  // namespace
+
+uint32_t setMarchDueDates(const std::string& year, const std::vector<std::string>& sections) {
+    std::vector<LateScan> scans;
+    for (const std::string& code : sections)
+        if (const auto path = sectionTable(code)) scans.push_back(scanSection(*path, year, nullptr, nullptr, false, {}));
+    return storeDueDates(year, scans);
 }
 
 uint32_t buildDue(Register r, const Run& run) {
@@ -150,14 +182,19 @@ uint32_t buildDue(Register r, const Run& run) {
 
 uint32_t buildLate(Register r, const Run& run) {
     const bool datewise = r == Register::LateDatewise;
-    const std::vector<std::string> sections = sectionsRead(datewise, run);
+    const Date today = clock::today();
+    const Masters masters = mastersOf(run.year);
     // the stored change comes first, whatever is listed afterwards
-    setMarchDueDates(run.year, sections);
+    std::vector<LateScan> scans;
+    for (const std::string& code : sectionsRead(datewise, run))
+        if (const auto path = sectionTable(code))
+            scans.push_back(scanSection(*path, run.year, &run, &masters, kit::trim(code) == "195", today));
+    storeDueDates(run.year, scans);
 
     makeOtrans(false, {{"days", 'N', 4, 0, true}, {"INTR", 'N', 10, 2, true}, {"mo", 'N', 4, 0, true}});
     Table out = Table::open(ledger::companyTable("otrans"), dbf::OpenMode::Exclusive);
-    const Date today = clock::today();
-    const int due = out.fieldIndex("due_date"), dp = out.fieldIndex("dp_date");
+    const int due = out.fieldIndex("due_date"), dp = out.fieldIndex("dp_date"), tds = out.fieldIndex("total_tds"),
+              oc = out.fieldIndex("ocode");
     if (datewise || isSalary(run)) {
         addSalaryMonths(out, run, {.split = false, .firstLink = true, .bankcode = false, .depositDate = true});
         for (uint32_t k = 1; k <= out.recCount(); ++k) {
@@ -165,19 +202,22 @@ uint32_t buildLate(Register r, const Run& run) {
             if (!isLate(v.date(due), v.date(dp), today)) out.remove(k);
         }
     }
-    if (!sections.empty()) {
-        const Masters masters = mastersOf(run.year);
-        appendPayments(out, sections, run, masters, [today](const Table& src) -> dbf::Predicate {
-            const int sd = src.fieldIndex("due_date"), sp = src.fieldIndex("dp_date");
-            return [=](const dbf::RecordView& v) { return isLate(v.date(sd), v.date(sp), today); };
-        });
+    const uint32_t firstPayment = out.recCount() + 1;
+    for (const LateScan& s : scans) {
+        if (!s.any) continue;
+        out.flush();
+        out.appendFrom(s.path, [&s](const dbf::RecordView& v) { return s.listed[v.recno()]; });
     }
-    const int tds = out.fieldIndex("total_tds");
+    // the section from the master, then the delay and its interest, in one write a row
+    dbf::Assignments a;
     for (uint32_t k = 1; k <= out.recCount(); ++k) {
         if (out.isDeleted(k)) continue;
         const dbf::RecordView v = out.record(k);
         const Delay d = lateDelay(v.date(due), v.date(dp), today, v.number(tds));
-        out.replace(k, {{"days", d.days}, {"mo", d.months}, {"INTR", d.interest}});
+        a = {{"days", d.days}, {"mo", d.months}, {"INTR", d.interest}};
+        if (k >= firstPayment)
+            if (const Master* m = masterOf(masters, v.text(oc))) a.push_back({"section", m->section});
+        out.replace(k, a);
     }
     const uint32_t n = out.liveCount();
     out.close();

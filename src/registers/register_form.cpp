@@ -235,6 +235,7 @@ ReportWindow::ReportWindow(const WindowVariant& v, QWidget* parent)
     if ((v_.category && v_.reg == Register::Sectionwise) || v_.clearsVcorp) g.vcorp.clear();
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 300);
     if (grid_) grid_->setFocus();
+    else if (!from_) (month_ ? month_ : criteria_ ? criteria_ : output_)->setFocus();   // the first list
 }
 
 ReportWindow::~ReportWindow() = default;

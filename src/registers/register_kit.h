@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 #include "platform/dbf/table.h"
@@ -20,7 +21,12 @@ struct Master {
     int status = 0;
     int rateType = 0;
 };
-using Masters = std::unordered_map<std::string, Master>;
+// Looked up by a code as the row holds it, without making a text of it.
+struct CodeHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Masters = std::unordered_map<std::string, Master, CodeHash, std::equal_to<>>;
 // The masters of the year by code (trimmed).
 Masters mastersOf(const std::string& year);
 const Master* masterOf(const Masters& masters, std::string_view ocode);

@@ -294,6 +294,30 @@ TEST_F(ListsTest, OthersDetailBySectionTakenExactly) {
     EXPECT_EQ(s.lastRow(), 2);
 }
 
+TEST_F(ListsTest, EveryListingPrintsOverItsScratchTable) {
+    empRow("E1", kLongName, {{"t_ded4", *Decimal::parse("1234.50")}, {"t_tobd4", 700}});
+    employee("E1", kLongName, "ABCDE1234F");
+    deductee("S1", "Soci\xE9t\xE9 194", "194 ", "ABCDE1234F");
+    struct Case {
+        Register reg;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {Register::EmployeeMonth, {"'Tax Deducted from Employees - July'", "'1235' right", "'E1'"}},
+        {Register::ToBeDeducted, {"'Employees\' TDS to be Deducted - July'", "'700' right"}},
+        {Register::EmployeeDetail, {"'Employee Detail'", "'Employees: 1'", "'ABCDE1234F'", "'Caissi\xC3\xA8re E1'"}},
+        {Register::OtherDetail, {"'Other\'s Detail'", "'Deductees: 1'", "'Soci\xC3\xA9t\xC3\xA9 194'"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(registers::build(c.reg, list(Criteria::CodeWise, 4, "ALL")), 1u);
+        const registers::Heading h{"Soci\xE9t\xE9", "LED", "2026-27", registers::title(c.reg, "ALL", 4), {}, {},
+                                   "", ""};
+        report::TextDump dump;
+        EXPECT_EQ(registers::render(c.reg, h, &dump).rows, 1u) << registers::layoutName(c.reg);
+        for (const std::string& want : c.texts)
+            EXPECT_NE(dump.text.find(want), std::string::npos) << want << "\n" << dump.text;
+    }
+}
+
 // ---- the windows ----
 
 class ListWindowTest : public ListsTest {
