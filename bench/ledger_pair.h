@@ -28,10 +28,10 @@ public:
     }
 };
 
-// Generates the pair and returns what `run(small, large)` returns (the program's
-// exit code).
+// Generates the pair (with `employees` in the smaller one, twice as many in the other)
+// and returns what `run(small, large)` returns (the program's exit code).
 template <class Run>
-int withCompanyPair(int argc, char** argv, const std::string& name, int payments, Run&& run) {
+int withCompanyPair(int argc, char** argv, const std::string& name, int payments, Run&& run, int employees = 0) {
     namespace fs = std::filesystem;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -42,8 +42,8 @@ int withCompanyPair(int argc, char** argv, const std::string& name, int payments
     const fs::path dir = base / ("tav_bench_" + name + "_" + std::to_string(::getpid()));
     std::printf("%s benchmark in %s\n", name.c_str(), dir.c_str());
 
-    Company small((dir / "small").string(), {0, payments});
-    Company large((dir / "large").string(), {0, 2 * payments});
+    Company small((dir / "small").string(), {employees, payments});
+    Company large((dir / "large").string(), {2 * employees, 2 * payments});
     for (Company* c : {&small, &large}) {
         const double g = timed([&] {
             c->generate();

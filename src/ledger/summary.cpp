@@ -74,6 +74,10 @@ SummaryOutput& output() {
 
 }  // namespace
 
+std::string summaryTablePath() { return summaryPath(); }
+
+dbf::FieldList summaryTableFields() { return summaryFields(); }
+
 int summaryQuarter(const dbf::Date& today, const std::string& year) {
     const int y = shell::fydate(year).year();
     if (today < dbf::Date(y, 4, 1)) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/field.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 #include "platform/report/render.h"
@@ -37,6 +38,11 @@ struct QuarterPeriod {
     std::array<int, 3> months{};   // financial-year months, 1 = April
 };
 QuarterPeriod quarterPeriod(const std::string& year, int quarter);
+
+// The work table SUMMARY of the application folder and its columns, which the
+// section summary of the registers fills too.
+std::string summaryTablePath();
+dbf::FieldList summaryTableFields();
 
 // Builds the rows of a summary and writes them into SUMMARY (emptied first). Throws
 // dbf::DbfError when a table cannot be read or written.

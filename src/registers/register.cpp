@@ -8,11 +8,16 @@
 #include "company/tablekit.h"
 #include "ledger/deposit.h"
 #include "ledger/ledger.h"
+#include "ledger/summary.h"
+#include "masters/employee.h"
 #include "masters/shippedlists.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/report/layout.h"
 #include "platform/workbook/tableexport.h"
+#include "registers/register_due.h"
+#include "registers/register_kit.h"
+#include "registers/register_lists.h"
 #include "schema/schema.h"
 #include "shell/wpstc_dates.h"
 #include "taxengine/calc.h"
@@ -22,13 +27,8 @@ namespace tav::registers {
 using dbf::Table;
 namespace kit = company::kit;
 
-namespace {
+namespace regkit {
 
-bool isDeposit(Register r) {
-    return r == Register::DepositDatewise || r == Register::DepositSectionwise || r == Register::Unadjusted;
-}
-
-// A whole number in a text ("1", " 12"); -1 when it is none.
 int wholeNumber(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -37,15 +37,8 @@ int wholeNumber(std::string_view s) {
     return ec == std::errc() && p == s.data() + s.size() ? n : -1;
 }
 
-struct Master {
-    std::string section, panno;
-    int status = 0;
-    int rateType = 0;
-};
-
-// The masters of the year by code (trimmed).
-std::unordered_map<std::string, Master> mastersOf(const std::string& year) {
-    std::unordered_map<std::string, Master> out;
+Masters mastersOf(const std::string& year) {
+    Masters out;
     const std::string path = ledger::companyTable("ot_mast");
     if (!Table::exists(path)) return out;
     const Table t = Table::open(path);
@@ -60,16 +53,18 @@ std::unordered_map<std::string, Master> mastersOf(const std::string& year) {
     return out;
 }
 
-// A section's table of the open company, when the company has one.
+const Master* masterOf(const Masters& masters, std::string_view ocode) {
+    const auto m = masters.find(strings::trim(ocode));
+    return m == masters.end() ? nullptr : &m->second;
+}
+
 std::optional<std::string> sectionTable(std::string_view section) {
     const std::string path = ledger::sectionTablePath(section);
     if (!Table::exists(path)) return std::nullopt;
     return path;
 }
 
-// An empty `otrans`: the structure of the company's 194A table, then the columns the
-// registers add.
-void makeOtrans(bool withPan) {
+void makeOtrans(bool withPan, const dbf::FieldList& more) {
     const std::string path = ledger::companyTable("otrans");
     const std::string base = ledger::sectionTablePath("194A");
     if (Table::exists(base)) {
@@ -82,12 +77,12 @@ void makeOtrans(bool withPan) {
     dbf::FieldList add;
     if (!t.hasField("section")) add.push_back({"section", 'C', 4, 0, false});
     if (withPan && !t.hasField("panno")) add.push_back({"panno", 'C', 10, 0, false});
+    for (const dbf::FieldDef& f : more)
+        if (!t.hasField(f.name)) add.push_back(f);
     t.alter(add, {});
 }
 
-// The salary month rows of the period: only months of the open financial year, each
-// once, from the `192` row of the year.
-void addSalaryMonths(Table& out, const Run& run) {
+void addSalaryMonths(Table& out, const Run& run, const SalaryRows& how) {
     const std::string salaryPath = ledger::companyTable("192");
     if (!Table::exists(salaryPath)) return;
     const Table s = Table::open(salaryPath);
@@ -99,7 +94,7 @@ void addSalaryMonths(Table& out, const Run& run) {
         }
     if (!row || run.from.isEmpty() || run.to.isEmpty()) return;
 
-    // the latest salary link of each month
+    // the latest (or the first) salary link of each month
     struct Link {
         std::string challan, bankcode;
         dbf::Date date;
@@ -114,6 +109,7 @@ void addSalaryMonths(Table& out, const Run& run) {
             if (v.text(y) != run.year || kit::trim(std::string(v.text(sec))) != "192") return;
             const int m = wholeNumber(v.text(pd));
             if (m < 1 || m > 12) return;
+            if (how.firstLink && links.count(m)) return;
             links[m] = {std::string(v.text(ch)), std::string(v.text(bc)), v.date(dd)};
         });
     }
@@ -126,25 +122,27 @@ void addSalaryMonths(Table& out, const Run& run) {
         const int fm = shell::amn(m);
         const std::string n = std::to_string(fm);
         const Decimal total = sal.number("t_ded" + n);
-        const TaxSplit split = splitSalaryTax(total, run.year);
         dbf::Assignments a = {{"ccode", run.ccode},
                               {"year", run.year},
                               {"dno", shell::mconv(m)},
                               {"date", sal.date("d_date" + n)},
                               {"oname", "Employees"},
                               {"amount", Decimal()},
-                              {"tax", split.tax},
-                              {"cess", split.cess},
                               {"total_tds", total},
                               {"total_rat", Decimal()},
                               {"due_date", sal.date("due" + n)},
                               {"adj_amt", sal.number("adj" + n)},
                               {"section", "192"}};
+        if (how.split) {
+            const TaxSplit split = splitSalaryTax(total, run.year);
+            a.push_back({"tax", split.tax});
+            a.push_back({"cess", split.cess});
+        }
         const auto l = links.find(fm);
         if (l != links.end()) {
             a.push_back({"challan", l->second.challan});
-            a.push_back({"bankcode", l->second.bankcode});
-            a.push_back({"dp_date", l->second.date});
+            if (how.bankcode) a.push_back({"bankcode", l->second.bankcode});
+            if (how.depositDate) a.push_back({"dp_date", l->second.date});
         }
         out.append(a);
         if (++m > 12) {
@@ -154,7 +152,6 @@ void addSalaryMonths(Table& out, const Run& run) {
     }
 }
 
-// A filter on the year and the period of a section table's rows.
 dbf::Predicate inPeriod(const Table& t, const Run& run) {
     const int y = t.fieldIndex("year"), d = t.fieldIndex("date");
     const std::string year = run.year;
@@ -164,6 +161,40 @@ dbf::Predicate inPeriod(const Table& t, const Run& run) {
         const dbf::Date date = v.date(d);
         return !(date < from) && !(to < date);
     };
+}
+
+void completeFromMasters(Table& out, uint32_t firstRow, const Masters& masters, bool withPan) {
+    const int oc = out.fieldIndex("ocode");
+    // each master's values made once, not once a row
+    std::unordered_map<const Master*, dbf::Assignments> fills;
+    for (uint32_t r = firstRow; r <= out.recCount(); ++r) {
+        const Master* m = masterOf(masters, out.record(r).text(oc));
+        if (!m) continue;
+        auto f = fills.find(m);
+        if (f == fills.end()) {
+            dbf::Assignments a = {{"section", m->section}};
+            if (withPan) a.push_back({"panno", m->panno});
+            f = fills.emplace(m, std::move(a)).first;
+        }
+        out.replace(r, f->second);
+    }
+}
+
+bool keeps(Category c, const Master* m, bool nonResident) {
+    if (c == Category::All || !m) return true;
+    const bool corporate = nonResident ? m->status == 1 : m->status == 2;
+    if (nonResident) return c == Category::Corporate ? corporate : !corporate;
+    return c == Category::Corporate ? m->status == 2 : m->status == 1;
+}
+
+}  // namespace regkit
+
+namespace {
+
+using namespace regkit;
+
+bool isDeposit(Register r) {
+    return r == Register::DepositDatewise || r == Register::DepositSectionwise || r == Register::Unadjusted;
 }
 
 // Appends the rows of a section table (in the given order), with the columns the two
@@ -183,34 +214,6 @@ void appendRows(Table& out, const Table& src, const std::vector<uint32_t>& recno
         for (const auto& e : extra[k]) a.push_back(e);
         out.append(a);
     }
-}
-
-// Section and PAN from the master of each payment row (rows from `firstRow` on).
-void completeFromMasters(Table& out, uint32_t firstRow, const std::unordered_map<std::string, Master>& masters,
-                         bool withPan) {
-    const int oc = out.fieldIndex("ocode");
-    // each master's values made once, not once a row
-    std::unordered_map<const Master*, dbf::Assignments> fills;
-    for (uint32_t r = firstRow; r <= out.recCount(); ++r) {
-        const auto m = masters.find(kit::trim(std::string(out.record(r).text(oc))));
-        if (m == masters.end()) continue;
-        auto f = fills.find(&m->second);
-        if (f == fills.end()) {
-            dbf::Assignments a = {{"section", m->second.section}};
-            if (withPan) a.push_back({"panno", m->second.panno});
-            f = fills.emplace(&m->second, std::move(a)).first;
-        }
-        out.replace(r, f->second);
-    }
-}
-
-// Whether a row of a master with this status (nothing: no master) stays under the
-// category. Section 195 masters number their statuses another way: 1 is a company.
-bool keeps(Category c, const Master* m, bool nonResident) {
-    if (c == Category::All || !m) return true;
-    const bool corporate = nonResident ? m->status == 1 : m->status == 2;
-    if (nonResident) return c == Category::Corporate ? corporate : !corporate;
-    return c == Category::Corporate ? m->status == 2 : m->status == 1;
 }
 
 uint32_t buildOtrans(Register reg, const Run& run) {
@@ -359,6 +362,17 @@ uint32_t buildTdpTrans(Register reg, const Run& run) {
     return n;
 }
 
+// Spreadsheets leave out what has no tax, in the scratch table itself: the late
+// deposits' rows without tax deducted, the employees whose month rounds to nothing.
+void dropRowsWithoutTax(Register r) {
+    if (r != Register::LateDatewise && r != Register::LateSectionwise && r != Register::EmployeeMonth) return;
+    Table t = Table::open(scratchPath(r), dbf::OpenMode::Exclusive);
+    const int f = t.fieldIndex(r == Register::EmployeeMonth ? "TDS" : "total_tds");
+    for (uint32_t k = 1; k <= t.recCount(); ++k)
+        if (!t.isDeleted(k) && t.record(k).number(f).isZero()) t.remove(k);
+    if (r == Register::EmployeeMonth) t.pack();
+}
+
 const std::vector<std::string> kDeductedColumns = {"dno",    "date",      "section", "ocode",  "oname",    "panno",
                                                    "amount", "total_tds", "dp_date", "adj_amt", "bankcode", "challan"};
 const std::vector<std::string> kDepositColumns = {"dno", "dp_date",  "section",   "month", "bankcode", "challan",
@@ -375,9 +389,44 @@ std::string categoryText(Category c) {
     return "All";
 }
 
-std::string scratchTable(Register r) { return isDeposit(r) ? "tdp_trans" : "otrans"; }
+std::string scratchTable(Register r) {
+    switch (r) {
+        case Register::DepositDatewise:
+        case Register::DepositSectionwise:
+        case Register::Unadjusted: return "tdp_trans";
+        case Register::EmployeeMonth:
+        case Register::ToBeDeducted:
+        case Register::EmployeeDetail: return "temp";
+        case Register::OtherDetail: return "tot_mast";
+        case Register::Summary: return "SUMMARY";
+        default: break;
+    }
+    return "otrans";
+}
 
-uint32_t build(Register r, const Run& run) { return isDeposit(r) ? buildTdpTrans(r, run) : buildOtrans(r, run); }
+std::string scratchPath(Register r) {
+    const std::string name = scratchTable(r);
+    if (name == "temp") return masters::zarelTable(name);
+    if (name == "SUMMARY") return ledger::summaryTablePath();
+    return ledger::companyTable(name);
+}
+
+uint32_t build(Register r, const Run& run) {
+    switch (r) {
+        case Register::DueDatewise:
+        case Register::DueSectionwise: return buildDue(r, run);
+        case Register::LateDatewise:
+        case Register::LateSectionwise: return buildLate(r, run);
+        case Register::Transporter: return buildTransporter(run);
+        case Register::Summary: return buildSummary(run);
+        case Register::EmployeeMonth:
+        case Register::ToBeDeducted: return buildEmployeeMonth(r, run);
+        case Register::EmployeeDetail: return buildEmployeeDetail(run);
+        case Register::OtherDetail: return buildOtherDetail(run);
+        default: break;
+    }
+    return isDeposit(r) ? buildTdpTrans(r, run) : buildOtrans(r, run);
+}
 
 std::vector<Payee> pickList(const std::string& year, const std::string& section, PayeeOrder order) {
     std::vector<Payee> out;
@@ -419,6 +468,22 @@ const SheetSpec* sheetSpec(Register r) {
                                     {"Document Number", "Deposit Date", "Section", "Month", "BSR Code",
                                      "Challan Number", "TDS", "Surcharge", "Cess", "Interest", "Other",
                                      "Total Deposit"}};
+    // the late deposits' copy: its columns headed by their names in capitals
+    static const SheetSpec late{"tds_ldw.xlsx",
+                                {"dno", "date", "section", "ocode", "oname", "amount", "total_tds", "dp_date", "days",
+                                 "INTR", "adj_amt", "bankcode", "challan"},
+                                {"DNO", "DATE", "SECTION", "OCODE", "ONAME", "AMOUNT", "TOTAL_TDS", "DP_DATE", "DAYS",
+                                 "INTEREST", "ADJ_AMT", "BANKCODE", "CHALLAN"}};
+    static const SheetSpec lateSection{"tds_ldw.xlsx",
+                                       {"dno", "date", "section", "ocode", "oname", "amount", "total_tds", "dp_date",
+                                        "adj_amt", "bankcode", "challan"},
+                                       {"DNO", "DATE", "SECTION", "OCODE", "ONAME", "AMOUNT", "TOTAL_TDS", "DP_DATE",
+                                        "ADJ_AMT", "BANKCODE", "CHALLAN"}};
+    static const SheetSpec employees{"tds_emp.xlsx", {"code", "name", "TDS"}, {}};
+    // every column of the listing, headed by its name
+    static const SheetSpec employeeDetail{"Emp_mast.xlsx", {"code", "name", "panno", "n1", "date_join", "date_leave"},
+                                          {}};
+    static const SheetSpec otherDetail{"OTHER_mast.xlsx", {"ocode", "name", "panno", "section"}, {}};
     switch (r) {
         case Register::Datewise:
         case Register::Sectionwise:
@@ -426,13 +491,18 @@ const SheetSpec* sheetSpec(Register r) {
         case Register::LowerRate: return &lower;
         case Register::DepositDatewise:
         case Register::DepositSectionwise: return &deposits;
-        case Register::Unadjusted: break;
+        case Register::LateDatewise: return &late;
+        case Register::LateSectionwise: return &lateSection;
+        case Register::EmployeeMonth: return &employees;
+        case Register::EmployeeDetail: return &employeeDetail;
+        case Register::OtherDetail: return &otherDetail;
+        default: break;
     }
     return nullptr;
 }
 
 std::vector<uint32_t> sheetRows(Register r) {
-    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    const Table t = Table::open(scratchPath(r));
     std::vector<uint32_t> rows = t.rows();
     if (isDeposit(r)) {
         const int d = t.fieldIndex("dp_date");
@@ -440,6 +510,7 @@ std::vector<uint32_t> sheetRows(Register r) {
                          [&](uint32_t a, uint32_t b) { return t.record(a).date(d) < t.record(b).date(d); });
         return rows;
     }
+    if (!t.hasField("total_tds")) return rows;   // the employees' and the masters' listings
     const int tds = t.fieldIndex("total_tds"), d = t.fieldIndex("date");
     std::erase_if(rows, [&](uint32_t x) { return t.record(x).number(tds) == Decimal(); });
     if (r == Register::Datewise || r == Register::Sectionwise)
@@ -451,8 +522,9 @@ std::vector<uint32_t> sheetRows(Register r) {
 workbook::SaveResult exportSheet(Register r, const std::string& folder) {
     const SheetSpec* spec = sheetSpec(r);
     if (!spec) return {false, {}, "this register has no spreadsheet"};
+    dropRowsWithoutTax(r);
     const std::vector<uint32_t> rows = sheetRows(r);
-    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    const Table t = Table::open(scratchPath(r));
     workbook::TableExport x;
     x.columns = spec->columns;
     x.headings = spec->headings;
@@ -468,13 +540,24 @@ std::string layoutName(Register r) {
         case Register::Payeewise: return "tdssw";
         case Register::DepositDatewise:
         case Register::DepositSectionwise: return "tdsdpd";
+        case Register::DueDatewise:
+        case Register::DueSectionwise: return "tbd_dw";
+        case Register::LateDatewise:
+        case Register::LateSectionwise: return "LATEDP";
+        case Register::Transporter: return "tds94c";
+        case Register::Summary: return "SUMMARY";
+        case Register::EmployeeMonth: return "tdsemp";
+        case Register::ToBeDeducted: return "tdsm";
+        case Register::EmployeeDetail: return "sdetail";
+        case Register::OtherDetail: return "odetail";
         case Register::Unadjusted: break;
     }
     return "pend_ad";
 }
 
-std::string title(Register r, const std::string& section) {
+std::string title(Register r, const std::string& section, int month) {
     const std::string s = kit::trim(section);
+    const std::string m = kit::trim(shell::mntconv(month));
     switch (r) {
         case Register::Datewise: return "Tax Deducted - Datewise";
         case Register::Sectionwise: return "Tax Deducted - Section " + s;
@@ -482,19 +565,32 @@ std::string title(Register r, const std::string& section) {
         case Register::LowerRate: return "Tax Deducted at Lower Rate / No TDS - u/s 197";
         case Register::DepositDatewise: return "TDS Deposited - Datewise";
         case Register::DepositSectionwise: return "TDS Deposited - Section " + s;
+        case Register::DueDatewise: return "TDS to be Deposited - Datewise";
+        case Register::DueSectionwise: return "TDS to be Deposited - Section " + s;
+        case Register::LateDatewise: return "Late Deposits - Datewise";
+        case Register::LateSectionwise: return "Late Deposits - Section " + s;
+        case Register::Transporter: return "Tax Deducted - Transporter (Section 194C)";
+        case Register::Summary: return "Tax Deducted - Summary";
+        case Register::EmployeeMonth: return "Tax Deducted from Employees - " + m;
+        case Register::ToBeDeducted: return "Employees' TDS to be Deducted - " + m;
+        case Register::EmployeeDetail: return "Employee Detail";
+        case Register::OtherDetail: return s.empty() || s == "ALL" ? "Other's Detail" : "Other's Detail - Section " + s;
         case Register::Unadjusted: break;
     }
     return "Unadjusted Deposits";
 }
 
 report::Rendered render(Register r, const Heading& h, const report::Target& target) {
-    const Table t = Table::open(ledger::companyTable(scratchTable(r)));
+    const Table t = Table::open(scratchPath(r));
     const report::Layout layout = report::loadLayout(report::layoutPath(layoutName(r)), t.fields());
-    const report::Params params = {{"company", dbf::Value(h.company)}, {"code", dbf::Value(h.code)},
+    const report::Params params = {{"company", dbf::Value(h.company)}, {"xccode", dbf::Value(h.code)},
                                    {"ayear", dbf::Value(h.year)},      {"title", dbf::Value(h.title)},
                                    {"vsdate", dbf::Value(h.vsdate)},   {"vedate", dbf::Value(h.vedate)},
                                    {"xsec", dbf::Value(h.xsec)},       {"vcorp", dbf::Value(h.vcorp)}};
-    return report::render(layout, report::RowSource::recordOrder(t), params, target);
+    // the transporter register lists by date
+    const report::RowSource rows =
+        r == Register::Transporter ? report::RowSource::tag(t, "date") : report::RowSource::recordOrder(t);
+    return report::render(layout, rows, params, target);
 }
 
 }  // namespace tav::registers

@@ -25,6 +25,16 @@ enum class Register {
     DepositDatewise,      // ptdsdpd
     DepositSectionwise,   // ptdsdps
     Unadjusted,           // ppend_ad
+    DueDatewise,          // ptbd_dw
+    DueSectionwise,       // ptbd_sw
+    LateDatewise,         // platedp
+    LateSectionwise,      // platedpsw
+    Transporter,          // ptds94c
+    Summary,              // summary
+    EmployeeMonth,        // ptdsemp
+    ToBeDeducted,         // ptdsm
+    EmployeeDetail,       // psdetail
+    OtherDetail,          // podetail
 };
 
 enum class Category { NonCorporate, Corporate, All };
@@ -37,16 +47,24 @@ struct Payee {
     std::string name, ocode, section;   // as stored in the master (section with its blanks)
 };
 
+// The listings' "Criteria": "Code wise", "Name wise", "Without PAN".
+enum class Criteria { CodeWise, NameWise, WithoutPan };
+
 struct Run {
     std::string ccode, year;   // the open company and assessment year
     dbf::Date from, to;
     std::string section;       // sectionwise registers: the list's item ("192", "194", "CONS")
     Category category = Category::All;
     std::vector<Payee> payees; // deductee-wise: the pick list in its order; the ticked ones count
+    int month = 1;             // month windows: the financial-year month, 1 = April
+    Criteria criteria = Criteria::NameWise;
 };
 
-// Where each register's rows go: "otrans" or "tdp_trans" in the company folder.
+// Where each register's rows go: "otrans" or "tdp_trans" in the company folder,
+// "tot_mast" there, "temp" in its zarel folder, "SUMMARY" in the application folder.
 std::string scratchTable(Register r);
+// The scratch table's path.
+std::string scratchPath(Register r);
 // Builds the register's scratch table; returns the rows that remain.
 uint32_t build(Register r, const Run& run);
 
@@ -85,7 +103,8 @@ struct Heading {
     std::string xsec, vcorp;
 };
 // The register's title line: "Tax Deducted - Datewise", "TDS Deposited - Section 194A".
-std::string title(Register r, const std::string& section);
+// The month windows name their month (1 = April).
+std::string title(Register r, const std::string& section, int month = 0);
 report::Rendered render(Register r, const Heading& h, const report::Target& target);
 
 }  // namespace tav::registers

@@ -52,6 +52,29 @@ const std::map<std::string, WindowVariant>& variants() {
              V::Xsec::Salary});
         add({Register::Unadjusted, "ppend_ad", false, 0, V::Period::Year, V::Sections::None, false, false,
              V::Xsec::KeepTrimmed, V::Sheet::None});
+        add({.reg = Register::DueDatewise, .name = "ptbd_dw", .threeWay = false, .defaultOutput = 0,
+             .sheet = V::Sheet::None, .clearsVcorp = true});
+        add({.reg = Register::DueSectionwise, .name = "ptbd_sw", .threeWay = false, .defaultOutput = 0,
+             .sections = V::Sections::A, .category = true, .xsec = V::Xsec::Salary, .sheet = V::Sheet::None});
+        add({.reg = Register::LateDatewise, .name = "platedp", .defaultOutput = 0, .sheet = V::Sheet::Copy,
+             .clearsVcorp = true});
+        add({.reg = Register::LateSectionwise, .name = "platedpsw", .defaultOutput = 0, .sections = V::Sections::A,
+             .category = true, .xsec = V::Xsec::Salary, .sheet = V::Sheet::Copy});
+        add({.reg = Register::Transporter, .name = "ptds94c", .threeWay = false, .defaultOutput = 0,
+             .xsec = V::Xsec::Transporter, .sheet = V::Sheet::None});
+        add({.reg = Register::Summary, .name = "summary", .threeWay = false, .defaultOutput = 0,
+             .sheet = V::Sheet::None});
+        add({.reg = Register::EmployeeMonth, .name = "ptdsemp", .defaultOutput = 0, .period = V::Period::None,
+             .xsec = V::Xsec::Untouched, .sheet = V::Sheet::Copy, .month = true, .criteria = V::Criteria::CodeName});
+        add({.reg = Register::ToBeDeducted, .name = "ptdsm", .threeWay = false, .defaultOutput = 0,
+             .period = V::Period::None, .xsec = V::Xsec::Untouched, .sheet = V::Sheet::None, .month = true,
+             .criteria = V::Criteria::CodeName});
+        add({.reg = Register::EmployeeDetail, .name = "psdetail", .threeWay = false, .period = V::Period::None,
+             .xsec = V::Xsec::Untouched, .sheet = V::Sheet::Copy, .criteria = V::Criteria::WithPan,
+             .testsEmpty = false});
+        add({.reg = Register::OtherDetail, .name = "podetail", .threeWay = false, .period = V::Period::None,
+             .sections = V::Sections::C, .xsec = V::Xsec::Untouched, .sheet = V::Sheet::Copy,
+             .criteria = V::Criteria::WithPan, .testsEmpty = false});
         return out;
     }();
     return m;
@@ -77,6 +100,11 @@ std::vector<std::string> sectionItems(WindowVariant::Sections s) {
             b.push_back("194T");
             return b;
         }
+        case V::Sections::C: {
+            std::vector<std::string> c = {"ALL"};
+            c.insert(c.end(), a.begin() + 1, a.end());
+            return c;
+        }
         case V::Sections::D:
             return {"193", "194", "194A", "194B", "194C", "194D", "194H", "194I", "194J", "195", "ALL"};
         case V::Sections::None: break;
@@ -93,18 +121,42 @@ ReportWindow::ReportWindow(const WindowVariant& v, QWidget* parent)
     int row = 0;
 
     // the period
-    from_ = new ui::DateBox;
-    to_ = new ui::DateBox;
-    const dbf::Date start = shell::fydate(year_);
-    const dbf::Date end = v_.period == V::Period::Year ? shell::fcdate(year_) : clock::today();
-    from_->setDate(start);
-    to_->setDate(end);
-    g.vsdate = start;
-    g.vedate = end;
-    grid->addWidget(new QLabel("From Date"), row, 0);
-    grid->addWidget(from_, row, 1);
-    grid->addWidget(new QLabel("To Date"), row, 2);
-    grid->addWidget(to_, row++, 3);
+    if (v_.period != V::Period::None) {
+        from_ = new ui::DateBox;
+        to_ = new ui::DateBox;
+        const dbf::Date start = shell::fydate(year_);
+        const dbf::Date end = v_.period == V::Period::Year ? shell::fcdate(year_) : clock::today();
+        from_->setDate(start);
+        to_->setDate(end);
+        g.vsdate = start;
+        g.vedate = end;
+        grid->addWidget(new QLabel("From Date"), row, 0);
+        grid->addWidget(from_, row, 1);
+        grid->addWidget(new QLabel("To Date"), row, 2);
+        grid->addWidget(to_, row++, 3);
+    }
+    // the month windows: the month shown is `xmonth` at once
+    if (v_.month) {
+        month_ = new QComboBox;
+        for (int m = 1; m <= 12; ++m) month_->addItem(QString::fromStdString(kit::trim(shell::mntconv(m))));
+        g.xmonth = 1;
+        grid->addWidget(new QLabel("Month"), row, 0);
+        grid->addWidget(month_, row, 1);
+        connect(month_, &QComboBox::currentIndexChanged, this, [this](int i) {
+            if (i >= 0) shell::globals().xmonth = i + 1;
+        });
+    }
+    if (v_.criteria != V::Criteria::None) {
+        criteria_ = new QComboBox;
+        criteria_->addItems({"Code wise", "Name wise"});
+        if (v_.criteria == V::Criteria::WithPan) criteria_->addItem("Without PAN");
+        criteria_->setCurrentIndex(1);
+        const int col = v_.month ? 2 : 0;
+        grid->addWidget(new QLabel("Criteria"), row, col);
+        grid->addWidget(criteria_, row, col + 1);
+        if (!v_.month) ++row;
+    }
+    if (v_.month) ++row;
 
     if (v_.sections != V::Sections::None) {
         sections_ = new QComboBox;
@@ -177,16 +229,20 @@ ReportWindow::ReportWindow(const WindowVariant& v, QWidget* parent)
         case V::Xsec::KeepTrimmed: g.xsec = kit::trim(g.xsec); break;
         case V::Xsec::Salary: g.xsec = "192"; break;
         case V::Xsec::Empty: g.xsec.clear(); break;
+        case V::Xsec::Transporter: g.xsec = "194C"; break;
+        case V::Xsec::Untouched: break;
     }
-    if (v_.category && v_.reg == Register::Sectionwise) g.vcorp.clear();
+    if ((v_.category && v_.reg == Register::Sectionwise) || v_.clearsVcorp) g.vcorp.clear();
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 300);
     if (grid_) grid_->setFocus();
+    else if (!from_) (month_ ? month_ : criteria_ ? criteria_ : output_)->setFocus();   // the first list
 }
 
 ReportWindow::~ReportWindow() = default;
 
 QWidget* ReportWindow::checkDates() {
     QWidget* fault = nullptr;
+    if (!from_) return fault;
     const int q = ui::style::Ok + ui::style::Question;
     if (from_->isBlank()) {
         ui::messagebox("From Date cannot be Blank !", q);
@@ -268,8 +324,10 @@ void ReportWindow::run() {
         grid_->setFocus();
         return;
     }
-    g.vsdate = from_->date().value_or(dbf::Date());
-    g.vedate = to_->date().value_or(dbf::Date());
+    if (from_) {
+        g.vsdate = from_->date().value_or(dbf::Date());
+        g.vedate = to_->date().value_or(dbf::Date());
+    }
     Run r;
     r.ccode = kit::trim(g.xccode);
     r.year = year_;
@@ -278,9 +336,11 @@ void ReportWindow::run() {
     if (sections_) r.section = sections_->currentText().toStdString();
     if (category_) r.category = Category(category_->currentIndex());
     r.payees = payees_;
+    if (month_) r.month = month_->currentIndex() + 1;
+    if (criteria_) r.criteria = registers::Criteria(criteria_->currentIndex());
     const int position = output_->currentIndex();
     try {
-        if (build(v_.reg, r) == 0) {
+        if (build(v_.reg, r) == 0 && v_.testsEmpty) {
             say("No entry to display");
             if (v_.closesWhenEmpty) close();
             return;
@@ -297,8 +357,8 @@ void ReportWindow::run() {
     if (category_) g.vcorp = category_->currentText().toStdString();
     else if (v_.pickGrid) g.vcorp = "All";
 
-    Heading h{kit::trim(g.xcname), r.ccode, year_, title(v_.reg, v_.pickGrid ? g.xsec : r.section), g.vsdate,
-              g.vedate, g.xsec, g.vcorp};
+    Heading h{kit::trim(g.xcname), r.ccode, year_, title(v_.reg, v_.pickGrid ? g.xsec : r.section, r.month),
+              g.vsdate, g.vedate, g.xsec, g.vcorp};
     if (outputHook()) {
         if (position == 0) g.xprints = false;
         if (position != 2) close();

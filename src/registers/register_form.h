@@ -22,10 +22,11 @@ class DateBox;
 namespace tav::registers {
 
 struct WindowVariant {
-    enum class Period { Year, ToToday };
-    enum class Sections { None, A, B, D };
-    enum class Xsec { KeepTrimmed, Salary, Empty };
+    enum class Period { Year, ToToday, None };
+    enum class Sections { None, A, B, C, D };
+    enum class Xsec { KeepTrimmed, Salary, Empty, Transporter, Untouched };
     enum class Sheet { None, Workbook, Copy };
+    enum class Criteria { None, CodeName, WithPan };   // "Code wise", "Name wise" (, "Without PAN")
 
     Register reg = Register::Datewise;
     std::string name;              // the window's own name ("ptdsdw")
@@ -38,6 +39,10 @@ struct WindowVariant {
     Xsec xsec = Xsec::KeepTrimmed;
     Sheet sheet = Sheet::Workbook;
     bool closesWhenEmpty = false;
+    bool month = false;            // the "Month" list, which `xmonth` follows
+    Criteria criteria = Criteria::None;
+    bool testsEmpty = true;        // the master listings show an empty list too
+    bool clearsVcorp = false;      // `vcorp` emptied on opening
 };
 
 // The variants by window name; nothing for a name that is none of them.
@@ -60,6 +65,8 @@ public:
     QComboBox* sections() const { return sections_; }
     QComboBox* category() const { return category_; }
     QComboBox* order() const { return order_; }
+    QComboBox* month() const { return month_; }
+    QComboBox* criteria() const { return criteria_; }
     QTableWidget* grid() const { return grid_; }
     const std::vector<Payee>& payees() const { return payees_; }
     void selectAll(bool on);
@@ -81,6 +88,7 @@ private:
     QPushButton* button_ = nullptr;
     ui::DateBox *from_ = nullptr, *to_ = nullptr;
     QComboBox *sections_ = nullptr, *category_ = nullptr, *order_ = nullptr;
+    QComboBox *month_ = nullptr, *criteria_ = nullptr;
     QTableWidget* grid_ = nullptr;
     std::vector<Payee> payees_;
     bool filling_ = false;

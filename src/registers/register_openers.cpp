@@ -6,7 +6,9 @@
 namespace tav::registers {
 
 void registerRegisterOpeners() {
-    for (const char* name : {"ptdsdw", "ptdssw", "ptdspw", "ptdslower", "ptdsdpd", "ptdsdps", "ppend_ad"})
+    for (const char* name : {"ptdsdw", "ptdssw", "ptdspw", "ptdslower", "ptdsdpd", "ptdsdps", "ppend_ad", "ptbd_dw",
+                             "ptbd_sw", "platedp", "platedpsw", "ptds94c", "summary", "ptdsemp", "ptdsm", "psdetail",
+                             "podetail"})
         shell::registerOpener(name, [n = std::string(name)] { openRegisterWindow(n); });
 }
 
