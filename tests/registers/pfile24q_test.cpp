@@ -80,7 +80,7 @@ class AnnexureTwoCountTest : public Paper24QFixture {
 protected:
     void employees(int n) {
         for (int i = 0; i < n; ++i) {
-            char code[8];
+            char code[16];
             std::snprintf(code, sizeof code, "E%03d", i);
             employee(code, "Employee " + std::string(code), "ABCPE1234A", {{10, 100, 100, 0, 0, 10000}},
                      {{"sex", "M"}, {"t_salary", 10000}, {"tot10", 100}});

@@ -377,10 +377,14 @@ TEST_F(ListWindowTest, OpeningDefaults) {
         EXPECT_EQ(w->output()->currentIndex(), c.current) << c.name;
         EXPECT_EQ(w->button()->text(), "View") << c.name;
         EXPECT_EQ(w->fromBox() != nullptr, c.dated) << c.name;
-        if (c.dated) EXPECT_EQ(w->toBox()->text(), "31/03/2026") << c.name;
+        if (c.dated) {
+            EXPECT_EQ(w->toBox()->text(), "31/03/2026") << c.name;
+        }
         EXPECT_EQ(g.xsec, c.xsec) << c.name;
         EXPECT_EQ(items(w->criteria()), c.criteria) << c.name;
-        if (w->criteria()) EXPECT_EQ(w->criteria()->currentText(), "Name wise");
+        if (w->criteria()) {
+            EXPECT_EQ(w->criteria()->currentText(), "Name wise");
+        }
         const bool month = std::string(c.name) == "ptdsemp" || std::string(c.name) == "ptdsm";
         EXPECT_EQ(w->month() != nullptr, month) << c.name;
         EXPECT_EQ(g.xmonth, month ? 1 : 7) << c.name;

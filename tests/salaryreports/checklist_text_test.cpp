@@ -130,7 +130,9 @@ TEST(TaxChecklistText, PagesOf26) {
         EXPECT_EQ(second[0], first[0]);
         EXPECT_EQ(second[3], first[3]);
         EXPECT_EQ(second.size(), employees == 26 ? 8u : 10u) << employees;
-        if (employees == 27) EXPECT_EQ(second[7].substr(0, 11), "| 27|E126 |");
+        if (employees == 27) {
+            EXPECT_EQ(second[7].substr(0, 11), "| 27|E126 |");
+        }
         EXPECT_EQ(second.back(), std::string(165, '-'));
     }
 }
