@@ -154,7 +154,7 @@ void registerForm16TextOpeners() {
             std::unique_ptr<report::TextPrinter> printer;
             if (shell::globals().xprints) printer = std::make_unique<report::QtTextPrinter>(shell::mainWindow());
             RunProgress progress(QStringLiteral("Form 16"));
-            ui::guarded([&] { writer(c, farr(), printer.get(), ui::boxes(), progress.callback()); });
+            ui::guarded([&] { writer(c, farr(), printer.get(), progress.ask(ui::boxes()), progress.callback()); });
         };
     };
     shell::registerOpener("npfile16", opener(&npfile16));

@@ -382,13 +382,13 @@ void registerCertificateOpeners() {
         std::unique_ptr<report::TextPrinter> printer;
         if (shell::globals().xprints) printer = std::make_unique<report::QtTextPrinter>(shell::mainWindow());
         RunProgress progress(QStringLiteral("Form 12BA"));
-        ui::guarded([&] { f12ba(c, farr(), printer.get(), ui::boxes(), progress.callback()); });
+        ui::guarded([&] { f12ba(c, farr(), printer.get(), progress.ask(ui::boxes()), progress.callback()); });
         blankEmployee();
     });
     shell::registerOpener("ef12ba", [] {
         const Context c = currentContext();
         RunProgress progress(QStringLiteral("Form 12BA"));
-        ui::guarded([&] { ef12ba(c, farr(), ui::boxes(), progress.callback()); });
+        ui::guarded([&] { ef12ba(c, farr(), progress.ask(ui::boxes()), progress.callback()); });
         blankEmployee();
     });
 }
