@@ -525,3 +525,32 @@ TEST(Form16Lines, SalaryDetailsOfPartBAloneAndOfTheOnePartForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Form16Lines, OtherIncomeOfExactlyOneCountsAsNone) {
+    struct Case {
+        int tSalary;   // income under the head salaries after the standard deduction
+        int other;     // p_in_other
+        int f7, f8;
+    } cases[] = {
+        {250001, 0, 0, 250000},      // 250001 + 50000 - 300000 = 1: taken as 0
+        {250002, 0, 2, 250002},
+        {250000, 1, 0, 250000},      // other sources of 1 alone: the same
+        {250000, 12000, 12000, 262000},
+    };
+    for (const Case& k : cases) {
+        Amounts a(&assesseeAmounts()), own(&ownSalaryAmounts());
+        a.set("t_salary", Decimal(k.tSalary));
+        a.set("st_ded", Decimal(50000));
+        a.set("p_in_other", Decimal(k.other));
+        own.set("n_taxable", Decimal(300000));
+        const Figures f = figuresOf(a, own, Decimal(), Decimal());
+        EXPECT_EQ(f.f3, Decimal(300000));
+        EXPECT_EQ(f.f6, Decimal(250000));
+        EXPECT_EQ(f.f7, Decimal(k.f7)) << k.tSalary << " " << k.other;
+        EXPECT_EQ(f.f8, Decimal(k.f8)) << k.tSalary << " " << k.other;
+    }
+}
+
+}  // namespace
