@@ -20,6 +20,7 @@ using dbf::RecordView;
 using dbf::Table;
 using strings::rtrimmed;
 using strings::trimmed;
+using statements::eachOfYear;
 
 // ---------------------------------------------------------------- named amounts
 
@@ -275,21 +276,6 @@ std::string salaryMissing(const std::string& code) {
     return "Salary not yet entered for the Employee Code " + trimmed(code) + " !";
 }
 
-// Each row of the year of an employee table, in stored order, until `fn` says
-// enough; a missing table has none.
-template <class F>
-void eachOfYear(const std::string& folder, const char* table, const std::string& year, F&& fn) {
-    const std::string path = paths::join({folder, table});
-    if (!Table::exists(path)) return;
-    const Table t = Table::open(path);
-    const int y = t.fieldIndex("year");
-    if (y < 0) return;
-    for (uint32_t r : t.rows()) {
-        const RecordView v = t.record(r);
-        if (trimmed(v.text(y)) == year && !fn(t, v)) return;
-    }
-}
-
 }  // namespace
 
 bool readCertificate(const Context& c, const Form16Year& year, const Table& assessee, const std::string& code,
@@ -307,7 +293,8 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
     // the own-employer row of the year, and the other employers' tax
     bool own = false;
     Decimal otherTds;
-    eachOfYear(folder, "salary", c.year, [&](const Table& t, const RecordView& v) {
+    eachOfYear(folder, "salary", c.year, [&](const Table& t, uint32_t r) {
+        const RecordView v = t.record(r);
         const int name = t.fieldIndex("name"), tds = t.fieldIndex("tds"), a52 = t.fieldIndex("a52");
         if (name >= 0 && !trimmed(v.text(name)).empty()) {
             if (tds >= 0) otherTds += v.number(tds);
@@ -324,7 +311,8 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
     }
 
     Decimal lieu;
-    eachOfYear(folder, "mperks", c.year, [&](const Table& t, const RecordView& v) {
+    eachOfYear(folder, "mperks", c.year, [&](const Table& t, uint32_t r) {
+        const RecordView v = t.record(r);
         if (const int f = t.fieldIndex("p_in_lieu"); f >= 0) lieu += v.number(f);
         return true;
     });
@@ -340,13 +328,15 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
     }
     s.f = figuresOf(s.assessee, s.own, lieu, otherTds);
 
-    eachOfYear(folder, "rebate", c.year, [&](const Table& t, const RecordView& v) {
+    eachOfYear(folder, "rebate", c.year, [&](const Table& t, uint32_t r) {
+        const RecordView v = t.record(r);
         const int nature = t.fieldIndex("nature"), inv = t.fieldIndex("amt_inv"), q = t.fieldIndex("qlfy_amt");
         s.items80C.push_back({nature >= 0 ? rtrimmed(v.text(nature)) : std::string(),
                               inv >= 0 ? v.number(inv) : Decimal(), q >= 0 ? v.number(q) : Decimal()});
         return true;
     });
-    eachOfYear(folder, "ded_us80", c.year, [&](const Table& t, const RecordView& v) {
+    eachOfYear(folder, "ded_us80", c.year, [&](const Table& t, uint32_t r) {
+        const RecordView v = t.record(r);
         s.chapterVIA.read(t, v);
         return false;   // the first row of the year
     });
