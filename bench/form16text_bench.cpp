@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
     // the two companies in turns, so that both see the same load of the machine
     std::vector<double> reads[2], texts[2];
     certificates::Form16Run result[2];
+    int told[2] = {0, 0};
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             benchgen::Company& c = *pair.companies[k];
@@ -79,13 +80,14 @@ int main(int argc, char** argv) {
             const certificates::Context ctx = contextOf(pair.apps[k]);
             messages = 0;
             texts[k].push_back(timed([&] { result[k] = certificates::npfile16(ctx, codes[k], nullptr, kAsk); }));
+            told[k] = messages;
         }
     double read[2], text[2];
     for (int k = 0; k < 2; ++k) {
         read[k] = median(reads[k]);
         text[k] = median(texts[k]);
         std::printf("  %d employees (%d certificates, %d messages): read the tables once %.3f s, text %.3f s (%s)\n",
-                    (k + 1) * kEmployees, result[k].certificates, messages, read[k], text[k],
+                    (k + 1) * kEmployees, result[k].certificates, told[k], read[k], text[k],
                     result[k].ran ? "shown" : "NOT SHOWN");
     }
     launch::setLauncher(nullptr);
