@@ -101,6 +101,9 @@ Employer readEmployer(const Context& c) {
             e.tan = trimmed(v.text("tan_no"));
             e.circle = trimmed(v.text("tds_circle"));
             e.city = trimmed(v.text("ccity"));
+            e.state = trimmed(v.text("cstate"));
+            e.pin = trimmed(v.text("cpin"));
+            e.pan = trimmed(v.text("cpan_no"));
             e.person = trimmed(v.text("c_r_person"));
             e.design = trimmed(v.text("c_r_design"));
             e.date = v.date("c_r_date");

@@ -26,6 +26,7 @@ struct Employer {
     std::string cname;              // the open company's name
     std::string cadd[5];            // cadd1 .. cadd5, as stored
     std::string tan, circle, city;  // trimmed
+    std::string state, pin, pan;    // cstate, cpin, cpan_no: trimmed
     std::string person;             // c_r_person as stored (full field width)
     std::string design;             // c_r_design as stored
     dbf::Date date;                 // c_r_date

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -19,6 +18,8 @@
 
 #include "certificates/form12ba.h"
 #include "certificates/openers.h"
+#include "certificates/runprogress.h"
+#include "certificates/form16text.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/together.h"
 #include "platform/report/textprint.h"
@@ -355,38 +356,10 @@ void openWindow(QPointer<W>& slot, Args... args) {
     ui::bringToFront(slot);
 }
 
-// A progress window for a run over many employees; it shows itself only when the
-// run lasts.
-class RunProgress {
-public:
-    explicit RunProgress(const QString& what) : dialog_(what, QString(), 0, 100, shell::mainWindow()) {
-        dialog_.setWindowModality(Qt::ApplicationModal);
-        dialog_.setCancelButton(nullptr);
-        dialog_.setMinimumDuration(700);
-        dialog_.setAutoClose(true);
-        dialog_.setValue(0);
-    }
-    Progress callback() {
-        return [this](int done, int total) {
-            dialog_.setMaximum(total);
-            dialog_.setValue(done);
-        };
-    }
-
-private:
-    QProgressDialog dialog_;
-};
-
-// After a writer: no current employee.
-void blankEmployee() {
-    shell::Globals& g = shell::globals();
-    g.xcode = std::string(5, ' ');
-    g.xname = std::string(50, ' ');
-}
-
 }  // namespace
 
 void registerCertificateOpeners() {
+    registerForm16TextOpeners();
     shell::registerOpener("pf12ba", [] {
         static QPointer<Form12baWindow> window;
         openWindow(window);
@@ -409,13 +382,13 @@ void registerCertificateOpeners() {
         std::unique_ptr<report::TextPrinter> printer;
         if (shell::globals().xprints) printer = std::make_unique<report::QtTextPrinter>(shell::mainWindow());
         RunProgress progress(QStringLiteral("Form 12BA"));
-        ui::guarded([&] { f12ba(c, farr(), printer.get(), ui::boxes(), progress.callback()); });
+        ui::guarded([&] { f12ba(c, farr(), printer.get(), progress.ask(ui::boxes()), progress.callback()); });
         blankEmployee();
     });
     shell::registerOpener("ef12ba", [] {
         const Context c = currentContext();
         RunProgress progress(QStringLiteral("Form 12BA"));
-        ui::guarded([&] { ef12ba(c, farr(), ui::boxes(), progress.callback()); });
+        ui::guarded([&] { ef12ba(c, farr(), progress.ask(ui::boxes()), progress.callback()); });
         blankEmployee();
     });
 }

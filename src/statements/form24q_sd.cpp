@@ -151,22 +151,6 @@ void readAssessee(const Table& t, uint32_t recno, SalaryDetailInputs& in) {
 
 namespace {
 
-// Calls `fn` with the rows of the year of a table of the folder, in stored order,
-// until it returns false.
-template <class Fn>
-void eachOfYear(const std::string& folder, const char* name, const std::string& year, Fn&& fn) {
-    const std::string path = paths::join({folder, name});
-    if (!Table::exists(path)) return;
-    const Table t = Table::open(path);
-    const int y = t.fieldIndex("year");
-    if (y < 0) return;
-    for (uint32_t r : t.rows()) {
-        const RecordView v = t.record(r);
-        if (kit::trim(std::string(v.text(y))) != year) continue;
-        if (!fn(t, r)) break;
-    }
-}
-
 void readFolder(const std::string& folder, SalaryDetailInputs& in, const Figures* deductions);
 
 }  // namespace

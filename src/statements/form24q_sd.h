@@ -13,6 +13,8 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "statements/records.h"
 
 namespace tav::statements {
@@ -74,5 +76,18 @@ std::string salaryDetailYearFault(const std::string& year);
 
 // A PAN of the ten-character pattern (five letters, four digits, a letter).
 bool realPan(std::string_view pan);
+
+// Calls `fn(table, recno)` with the rows of the year of a table of the folder, in
+// stored order, until it returns false; a missing table has none.
+template <class Fn>
+void eachOfYear(const std::string& folder, const char* name, const std::string& year, Fn&& fn) {
+    const std::string path = paths::join({folder, name});
+    if (!dbf::Table::exists(path)) return;
+    const dbf::Table t = dbf::Table::open(path);
+    const int y = t.fieldIndex("year");
+    if (y < 0) return;
+    for (uint32_t r : t.rows())
+        if (strings::trim(t.record(r).text(y)) == year && !fn(t, r)) break;
+}
 
 }  // namespace tav::statements

@@ -19,6 +19,22 @@ inline const char* const kCompanyName = "M\xDCLLER & S\xD6HNE ENGINEERING WORKS 
 // 58 characters, the width of `name`
 inline const char* const kRamesh = "RAM\xC9SH KUMAR VENKATARAMANA SUBRAHMANYAM IYER NARASIMHAN SR";
 
+// The lines of a text ended by CR LF (a form feed stays at the start of its line).
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(pos));
+            break;
+        }
+        out.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return out;
+}
+
 class CertificateFixture : public CompanyFixture {
 protected:
     void SetUp() override {

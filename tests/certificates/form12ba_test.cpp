@@ -22,20 +22,7 @@ namespace {
 
 const auto* const kQt = ::testing::AddGlobalTestEnvironment(new tav::test::QtEnvironment);
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t end = text.find("\r\n", pos);
-        if (end == std::string::npos) {
-            out.push_back(text.substr(pos));
-            break;
-        }
-        out.push_back(text.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return out;
-}
+using test::linesOf;
 
 // E01's statement, line by line: the person's tax is that of E01 and E02.
 const std::vector<std::string> kE01 = {

@@ -34,11 +34,20 @@ QFont fixedPitchFont(double pointSize, bool bold) {
 
 PrintOutcome printText(std::string_view text, const TextPrintOptions& options, TextPrinter& printer,
                        const ui::Ask& ask) {
+    const PrintOutcome ready = choosePrinter(options, printer, ask);
+    return ready == PrintOutcome::Printed ? printChosen(text, options, printer) : ready;
+}
+
+PrintOutcome choosePrinter(const TextPrintOptions& options, TextPrinter& printer, const ui::Ask& ask) {
     if (!printer.choose()) return PrintOutcome::Cancelled;
     if (printer.orientation() != options.orientation) {
         ask(orientationMessage(options.orientation), options.messageIcon);
         return PrintOutcome::WrongOrientation;
     }
+    return PrintOutcome::Printed;
+}
+
+PrintOutcome printChosen(std::string_view text, const TextPrintOptions& options, TextPrinter& printer) {
     if (!printer.begin(fixedPitchFont(options.pointSize, options.bold))) return PrintOutcome::Failed;
     int perPage = std::max(1, printer.linesPerPage());
     int onPage = 0;

@@ -70,6 +70,11 @@ enum class PrintOutcome { Printed, Cancelled, WrongOrientation, Failed };
 PrintOutcome printText(std::string_view text, const TextPrintOptions& options, TextPrinter& printer,
                        const ui::Ask& ask);
 
+// printText in two steps, for a run that writes its text only once the printer is
+// ready: the dialog and the orientation check (Printed: ready), then the printing.
+PrintOutcome choosePrinter(const TextPrintOptions& options, TextPrinter& printer, const ui::Ask& ask);
+PrintOutcome printChosen(std::string_view text, const TextPrintOptions& options, TextPrinter& printer);
+
 // "Set orientation as PORTRAIT" / "Set orientation as LANDSCAPE".
 std::string orientationMessage(Orientation needed);
 
