@@ -19,6 +19,7 @@
 
 #include "certificates/form12ba.h"
 #include "certificates/openers.h"
+#include "certificates/partb.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/together.h"
 #include "platform/report/textprint.h"
@@ -418,6 +419,14 @@ void registerCertificateOpeners() {
         ui::guarded([&] { ef12ba(c, farr(), ui::boxes(), progress.callback()); });
         blankEmployee();
     });
+    // Part B as a workbook; the earlier layout is started by no window
+    for (const auto& [name, layout] : {std::pair{"neppartb", PartBLayout::Current}, {"eppartb", PartBLayout::Earlier}})
+        shell::registerOpener(name, [layout] {
+            const Context c = currentContext();
+            RunProgress progress(QStringLiteral("Form 16 - PART B"));
+            ui::guarded([&] { partBWorkbook(c, shell::globals().xcat, farr(), ui::boxes(), layout, progress.callback()); });
+            blankEmployee();
+        });
 }
 
 }  // namespace tav::certificates

@@ -142,6 +142,8 @@ struct PageSetup {
     bool a4 = true;
     bool portrait = true;
     bool printGridlines = false;
+    // header and footer margins in points; unset: the spreadsheet's default
+    std::optional<double> header, footer;
 };
 
 struct SaveResult {
@@ -202,6 +204,9 @@ public:
 
     int sheets() const { return sheetCount_; }
     int blocks() const { return blocks_; }
+    // Whether a block with this many page breaks of its own would go on the current
+    // sheet (false before the first block: it starts a sheet).
+    bool fitsOnSheet(int ownBreaks) const;
 
 private:
     void startSheet();
