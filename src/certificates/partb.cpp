@@ -262,7 +262,14 @@ void upgradeDeductions(const std::string& path) {
     Table t = Table::open(path, dbf::OpenMode::Exclusive);
     if (t.fieldCount() != 249) return;
     const dbf::FieldList add = schema::columnsToAdd("ded_us80", schema::Folder::Employee, t.fields());
-    if (!add.empty()) t.alter(add, {});
+    if (add.empty()) return;
+    t.alter(add, {});
+    // the rows there before hold no value in the new fields
+    dbf::Assignments none;
+    for (const dbf::FieldDef& f : add)
+        if (f.nullable) none.emplace_back(f.name, dbf::Value(dbf::Value::Null{}));
+    if (!none.empty())
+        for (uint32_t r : t.rows(true)) t.replace(r, none);
 }
 
 bool hasOwnSalaryRow(const std::string& folder, const std::string& year) {
