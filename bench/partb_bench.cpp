@@ -8,7 +8,9 @@
 // program. The data lie on /dev/shm when the machine has it.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,8 +31,6 @@ using dbf::Table;
 
 namespace {
 
-constexpr int kEmployees = 2500;
-constexpr int kRepeats = 3;
 
 certificates::Context contextOf(const std::string& root) {
     certificates::Context c;
@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     launch::RecordingLauncher launcher;
     launch::setLauncher(&launcher);
+    // a smaller company and fewer repeats for a profile: tav_bench_partb 400 1
+    const int kEmployees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2500;
+    const int kRepeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     benchgen::CompanyPair pair("tav-bench-partb", kEmployees);
     benchgen::generateWorking(pair);
     std::vector<std::string> codes[2];
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     std::vector<double> engines[2], books[2];
     Measure engine[2], book[2];
     certificates::PartBRunResult result[2];
+    long shown[2] = {};
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             benchgen::Company& c = *pair.companies[k];
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
             messages = 0;
             book[k] = measured(c, [&] { result[k] = certificates::partBWorkbook(contextOf(pair.apps[k]), 9, codes[k], kAsk); });
             books[k].push_back(book[k].seconds);
+            shown[k] = messages;
         }
     double e[2], b[2];
     for (int k = 0; k < 2; ++k) {
@@ -130,7 +135,7 @@ int main(int argc, char** argv) {
         std::printf("  %d employees: engine batch %.2f s (peak %ld MB, +%ld MB); Part B %.2f s (%d blocks, %d + %d "
                     "list entries, %ld messages, %jd bytes; peak %ld MB, +%ld MB)\n",
                     (k + 1) * kEmployees, e[k], engine[k].peakKb / 1024, engine[k].riseKb / 1024, b[k],
-                    result[k].blocks, result[k].toDeduct, result[k].toAdjust, messages,
+                    result[k].blocks, result[k].toDeduct, result[k].toAdjust, shown[k],
                     result[k].ran ? intmax_t(std::filesystem::file_size(result[k].output)) : intmax_t(-1),
                     book[k].peakKb / 1024, book[k].riseKb / 1024);
     }

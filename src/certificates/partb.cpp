@@ -138,8 +138,8 @@ const std::initializer_list<const char*> kDeductionFields = {
 
 // The block's figures of the employee: the assessee row (after the engine), the
 // employee folder's rows of the year and the run's tax of the year.
-PartBEmployee readBlockInputs(const Context& c, const std::string& code, const Table& assessee, uint32_t recno,
-                              const TaxOfYear& tax) {
+PartBEmployee readBlockInputs(const Context& c, const std::string& code, const std::string& folder,
+                              const Table& assessee, uint32_t recno, const TaxOfYear& tax) {
     PartBEmployee e;
     const RecordView av = assessee.record(recno);
     e.code = code;
@@ -149,7 +149,6 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const T
     const auto ay = taxengine::ayOf(c.year);
     e.newRegime = numberOf(assessee, av, "taxon").toInt() == 2 && ay && taxengine::hasNewRegime(*ay);
 
-    const std::string folder = c.employeeFolder(code);
     // salary rows without taxable salary are left out, as if they were not there
     eachOfYear(paths::join({folder, "salary"}), c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
@@ -282,8 +281,8 @@ bool hasOwnSalaryRow(const std::string& folder, const std::string& year) {
 
 // The engine run again for the employee (its rows all written or none), then the
 // block's figures; nothing when the year has no assessee row of the code.
-std::optional<PartBEmployee> recomputed(const Context& c, int xcat, const std::string& code, const TaxOfYear& tax,
-                                        const ui::Ask& ask) {
+std::optional<PartBEmployee> recomputed(const Context& c, int xcat, const std::string& code, const std::string& folder,
+                                        const TaxOfYear& tax, const ui::Ask& ask) {
     taxengine::Run run = taxengine::runFor(c.appDir, c.ccode, c.year, code);
     run.xcat = xcat;
     const taxengine::Recomputed again = dbf::storedTogether(run.company, [&] { return taxengine::recompute(run); });
@@ -294,7 +293,7 @@ std::optional<PartBEmployee> recomputed(const Context& c, int xcat, const std::s
         ask("No employee row of the year for the Employee Code " + code + " !", ui::style::Information);
         return std::nullopt;
     }
-    return readBlockInputs(c, code, assessee, *recno, tax);
+    return readBlockInputs(c, code, folder, assessee, *recno, tax);
 }
 
 }  // namespace
@@ -347,7 +346,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
                 ask("Salary not yet entered for the Employee Code " + code + " !", ui::style::Information);
                 continue;
             }
-            std::optional<PartBEmployee> e = recomputed(c, xcat, code, tax, ask);
+            std::optional<PartBEmployee> e = recomputed(c, xcat, code, folder, tax, ask);
             if (!e) continue;
             const Decimal linked = tax.linked.count(code) ? tax.linked.at(code) : Decimal();
             const Decimal payable = e->a["tot17"];

@@ -373,6 +373,14 @@ public:
             dialog_.setValue(done);
         };
     }
+    // The run's messages: the progress window steps aside first, so that it never
+    // comes up over a box the user is to answer (and takes its keyboard).
+    ui::Ask asking(ui::Ask inner) {
+        return [this, inner](const std::string& text, int flags) {
+            dialog_.reset();
+            return inner(text, flags);
+        };
+    }
 
 private:
     QProgressDialog dialog_;
@@ -424,7 +432,9 @@ void registerCertificateOpeners() {
         shell::registerOpener(name, [layout] {
             const Context c = currentContext();
             RunProgress progress(QStringLiteral("Form 16 - PART B"));
-            ui::guarded([&] { partBWorkbook(c, shell::globals().xcat, farr(), ui::boxes(), layout, progress.callback()); });
+            ui::guarded([&] {
+                partBWorkbook(c, shell::globals().xcat, farr(), progress.asking(ui::boxes()), layout, progress.callback());
+            });
             blankEmployee();
         });
 }
