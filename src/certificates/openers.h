@@ -4,7 +4,7 @@
 namespace tav::certificates {
 
 // "pf12ba", "nprint16", "printpartb", "print16" (each waits for the writers it runs
-// to be registered), "f12ba" and "ef12ba".
+// to be registered), "f12ba", "ef12ba", "neppartb" and "eppartb".
 void registerCertificateOpeners();
 
 }  // namespace tav::certificates

@@ -18,8 +18,9 @@
 
 #include "certificates/form12ba.h"
 #include "certificates/openers.h"
-#include "certificates/runprogress.h"
 #include "certificates/form16text.h"
+#include "certificates/partb.h"
+#include "certificates/runprogress.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/together.h"
 #include "platform/report/textprint.h"
@@ -391,6 +392,16 @@ void registerCertificateOpeners() {
         ui::guarded([&] { ef12ba(c, farr(), progress.ask(ui::boxes()), progress.callback()); });
         blankEmployee();
     });
+    // Part B as a workbook; the earlier layout is started by no window
+    for (const auto& [name, layout] : {std::pair{"neppartb", PartBLayout::Current}, {"eppartb", PartBLayout::Earlier}})
+        shell::registerOpener(name, [layout] {
+            const Context c = currentContext();
+            RunProgress progress(QStringLiteral("Form 16 - PART B"));
+            ui::guarded([&] {
+                partBWorkbook(c, shell::globals().xcat, farr(), progress.ask(ui::boxes()), layout, progress.callback());
+            });
+            blankEmployee();
+        });
 }
 
 }  // namespace tav::certificates

@@ -292,6 +292,7 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
 
     const std::string who = "Employee " + shortName(in.name) + " (" + in.code + " )";
     out.grossTotalIncome = gti;
+    out.chapterTotal = chapterTotal;
     // The engine keeps the new regime's total income (lg4) rounded to tens, and the
     // header counts it with the 80CCD(2) deduction added back: a figure within that
     // rounding of this one is the same income.

@@ -65,6 +65,7 @@ Figures readDeductions(const std::string& folder, const std::string& year);
 struct SalaryDetail {
     std::vector<Record> records;        // SD, its S16, its C6A
     Decimal grossTotalIncome;
+    Decimal chapterTotal;               // the chapter VI-A total (field 22)
     std::string warning;                // the gross total income differs from the header's
     std::string refusal;                // a landlord or lender without PAN and name stops the statement
 };

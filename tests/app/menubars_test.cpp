@@ -56,8 +56,7 @@ TEST(MenuBars, ABarIsOfferedOnlyWhenItsWindowIsBuilt) {
         {"NSDL Downloads > Justification Report Utility", true},
         {"Housekeeping > Indexing", true},
         {"Report > Certificates > Form 12BA", true},
-        // its window is built, the Part B workbook it runs is not
-        {"Report > Certificates > Form 16 - PART B", false},
+        {"Report > Certificates > Form 16 - PART B", true},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(bars.count(c.path)) << c.path;

@@ -199,6 +199,43 @@ TEST(Workbook, PastTheLastPageBreakOfASheetTheNextBlockStartsANewSheet) {
     EXPECT_EQ(second.paperSize, 9);
 }
 
+// A block with a page break of its own goes on a sheet only while both its own
+// breaks fit there; the break above the next block is left out when none is left.
+TEST(Workbook, BlocksWithBreaksOfTheirOwnNeverPassTheSheetsLastPageBreak) {
+    test::TempDir tmp;
+    const std::string path = tmp.path() + "/two.xlsx";
+    Writer w(path);
+    PageSetup setup = kSetup;
+    setup.header = 0.72;
+    setup.footer = 7.2;
+    BlockWriter blocks(w, "Form 16(PART B)", setup, {2, 25, 10});
+    for (int n = 1; n <= 600; ++n) {
+        Sheet b = block(n, 4, 5);
+        b.pageBreakAbove(3);
+        EXPECT_EQ(blocks.fitsOnSheet(1), n > 1 && n != 513) << n;
+        ASSERT_NO_THROW(blocks.add(std::move(b))) << n;
+    }
+    blocks.finish();
+    EXPECT_EQ(blocks.sheets(), 2);
+    ASSERT_TRUE(w.save().ok);
+
+    const test::Xlsx book = test::readXlsx(path);
+    const test::XlsxSheet& first = book.sheets.at(0);
+    ASSERT_EQ(first.breaks.size(), 1023u);
+    EXPECT_EQ(first.breaks.front(), 3);
+    EXPECT_EQ(first.breaks.back(), 2047);   // block 512's own; none above a block 513 there
+    EXPECT_EQ(first.text("A2045"), "block 512");
+    EXPECT_EQ(first.lastRow(), 2048);
+    EXPECT_DOUBLE_EQ(first.header, 0.72);
+    EXPECT_DOUBLE_EQ(first.footer, 7.2);
+    const test::XlsxSheet& second = book.sheets.at(1);
+    EXPECT_EQ(second.name, "Form 16(PART B) (2)");
+    EXPECT_EQ(second.text("A1"), "block 513");
+    EXPECT_EQ(second.breaks.front(), 3);
+    EXPECT_EQ(second.breaks.size(), 176u);
+    EXPECT_DOUBLE_EQ(second.header, 0.72);
+}
+
 TEST(Workbook, SavingReplacesTheTargetOnlyWhenTheNewFileWasWrittenWhole) {
     test::TempDir tmp;
     const fs::path target = fs::path(tmp.path()) / "AB123.XLSX";

@@ -404,6 +404,16 @@ void Writer::addSheet(const std::string& name, const PageSetup& setup, const std
     if (setup.freezeRow > 1 || setup.freezeCol > 1)
         worksheet_freeze_panes(d_->sheet, lxw_row_t(std::max(setup.freezeRow, 1) - 1),
                                lxw_col_t(std::max(setup.freezeCol, 1) - 1));
+    if (setup.header) {
+        lxw_header_footer_options o{};
+        o.margin = *setup.header / 72.0;
+        d_->note(worksheet_set_header_opt(d_->sheet, "", &o), "the header margin");
+    }
+    if (setup.footer) {
+        lxw_header_footer_options o{};
+        o.margin = *setup.footer / 72.0;
+        d_->note(worksheet_set_footer_opt(d_->sheet, "", &o), "the footer margin");
+    }
     for (size_t i = 0; i < widths.size(); ++i)
         worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }
@@ -491,9 +501,12 @@ void BlockWriter::startSheet() {
     breakPending_ = false;
 }
 
+bool BlockWriter::fitsOnSheet(int ownBreaks) const {
+    return sheetCount_ > 0 && breaksOnSheet_ < kMaxPageBreaks && breaksOnSheet_ + ownBreaks <= kMaxPageBreaks;
+}
+
 void BlockWriter::add(Sheet block, int next) {
-    const bool full = breaksOnSheet_ >= kMaxPageBreaks;
-    if (sheetCount_ == 0 || full) {
+    if (!fitsOnSheet(int(block.pageBreaks().size()))) {
         finish();
         startSheet();
     }
@@ -510,12 +523,12 @@ void BlockWriter::add(Sheet block, int next) {
     for (const Range& m : block.merges())
         now.merge({m.firstRow + shift, m.firstCol, m.lastRow + shift, m.lastCol});
     for (int b : block.pageBreaks()) now.pageBreakAbove(b + shift);
+    // the block's own breaks first: the one above the next block only where one is left
+    breaksOnSheet_ += int(block.pageBreaks().size());
     if (breaksOnSheet_ < kMaxPageBreaks) {
-        // the page break above the next block
         now.pageBreakAbove(nextRow);
         ++breaksOnSheet_;
     }
-    breaksOnSheet_ += int(block.pageBreaks().size());
 
     // rows from the next block's start on wait for it
     Sheet head;

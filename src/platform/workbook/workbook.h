@@ -178,6 +178,8 @@ struct PageSetup {
     // The first cell that scrolls: rows above `freezeRow` and columns left of
     // `freezeCol` stay in view (F2 is row 2, column 6). 1 or 0: nothing frozen.
     int freezeRow = 0, freezeCol = 0;
+    // header and footer margins in points; unset: the spreadsheet's default
+    std::optional<double> header, footer;
 };
 
 // The width of a column nothing was fitted to (the format's standard width).
@@ -261,6 +263,9 @@ public:
 
     int sheets() const { return sheetCount_; }
     int blocks() const { return blocks_; }
+    // Whether a block with this many page breaks of its own would go on the current
+    // sheet (false before the first block: it starts a sheet).
+    bool fitsOnSheet(int ownBreaks) const;
 
 private:
     void startSheet();
