@@ -1,8 +1,11 @@
 #include "salaryreports/openers.h"
 
+#include "salaryreports/salwindows_form.h"
+
 namespace tav::salaryreports {
 
 void registerSalaryReportOpeners() {
+    registerSlipOpeners();
 }
 
 }  // namespace tav::salaryreports

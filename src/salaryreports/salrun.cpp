@@ -1,0 +1,100 @@
+#include "salaryreports/salrun.h"
+
+#include "platform/paths/paths.h"
+#include "shell/textreport.h"
+
+namespace tav::salaryreports {
+
+namespace {
+
+// A printer whose dialog has been answered already: the run asks for the printer
+// and its orientation before it reads any employee, and prints at the end.
+class ChosenPrinter : public report::TextPrinter {
+public:
+    explicit ChosenPrinter(report::TextPrinter& p) : p_(p) {}
+    bool choose() override { return true; }
+    report::Orientation orientation() const override { return p_.orientation(); }
+    bool begin(const QFont& font) override { return p_.begin(font); }
+    int linesPerPage() const override { return p_.linesPerPage(); }
+    void line(const QString& text) override { p_.line(text); }
+    void newPage() override { p_.newPage(); }
+    bool end() override { return p_.end(); }
+
+private:
+    report::TextPrinter& p_;
+};
+
+}  // namespace
+
+std::string reportText(const std::vector<std::string>& lines, bool eject) {
+    size_t size = 1;
+    for (const std::string& l : lines) size += l.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& l : lines) {
+        out += "\r\n";
+        out += l;
+    }
+    if (eject) out += '\f';
+    return out;
+}
+
+RunResult runOver(const Context& c, const std::vector<std::string>& codes, report::TextPrinter* printer,
+                  const RunLayout& layout, const ui::Ask& ask, const Progress& progress, const Prepare& prepare) {
+    RunResult out;
+    if (const std::string fault = certificates::refusedCompany(c); !fault.empty()) {
+        ask(fault, ui::style::Stop);
+        return out;
+    }
+    if (printer) {
+        if (!printer->choose()) return out;
+        if (printer->orientation() != layout.orientation) {
+            ask(report::orientationMessage(layout.orientation), ui::style::Information);
+            return out;
+        }
+    } else if (!shell::proff(nullptr, c.zarel())) {
+        return out;
+    }
+    OneEmployee one;
+    try {
+        one = prepare();
+    } catch (const dbf::DbfError& e) {
+        ask(e.what(), ui::style::Stop);
+        if (!printer) shell::prclose();
+        return out;
+    }
+    std::string printed;
+    int done = 0;
+    for (const std::string& code : codes) {
+        Piece piece;
+        if (!paths::isSafeCode(code)) {
+            piece.refusal = paths::refusedCodeMessage("employee code", code);
+        } else {
+            try {
+                piece = one(code);
+            } catch (const dbf::DbfError& e) {
+                piece = {{}, unreadable(code, e.what())};
+            }
+        }
+        if (!piece.refusal.empty()) {
+            ask(piece.refusal, ui::style::Information);
+        } else {
+            ++out.printed;
+            if (printer) printed += piece.text;
+            else shell::reportWrite(piece.text);
+        }
+        if (progress) progress(++done, int(codes.size()));
+    }
+    if (printer) {
+        ChosenPrinter chosen(*printer);
+        out.ran = printed.empty() ||
+                  report::printText(printed, {layout.orientation, layout.points, true}, chosen, ask) ==
+                      report::PrintOutcome::Printed;
+        return out;
+    }
+    out.output = shell::prshow();
+    out.ran = !out.output.empty();
+    return out;
+}
+
+}  // namespace tav::salaryreports
