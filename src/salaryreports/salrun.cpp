@@ -5,27 +5,6 @@
 
 namespace tav::salaryreports {
 
-namespace {
-
-// A printer whose dialog has been answered already: the run asks for the printer
-// and its orientation before it reads any employee, and prints at the end.
-class ChosenPrinter : public report::TextPrinter {
-public:
-    explicit ChosenPrinter(report::TextPrinter& p) : p_(p) {}
-    bool choose() override { return true; }
-    report::Orientation orientation() const override { return p_.orientation(); }
-    bool begin(const QFont& font) override { return p_.begin(font); }
-    int linesPerPage() const override { return p_.linesPerPage(); }
-    void line(const QString& text) override { p_.line(text); }
-    void newPage() override { p_.newPage(); }
-    bool end() override { return p_.end(); }
-
-private:
-    report::TextPrinter& p_;
-};
-
-}  // namespace
-
 std::string reportText(const std::vector<std::string>& lines, bool eject) {
     size_t size = 1;
     for (const std::string& l : lines) size += l.size() + 2;
@@ -86,10 +65,9 @@ RunResult runOver(const Context& c, const std::vector<std::string>& codes, repor
         if (progress) progress(++done, int(codes.size()));
     }
     if (printer) {
-        ChosenPrinter chosen(*printer);
-        out.ran = printed.empty() ||
-                  report::printText(printed, {layout.orientation, layout.points, true}, chosen, ask) ==
-                      report::PrintOutcome::Printed;
+        report::TextPrintOptions options{layout.orientation, layout.points, true};
+        options.dialog = false;   // asked before any employee was read
+        out.ran = printed.empty() || report::printText(printed, options, *printer, ask) == report::PrintOutcome::Printed;
         return out;
     }
     out.output = shell::prshow();

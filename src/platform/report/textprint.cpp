@@ -34,10 +34,12 @@ QFont fixedPitchFont(double pointSize, bool bold) {
 
 PrintOutcome printText(std::string_view text, const TextPrintOptions& options, TextPrinter& printer,
                        const ui::Ask& ask) {
-    if (!printer.choose()) return PrintOutcome::Cancelled;
-    if (printer.orientation() != options.orientation) {
-        ask(orientationMessage(options.orientation), options.messageIcon);
-        return PrintOutcome::WrongOrientation;
+    if (options.dialog) {
+        if (!printer.choose()) return PrintOutcome::Cancelled;
+        if (printer.orientation() != options.orientation) {
+            ask(orientationMessage(options.orientation), options.messageIcon);
+            return PrintOutcome::WrongOrientation;
+        }
     }
     if (!printer.begin(fixedPitchFont(options.pointSize, options.bold))) return PrintOutcome::Failed;
     const int perPage = std::max(1, printer.linesPerPage());

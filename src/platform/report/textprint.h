@@ -37,6 +37,9 @@ struct TextPrintOptions {
     bool bold = false;
     // the icon of the orientation message
     int messageIcon = ui::style::Information;
+    // false: the caller has shown the printer dialog and checked the orientation
+    // before it made the text (so nothing was read for a run that prints nothing)
+    bool dialog = true;
 };
 
 // What the printing function asks of a printer. The real one is QtTextPrinter; tests
