@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,7 +34,6 @@ using benchgen::timed;
 
 namespace {
 
-constexpr int kEmployees = 5000;
 constexpr int kRepeats = 3;
 const benchgen::ReadSet kSlipRows{{"company"}, {}, {"assessee", "empmast"}, {"salary", "msalary", "o_all"}};
 const benchgen::ReadSet kStatementRows{{}, {}, {"assessee", "empmast"}, {"salary", "msalary", "o_all", "mperks"}};
@@ -72,6 +73,8 @@ double run(benchgen::Company& c, Run report) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    // another size for a quicker look: tav_bench_salaryreports 1000
+    const int kEmployees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
     launch::RecordingLauncher launcher;
     launch::setLauncher(&launcher);
     const fs::path dir = fs::temp_directory_path() / ("tav-bench-salaryreports-" + std::to_string(::getpid()));
@@ -102,15 +105,18 @@ int main(int argc, char** argv) {
     // the two companies in turns, so that both see the same load of the machine
     std::vector<double> slipReads[2], slips[2], statementReads[2], statements[2];
     salaryreports::RunResult slip[2], statement[2];
+    intmax_t slipBytes[2] = {-1, -1}, statementBytes[2] = {-1, -1};
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             benchgen::Company& c = *pair.companies[k];
             const salaryreports::Context ctx = contextOf(pair.apps[k]);
             slipReads[k].push_back(readOnce(c, pair.apps[k], kSlipRows));
             slips[k].push_back(run(c, [&] { slip[k] = salaryreports::saldet(ctx, codes[k], 12, nullptr, kAsk); }));
+            if (slip[k].ran) slipBytes[k] = intmax_t(fs::file_size(slip[k].output));
             statementReads[k].push_back(readOnce(c, pair.apps[k], kStatementRows));
             statements[k].push_back(
                 run(c, [&] { statement[k] = salaryreports::sal_det(ctx, codes[k], nullptr, kAsk); }));
+            if (statement[k].ran) statementBytes[k] = intmax_t(fs::file_size(statement[k].output));
         }
     double sr[2], s[2], tr[2], t[2];
     for (int k = 0; k < 2; ++k) {
@@ -121,8 +127,7 @@ int main(int argc, char** argv) {
         std::printf("  %d employees: slips (%d) %.3f s, their rows read once %.3f s; statements (%d) %.3f s, their "
                     "rows read once %.3f s; report sizes %jd and %jd bytes\n",
                     (k + 1) * kEmployees, slip[k].printed, s[k], sr[k], statement[k].printed, t[k], tr[k],
-                    slip[k].ran ? intmax_t(fs::file_size(slip[k].output)) : intmax_t(-1),
-                    statement[k].ran ? intmax_t(fs::file_size(statement[k].output)) : intmax_t(-1));
+                    slipBytes[k], statementBytes[k]);
     }
     launch::setLauncher(nullptr);
     fs::remove_all(dir);
@@ -130,10 +135,10 @@ int main(int argc, char** argv) {
     const double slipGrowth = s[1] / s[0], statementGrowth = t[1] / t[0];
     std::printf("Salary slips of a month / their rows read once: %.2f (target 3)\n", slipRatio);
     std::printf("Year salary statements / their rows read once: %.2f (target 3)\n", statementRatio);
-    std::printf("Salary slips, 10,000 employees / 5,000: %.2f (target 2.2; reading once: %.2f)\n", slipGrowth,
-                sr[1] / sr[0]);
-    std::printf("Year salary statements, 10,000 employees / 5,000: %.2f (target 2.2; reading once: %.2f)\n",
-                statementGrowth, tr[1] / tr[0]);
+    std::printf("Salary slips, %d employees / %d: %.2f (target 2.2; reading once: %.2f)\n", 2 * kEmployees,
+                kEmployees, slipGrowth, sr[1] / sr[0]);
+    std::printf("Year salary statements, %d employees / %d: %.2f (target 2.2; reading once: %.2f)\n",
+                2 * kEmployees, kEmployees, statementGrowth, tr[1] / tr[0]);
     const bool ok = failures == 0 && slip[0].ran && statement[0].ran && slipRatio <= 3 && statementRatio <= 3 &&
                     slipGrowth <= 2.2 && statementGrowth <= 2.2;
     return ok ? 0 : 1;
