@@ -230,6 +230,16 @@ void reportLine(std::string_view text) {
     reportWrite("\r\n");
 }
 
+std::string prclose() {
+    RunningReport& r = running();
+    const std::string folder = r.folder;
+    if (r.out.is_open()) r.out.close();
+    r.running = false;
+    r.folder.clear();
+    if (folder.empty()) return {};
+    return paths::findExisting(paths::join({folder, "report.rpt"})).value_or(std::string());
+}
+
 std::string prshow() {
     RunningReport& r = running();
     const std::string folder = r.running || !r.folder.empty() ? r.folder : currentFolder();

@@ -39,6 +39,9 @@ bool reportRunning();
 void reportWrite(std::string_view bytes);
 // One line of the running report, ended by CR LF.
 void reportLine(std::string_view text = {});
+// Ends the running report without showing it or touching the menu: closes
+// report.rpt and returns its path (empty when no report ran or the file is gone).
+std::string prclose();
 
 // `prshow`: closes report.rpt, copies it to `xccode` + ".txt" in the same folder
 // (replacing an earlier copy), shows the copy in the text viewer without waiting and

@@ -99,6 +99,17 @@ TEST(TextPrint, CancelOrTheWrongOrientationPrintsNothing) {
     }
 }
 
+TEST(TextPrint, ADialogAnsweredBeforeIsNotShownAgain) {
+    RecordingPrinter p;
+    p.cancel = true;   // would print nothing if it were asked again
+    TextPrintOptions options{Orientation::Portrait, 10, true};
+    Shown shown;
+    EXPECT_EQ(printChosen(kTwoStatements, options, p), PrintOutcome::Printed);
+    EXPECT_FALSE(p.chosen);
+    EXPECT_EQ(p.pages.size(), 2u);
+    EXPECT_TRUE(shown.boxes.empty());
+}
+
 std::string run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
