@@ -119,4 +119,22 @@ public:
     bool end() override;
 };
 
+// A printer whose dialog was answered before the report was made (a run that must
+// refuse a wrong orientation before it changes anything): printing does not show
+// the dialog again.
+class ChosenPrinter : public TextPrinter {
+public:
+    explicit ChosenPrinter(TextPrinter& p) : p_(p) {}
+    bool choose() override { return true; }
+    Orientation orientation() const override { return p_.orientation(); }
+    bool begin(const QFont& font) override { return p_.begin(font); }
+    int linesPerPage() const override { return p_.linesPerPage(); }
+    void line(const QString& text) override { p_.line(text); }
+    void newPage() override { p_.newPage(); }
+    bool end() override { return p_.end(); }
+
+private:
+    TextPrinter& p_;
+};
+
 }  // namespace tav::report
