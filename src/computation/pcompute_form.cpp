@@ -8,6 +8,7 @@
 
 #include "computation/comptext.h"
 #include "platform/report/textprint.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "shell/globals.h"
@@ -49,16 +50,20 @@ void registerTextComputationOpeners() {
         const certificates::Context c = certificates::currentContext();
         std::unique_ptr<report::TextPrinter> printer;
         if (g.xprints) printer = std::make_unique<report::QtTextPrinter>(shell::mainWindow());
-        // shown only when the run lasts
-        QProgressDialog progress(QStringLiteral("Computation"), QString(), 0, 100, shell::mainWindow());
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setCancelButton(nullptr);
-        progress.setMinimumDuration(700);
-        progress.setValue(0);
+        // made when the first employee is done, after the printer's dialog (a progress
+        // window shown earlier would stand over that dialog and take its keyboard)
+        std::unique_ptr<QProgressDialog> progress;
         ui::guarded([&] {
             comput(c, certificates::farr(), g.xcat, printer.get(), ui::boxes(), [&](int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
+                if (!progress) {
+                    progress = std::make_unique<QProgressDialog>(QStringLiteral("Computation"), QString(), 0, total,
+                                                                 shell::mainWindow());
+                    progress->setWindowTitle(ui::productName());
+                    progress->setWindowModality(Qt::ApplicationModal);
+                    progress->setCancelButton(nullptr);
+                    progress->setMinimumDuration(700);
+                }
+                progress->setValue(done);
             });
         });
     });
