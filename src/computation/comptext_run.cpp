@@ -1,5 +1,8 @@
 // The run of the text computation sheet: the rerun and the figures of each picked
 // employee, and the output to the report file or the printer.
+#include <cctype>
+#include <filesystem>
+
 #include "computation/comptext.h"
 #include "computation/rerun.h"
 #include "platform/paths/paths.h"
@@ -71,10 +74,27 @@ std::vector<Figures> yearRows(const Table& t, const std::string& year) {
     return out;
 }
 
+// The tables of an employee's folder by their names in lower case, from one listing
+// of the folder: looking up a table that is not there would search every folder of
+// its path, the company's employee folders among them.
+using FolderTables = std::map<std::string, std::string>;
+FolderTables tablesIn(const std::string& folder) {
+    FolderTables out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        std::string ext = e.path().extension().string(), stem = e.path().stem().string();
+        for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        if (ext != ".dbf") continue;
+        for (char& ch : stem) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        out.emplace(std::move(stem), e.path().string());
+    }
+    return out;
+}
+
 // The employee table's rows of the year; none when the table is missing.
-std::vector<Figures> employeeRows(const std::string& folder, const char* name, const std::string& year) {
-    const std::optional<Table> t = rows::openIfThere(paths::join({folder, name}));
-    return t ? yearRows(*t, year) : std::vector<Figures>{};
+std::vector<Figures> employeeRows(const FolderTables& tables, const char* name, const std::string& year) {
+    const auto it = tables.find(name);
+    return it == tables.end() ? std::vector<Figures>{} : yearRows(Table::open(it->second), year);
 }
 
 std::optional<Figures> firstOf(std::vector<Figures> rows) {
@@ -99,13 +119,14 @@ std::optional<SheetInput> readSheet(const certificates::Context& c, const std::s
         const Table t = Table::open(paths::join({c.zarel(), "empmast"}));
         if (const auto row = rows::firstOf(rows::ofEmployee(t, c.year, code))) in.empmast = Figures::of(t, *row);
     }
-    const std::string folder = c.employeeFolder(code);
+    const FolderTables folder = tablesIn(c.employeeFolder(code));
     in.salary = employeeRows(folder, "salary", c.year);
-    if (const std::optional<Table> t = rows::openIfThere(paths::join({folder, "housepro"}))) {
-        in.housepro = yearRows(*t, c.year);
-        const int year = t->fieldIndex("year");
-        for (uint32_t r : t->rows())
-            if (strings::trimmed(t->record(r).text(year)) > c.year) in.houseRowsAfter = true;
+    if (const auto house = folder.find("housepro"); house != folder.end()) {
+        const Table t = Table::open(house->second);
+        in.housepro = yearRows(t, c.year);
+        const int year = t.fieldIndex("year");
+        for (uint32_t r : t.rows())
+            if (strings::trimmed(t.record(r).text(year)) > c.year) in.houseRowsAfter = true;
     }
     in.othersou = firstOf(employeeRows(folder, "othersou", c.year));
     in.dividend = employeeRows(folder, "dividend", c.year);

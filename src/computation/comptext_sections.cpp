@@ -16,18 +16,26 @@ Figures::Figures(std::initializer_list<std::pair<const char*, dbf::Value>> value
 }
 
 Figures Figures::of(const dbf::Table& t, uint32_t recno) {
-    Figures f;
-    auto names = std::make_shared<Names>();
+    // tables of one layout (every employee's `salary`, say) share one name index
+    static std::map<std::string, std::shared_ptr<const Names>, std::less<>> layouts;
     const dbf::FieldList& fields = t.fields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        std::string name = fields[i].name;
-        for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        names->emplace(std::move(name), i);
+    std::string key;
+    for (const dbf::FieldDef& fd : fields) (key += fd.name) += ',';
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
+        auto names = std::make_shared<Names>();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            std::string name = fields[i].name;
+            for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            names->emplace(std::move(name), i);
+        }
+        it = layouts.emplace(std::move(key), std::move(names)).first;
     }
+    Figures f;
+    f.names_ = it->second;
     const dbf::RecordView v = t.record(recno);
     f.values_.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) f.values_.push_back(v.field(int(i)));
-    f.names_ = std::move(names);
     return f;
 }
 
