@@ -107,11 +107,21 @@ private:
     std::map<std::string, std::vector<std::array<Decimal, 12>>> tds_;  // code -> empmast months
 };
 
+// The folders of a run, found once in their spelling on disk: a folder looked up in
+// another spelling is searched for among all its neighbours, the company's employee
+// folders among them.
+struct RunFolders {
+    std::string zarel, form;
+    static RunFolders of(const certificates::Context& c);
+    // Throws dbf::DbfError when the code cannot name a folder.
+    std::string employee(const std::string& code) const;
+};
+
 // One employee's figures after the rerun. Throws dbf::DbfError (naming the table)
 // when a table cannot be read; nothing when the year has no `assessee` row of the
 // code.
-std::optional<SheetInput> readSheet(const certificates::Context& c, const std::string& code,
-                                    const PersonIndex& persons);
+std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
+                                    const std::string& code, const PersonIndex& persons);
 
 // ---- the run ----
 

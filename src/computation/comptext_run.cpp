@@ -104,22 +104,34 @@ std::optional<Figures> firstOf(std::vector<Figures> rows) {
 
 }  // namespace
 
-std::optional<SheetInput> readSheet(const certificates::Context& c, const std::string& code,
-                                    const PersonIndex& persons) {
+RunFolders RunFolders::of(const certificates::Context& c) {
+    RunFolders f;
+    f.zarel = c.zarel();
+    f.form = paths::resolve(paths::join({f.zarel, c.form}));
+    return f;
+}
+
+std::string RunFolders::employee(const std::string& code) const {
+    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
+    return paths::resolve(paths::join({form, code}));
+}
+
+std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
+                                    const std::string& code, const PersonIndex& persons) {
     SheetInput in;
     in.cname = c.cname;
     in.year = c.year;
     {
-        const Table t = Table::open(paths::join({c.zarel(), "assessee"}));
+        const Table t = Table::open(paths::join({folders.zarel, "assessee"}));
         const auto row = rows::firstOf(rows::ofEmployee(t, c.year, code));
         if (!row) return std::nullopt;
         in.assessee = Figures::of(t, *row);
     }
     {
-        const Table t = Table::open(paths::join({c.zarel(), "empmast"}));
+        const Table t = Table::open(paths::join({folders.zarel, "empmast"}));
         if (const auto row = rows::firstOf(rows::ofEmployee(t, c.year, code))) in.empmast = Figures::of(t, *row);
     }
-    const FolderTables folder = tablesIn(c.employeeFolder(code));
+    const FolderTables folder = tablesIn(folders.employee(code));
     in.salary = employeeRows(folder, "salary", c.year);
     if (const auto house = folder.find("housepro"); house != folder.end()) {
         const Table t = Table::open(house->second);
@@ -165,6 +177,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
         ask(e.what(), ui::style::Stop);
         return out;
     }
+    const RunFolders folders = RunFolders::of(c);
     Messages told;
     std::vector<std::string> faults;
     std::vector<std::string> pages;
@@ -173,7 +186,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
         g.xcode = code;
         try {
             rerunEmployee(c, xcat, code, told);
-            std::optional<SheetInput> sheet = readSheet(c, code, persons);
+            std::optional<SheetInput> sheet = readSheet(c, folders, code, persons);
             if (!sheet) throw dbf::DbfError("no assessee row of the year " + c.year);
             g.xname = sheet->assessee.t("name");
             for (std::string& p : sheetPages(*sheet)) pages.push_back(std::move(p));
@@ -195,7 +208,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
             report::ChosenPrinter chosen(*printer);
             out.ran = report::printText(text, {report::Orientation::Portrait, 10, true}, chosen, ask) ==
                       report::PrintOutcome::Printed;
-        } else if (shell::proff(nullptr, c.zarel())) {
+        } else if (shell::proff(nullptr, folders.zarel)) {
             for (const std::string& p : pages) shell::reportWrite(p);
             out.output = shell::prshow();
             out.ran = !out.output.empty();
