@@ -1,0 +1,148 @@
+#pragma once
+// The text computation sheet: for each picked employee, the engine rerun and then the
+// computation of income and tax laid out as 82-column text, from the heading to the
+// tax deducted month by month, followed by the annexure pages the sheet refers to.
+//
+// Each section is a plain function from the stored figures to its lines; the run
+// reads the figures, joins the sections and sends the text to the report file (shown
+// in the text viewer) or to the printer.
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "certificates/picklist.h"
+#include "platform/dbf/table.h"
+#include "platform/money/decimal.h"
+#include "platform/ui/messagebox.h"
+
+namespace tav::report {
+class TextPrinter;
+}
+
+namespace tav::computation {
+
+// The fields of one stored row by name (lower case); a field the row lacks reads as
+// 0, empty text, the empty date or false.
+class Figures {
+public:
+    Figures() = default;
+    // Tests: a row from named values.
+    Figures(std::initializer_list<std::pair<const char*, dbf::Value>> values);
+    // Every field of the row.
+    static Figures of(const dbf::Table& t, uint32_t recno);
+
+    Decimal n(std::string_view field) const;
+    std::string t(std::string_view field) const;   // without trailing blanks
+    dbf::Date d(std::string_view field) const;
+    bool b(std::string_view field) const;
+    void set(std::string_view field, dbf::Value v);
+
+private:
+    const dbf::Value* find(std::string_view field) const;
+    using Names = std::map<std::string, size_t, std::less<>>;
+    std::shared_ptr<const Names> names_;
+    std::vector<dbf::Value> values_;
+    std::map<std::string, dbf::Value, std::less<>> own_;   // set() and the tests' values
+};
+
+// Everything one employee's sheet shows, as stored.
+struct SheetInput {
+    std::string cname;   // the open company's name
+    std::string year;    // the open assessment year, "2026-27"
+    Figures assessee;    // the employee's row of the year
+    std::optional<Figures> empmast;
+    std::vector<Figures> salary;     // the rows of the year in table order
+    std::vector<Figures> housepro;   // the rows of the year in year order
+    // a row of a later year follows the year's last property in year order
+    bool houseRowsAfter = false;
+    std::optional<Figures> othersou;
+    std::vector<Figures> dividend, interest, winnings, rentals, other;
+    std::vector<Figures> rebate;
+    std::optional<Figures> ded80;
+    // the monthly tax deducted (April first) of every `empmast` row of every code of
+    // the person, codes in `assessee` order
+    std::vector<std::array<Decimal, 12>> personTds;
+};
+
+using Lines = std::vector<std::string>;
+
+// ---- the sections ----
+Lines headingLines(const SheetInput& in);
+Lines salaryLines(const SheetInput& in);
+Lines housePropertyLines(const SheetInput& in);
+
+enum class Annexure { Dividends, Interests, Winnings, Rentals, Others };
+// `referred` gets each kind the block refers to an annexure, in the block's order.
+Lines otherSourcesLines(const SheetInput& in, std::vector<Annexure>* referred = nullptr);
+Lines annexureLines(const SheetInput& in, Annexure kind);
+
+Decimal grossTotalIncome(const Figures& assessee);
+Decimal totalIncome(const Figures& assessee);
+Lines deductionLines(const SheetInput& in);
+Lines taxLines(const SheetInput& in);
+
+// The sheet's pages: the computation, then one page per annexure it refers to
+// (dividends, interests, winnings, rentals, others). Each page is its lines, each
+// written as CR LF and the line.
+std::vector<std::string> sheetPages(const SheetInput& in);
+
+// ---- reading ----
+
+// The year's employees as persons: one person across codes only under a real PAN and
+// the same name; every other employee a person alone.
+class PersonIndex {
+public:
+    // Throws dbf::DbfError when `assessee` or `empmast` cannot be read.
+    static PersonIndex read(const certificates::Context& c);
+    std::vector<std::array<Decimal, 12>> monthsOf(const std::string& code) const;
+
+private:
+    std::map<std::string, std::string> personOf_;                     // code -> person key
+    std::map<std::string, std::vector<std::string>> codesOf_;         // person key -> codes
+    std::map<std::string, std::vector<std::array<Decimal, 12>>> tds_;  // code -> empmast months
+};
+
+// The folders of a run, found once in their spelling on disk: a folder looked up in
+// another spelling is searched for among all its neighbours, the company's employee
+// folders among them.
+struct RunFolders {
+    std::string zarel, form;
+    static RunFolders of(const certificates::Context& c);
+    // Throws dbf::DbfError when the code cannot name a folder.
+    std::string employee(const std::string& code) const;
+};
+
+// One employee's figures after the rerun. Throws dbf::DbfError (naming the table)
+// when a table cannot be read; nothing when the year has no `assessee` row of the
+// code.
+std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
+                                    const std::string& code, const PersonIndex& persons);
+
+// ---- the run ----
+
+using Progress = std::function<void(int done, int total)>;
+
+struct RunResult {
+    bool ran = false;      // false: refused, cancelled or stopped before any output
+    int sheets = 0;
+    std::string output;    // the text copy shown
+    std::vector<std::string> leftOut;   // codes whose sheet could not be made
+};
+
+// `comput`: the sheets of `codes` in order. Printer mode (`printer` given): the
+// printer dialog and the orientation check come first, and a printer set to
+// landscape gets its message with nothing recomputed or printed; then each sheet
+// starts a page, in Courier New 10 point bold. Otherwise report.rpt in the company's
+// zarel folder, copied to <ccode>.txt and shown in the text viewer.
+RunResult comput(const certificates::Context& c, const std::vector<std::string>& codes, int xcat,
+                 report::TextPrinter* printer, const ui::Ask& ask, const Progress& progress = {});
+
+// "pcompute" (the Computation window) and "comput".
+void registerTextComputationOpeners();
+
+}  // namespace tav::computation

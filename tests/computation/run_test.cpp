@@ -1,0 +1,185 @@
+// The text computation run over picked employees: the engine rerun of each, the
+// sheets in the list's order into the report file or onto the printer's pages, the
+// printer's orientation refused before anything changes, the person across codes,
+// and employees left out with a message when their code or a table is bad.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "certificates/cert_fixture.h"
+#include "computation/comptext.h"
+#include "fixtures/asks.h"
+#include "fixtures/qtapp.h"
+#include "platform/report/textprint.h"
+#include "shell/globals.h"
+
+using namespace tav;
+using namespace tav::computation;
+
+namespace {
+
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new tav::test::QtEnvironment);
+
+// 58 characters, the width of `name`
+const char* const kAsa = "\xC5SA NILSSON-FERN\xC1NDEZ OF THE MARKETING AND COMMUNICATIONS";
+
+class ComputationRun : public test::CertificateFixture {
+protected:
+    void SetUp() override {
+        CertificateFixture::SetUp();
+        shell::globals().xccode = "LED";
+        shell::globals().xcname = test::kCompanyName;
+    }
+    // An employee of the old regime with the same basic pay every month.
+    void salaried(const std::string& code, const std::string& name, const std::string& pan, int monthly,
+                  const dbf::Assignments& more = {}) {
+        dbf::Assignments a = {{"taxon", 1}, {"status", 1}, {"dob", dbf::Date(1985, 3, 2)}, {"autosetoff", true},
+                              {"sex", "F"}};
+        a.insert(a.end(), more.begin(), more.end());
+        employee(code, name, pan, 1, 0, a);
+        for (int m = 1; m <= 12; ++m)
+            folderRow(code, "msalary", {{"code", code}, {"eno", m}, {"salary", monthly}, {"tds12", monthly}});
+    }
+    std::string report() { return readFile(zarel() + "LED.txt"); }
+    std::string bytes(const std::string& path) { return readFile(path); }
+    Decimal stored(const std::string& code, const char* field) {
+        dbf::Table t = dbf::Table::open(zarel() + "assessee");
+        for (uint32_t r : t.rows())
+            if (t.record(r).text("code") == code && t.record(r).text("year") == "2026-27") return t.record(r).number(field);
+        return Decimal(-1);
+    }
+    RunResult run(const std::vector<std::string>& codes, report::TextPrinter* printer = nullptr) {
+        return comput(ctx, codes, 9, printer, asks.ask());
+    }
+    static std::string lineWith(const std::string& text, const std::string& label, size_t from = 0) {
+        const size_t at = text.find(label, from);
+        if (at == std::string::npos) return "?";
+        const size_t start = text.rfind('\n', at) + 1;
+        return text.substr(start, text.find('\r', at) - start);
+    }
+    test::RecordedAsks asks;
+};
+
+TEST_F(ComputationRun, SheetsInListOrderWithTheTaxTheEngineStored) {
+    salaried("E1", kAsa, "AAAPN1234C", 100000);
+    salaried("E2", "BRUNO", "AAAPB1234D", 50000, {{"fname", "ZO\xCB"}});
+    const RunResult r = run({"E2", "E1"});
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.sheets, 2);
+    EXPECT_TRUE(asks.boxes.empty());
+    const std::string text = report();
+    ASSERT_EQ(text.substr(0, 2), "\r\n");   // the report starts with an empty line
+    EXPECT_EQ(text.find('\f'), std::string::npos);
+    const size_t second = text.find(std::string("NAME OF EMPLOYEE     : \xC5SA NILSSON"));
+    const size_t first = text.find("NAME OF EMPLOYEE     : ZO\xCB BRUNO");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    // 600000 less 50000: 12500 + 10000, cess 900; 1200000 less 50000: 12500 + 100000 + 45000, cess 6300
+    EXPECT_EQ(lineWith(text, "TOTAL TAX"), "                                    TOTAL TAX                                23400");
+    EXPECT_EQ(lineWith(text, "TOTAL TAX", second), "                                    TOTAL TAX                               163800");
+    EXPECT_EQ(lineWith(text, "EDUCATION CESS", second), "                                    EDUCATION CESS                            6300");
+    EXPECT_EQ(stored("E1", "tot8"), Decimal(163800));
+    EXPECT_EQ(stored("E2", "tot8"), Decimal(23400));
+    // the report shown in the text viewer; no employee current afterwards
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(launcher.calls[0].path).filename(), "LED.txt");
+    EXPECT_EQ(shell::globals().xcode, "     ");
+    EXPECT_EQ(shell::globals().xname, std::string(50, ' '));
+    EXPECT_EQ(shell::globals().xsex, "F");
+}
+
+TEST_F(ComputationRun, PrinterGivesEachEmployeeItsPages) {
+    salaried("E1", kAsa, "AAAPN1234C", 100000);
+    salaried("E2", "BRUNO", "AAAPB1234D", 50000);
+    report::RecordingPrinter printer;
+    printer.lines = 500;
+    const RunResult r = run({"E1", "E2"}, &printer);
+    EXPECT_TRUE(r.ran);
+    ASSERT_EQ(printer.pages.size(), 2u);
+    EXPECT_TRUE(printer.pages[0].join("\n").contains(QStringLiteral("\u00C5SA NILSSON")));
+    EXPECT_TRUE(printer.pages[1].join("\n").contains(QStringLiteral("BRUNO")));
+    EXPECT_TRUE(printer.font.bold());
+    EXPECT_EQ(printer.font.pointSizeF(), 10);
+    EXPECT_FALSE(std::filesystem::exists(zarel() + "LED.txt"));
+}
+
+TEST_F(ComputationRun, LandscapeIsRefusedBeforeAnythingChanges) {
+    salaried("E1", kAsa, "AAAPN1234C", 100000);
+    const std::string assessee = bytes(zarel() + "assessee.dbf"), salary = bytes(zarel() + "form2d/E1/salary.dbf");
+    const std::string msalary = bytes(zarel() + "form2d/E1/msalary.dbf");
+    report::RecordingPrinter printer;
+    printer.setTo = report::Orientation::Landscape;
+    const RunResult r = run({"E1"}, &printer);
+    EXPECT_FALSE(r.ran);
+    ASSERT_EQ(asks.boxes.size(), 1u);
+    EXPECT_EQ(asks.boxes[0].first, "Set orientation as PORTRAIT");
+    EXPECT_EQ(asks.boxes[0].second, ui::style::Information);
+    EXPECT_FALSE(printer.begun);
+    EXPECT_EQ(bytes(zarel() + "assessee.dbf"), assessee);
+    EXPECT_EQ(bytes(zarel() + "form2d/E1/salary.dbf"), salary);
+    EXPECT_EQ(bytes(zarel() + "form2d/E1/msalary.dbf"), msalary);
+    EXPECT_FALSE(std::filesystem::exists(zarel() + "LED.txt"));
+}
+
+TEST_F(ComputationRun, SalaryRowsWithoutTaxableSalaryAreLeftOutAndKept) {
+    salaried("E1", kAsa, "AAAPN1234C", 100000);
+    folderRow("E1", "salary", {{"eno", 1}, {"name", "EARLIER EMPLOYER LTD"}, {"n_taxable", 0}, {"tds", 0}});
+    run({"E1"});
+    EXPECT_EQ(report().find("EARLIER EMPLOYER"), std::string::npos);
+    dbf::Table t = dbf::Table::open(zarel() + "form2d/E1/salary");
+    int live = 0, earlier = 0;
+    for (uint32_t row : t.rows(true)) {
+        if (t.isDeleted(row)) continue;
+        ++live;
+        if (t.record(row).text("name") == "EARLIER EMPLOYER LTD") ++earlier;
+    }
+    EXPECT_EQ(earlier, 1);
+    EXPECT_EQ(live, 2);   // with the own row the engine rolled up
+}
+
+TEST_F(ComputationRun, BadCodesAndUnreadableTablesLeaveOnlyThatEmployeeOut) {
+    salaried("E1", kAsa, "AAAPN1234C", 100000);
+    salaried("E3", "CARLA", "AAAPC1234E", 40000);
+    salaried("E4", "DEV", "AAAPD1234F", 40000);
+    {
+        std::ofstream garbage(zarel() + "form2d/E3/othersou.dbf", std::ios::binary | std::ios::trunc);
+        garbage << "not a table";
+    }
+    const RunResult r = run({"E1", "E/2", "E3", "E4"});
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.sheets, 2);
+    EXPECT_EQ(r.leftOut, (std::vector<std::string>{"E/2", "E3"}));
+    ASSERT_EQ(asks.boxes.size(), 1u);
+    const std::string& message = asks.boxes[0].first;
+    EXPECT_NE(message.find("=> E/2: "), std::string::npos) << message;
+    EXPECT_NE(message.find("=> E3: "), std::string::npos) << message;
+    EXPECT_NE(message.find("othersou"), std::string::npos) << message;
+    const std::string text = report();
+    EXPECT_NE(text.find("\xC5SA NILSSON"), std::string::npos);
+    EXPECT_NE(text.find("DEV"), std::string::npos);
+    EXPECT_EQ(text.find("CARLA"), std::string::npos);
+}
+
+TEST_F(ComputationRun, TaxDeductedOfThePersonUnderARealPanOnly) {
+    // E01 and E02 one person; E03 and E04 the same name without a PAN; E05 the PAN under another name
+    staff();
+    const PersonIndex persons = PersonIndex::read(ctx);
+    auto total = [&](const std::string& code) {
+        Decimal s;
+        for (const auto& months : persons.monthsOf(code))
+            for (Decimal m : months) s += m;
+        return s;
+    };
+    EXPECT_EQ(persons.monthsOf("E01").size(), 2u);
+    EXPECT_EQ(total("E01"), Decimal(7500));
+    EXPECT_EQ(total("E02"), Decimal(7500));
+    EXPECT_EQ(total("E03"), Decimal(1200));
+    EXPECT_EQ(total("E04"), Decimal(800));
+    EXPECT_EQ(total("E05"), Decimal(10000));
+    // the person's codes in assessee order: E02's months before E01's
+    EXPECT_EQ(persons.monthsOf("E01")[0][0], Decimal(2000));
+}
+
+}  // namespace
