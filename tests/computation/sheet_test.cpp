@@ -261,7 +261,9 @@ TEST(ComputationHeading, CompanyNameCentredOnNinetyColumns) {
         in.cname = c.cname;
         const std::string first = headingLines(in)[0];
         EXPECT_EQ(first.find_first_not_of(' '), c.blanks) << c.cname;
-        if (std::string(c.cname).find("co") != std::string::npos) EXPECT_EQ(first.substr(39), "M\xDCLLER & CO");
+        if (std::string(c.cname).find("co") != std::string::npos) {
+            EXPECT_EQ(first.substr(39), "M\xDCLLER & CO");
+        }
     }
 }
 
@@ -307,7 +309,9 @@ TEST(ComputationHeading, LongNameContinuesCutAtABlankAndOptionalLinesAsStored) {
     EXPECT_EQ(count(withRow, "DATE OF JOINING"), 0);
     EXPECT_EQ(cols(withRow, "DATE OF LEAVING", 36, 45), "31/12/2025");
     for (const std::string& l : withRow)
-        if (l.find('|') != std::string::npos) EXPECT_EQ(l.size(), 82u) << l;
+        if (l.find('|') != std::string::npos) {
+            EXPECT_EQ(l.size(), 82u) << l;
+        }
 }
 
 // ---------------------------------------------------------------- salary
@@ -467,7 +471,9 @@ TEST(ComputationOtherSources, ColumnsByKindsAndTheAnnexureThreshold) {
         EXPECT_EQ(has(lines, "                                                             ----------       4242"), c.closing)
             << c.what;
         EXPECT_EQ(referred.size(), c.annexure ? 1u : 0u) << c.what;
-        if (c.annexure) EXPECT_EQ(count(lines, "DIVIDEND ") + count(lines, "INTEREST "), 0) << c.what;
+        if (c.annexure) {
+            EXPECT_EQ(count(lines, "DIVIDEND ") + count(lines, "INTEREST "), 0) << c.what;
+        }
     }
 }
 
