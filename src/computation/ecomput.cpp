@@ -69,6 +69,11 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     for (int i = 0; i < total; ++i) {
         if (progress) progress(i, total);
         const std::string& code = codes[size_t(i)];
+        if (!paths::isSafeCode(code)) {
+            // no path is made of it: told, and the run goes on with the others
+            ask(paths::refusedCodeMessage("employee code", code), ui::style::Exclamation);
+            continue;
+        }
         const OwnSettings own = readOwnSettings(c, code);
         if (own.found) makeCurrent(own);
         CompEmployee e;

@@ -215,9 +215,12 @@ TEST_F(ComputationWorkbook, AnEmployeeWithoutSalaryGivesAnEmptySheetInTheOpenEmp
     EXPECT_EQ(book.sheets[0].name, "Computation");
     EXPECT_EQ(book.sheets[0].lastRow(), 0);
     EXPECT_EQ(launcher.calls.size(), 1u);
-    // the picked run passes such an employee over, and still saves its sheet
-    EXPECT_TRUE(ecomput(ctx, {"E01", "E99"}, 9, shown.ask()).saved);
+    // the picked run passes such an employee over (and one without rows, and a code
+    // that cannot name a folder, which it tells), and still saves its sheet
+    EXPECT_TRUE(ecomput(ctx, {"E01", "E99", "../E02"}, 9, shown.ask()).saved);
     EXPECT_EQ(test::readXlsx(workbook()).sheet("Computation").lastRow(), 0);
+    ASSERT_EQ(shown.boxes.size(), 1u);
+    EXPECT_NE(shown.boxes[0].first.find("../E02"), std::string::npos) << shown.boxes[0].first;
 }
 
 TEST_F(ComputationWorkbook, AnOlderChapterSixATableGainsItsColumnAndANullPremiumCountsAsNothing) {
