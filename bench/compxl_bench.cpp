@@ -77,11 +77,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> codes[2];
     for (int k = 0; k < 2; ++k) {
         pair.companies[k]->select();
+        // the first recompute brings the stored rows to what every later one leaves,
+        // and gives the employees the salary the pick list shows them by
+        taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9);
         certificates::PickList list = certificates::PickList::ofYear(contextOf(pair.apps[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
-        // the first recompute brings the stored rows to what every later one leaves
-        recomputeAlone(*pair.companies[k], pair.apps[k], codes[k]);
     }
     std::vector<double> engine[2], book[2];
     computation::WorkbookRun run[2];
