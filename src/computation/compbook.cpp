@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -17,9 +18,40 @@ namespace tav::computation {
 namespace rows = taxengine::rows;
 using dbf::Table;
 
+int Figures::Names::find(std::string_view name) const {
+    size_t lo = 0, hi = sorted.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const int c = names[size_t(sorted[mid])].compare(name);
+        if (c == 0) return sorted[mid];
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
+Figures::Figures(std::initializer_list<std::pair<const std::string, Decimal>> f) : more_(f) {}
+
 Decimal Figures::operator[](std::string_view name) const {
-    const auto it = f_.find(name);
-    return it == f_.end() ? Decimal() : it->second;
+    if (names_) {
+        const int i = names_->find(name);
+        if (i >= 0) return values_[size_t(i)];
+    }
+    const auto it = more_.find(name);
+    return it == more_.end() ? Decimal() : it->second;
+}
+
+void Figures::set(const std::string& name, Decimal v) {
+    if (names_) {
+        const int i = names_->find(name);
+        if (i >= 0) {
+            values_[size_t(i)] = v;
+            return;
+        }
+    }
+    more_[name] = v;
 }
 
 std::vector<std::string> gathered(const std::vector<std::string>& texts) {
@@ -44,28 +76,55 @@ std::string lower(std::string s) {
 
 bool numeric(const dbf::FieldDef& f) { return f.type == 'N' || f.type == 'F' || f.type == 'I'; }
 
+// The numeric fields of the table's layout; every employee's table of a name has
+// mostly the same layout, so the last one of each name is kept and checked.
+std::shared_ptr<const Figures::Names> namesOf(const Table& t) {
+    static std::map<std::string, std::shared_ptr<const Figures::Names>> kept;
+    const std::string key = lower(std::filesystem::path(t.path()).stem().string());
+    const dbf::FieldList& fields = t.fields();
+    auto& slot = kept[key];
+    if (slot) {
+        bool same = true;
+        size_t k = 0;
+        for (size_t i = 0; same && i < fields.size(); ++i) {
+            if (!numeric(fields[i])) continue;
+            same = k < slot->names.size() && slot->fields[k] == int(i) && lower(fields[i].name) == slot->names[k];
+            ++k;
+        }
+        if (same && k == slot->names.size()) return slot;
+    }
+    auto n = std::make_shared<Figures::Names>();
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (numeric(fields[i])) {
+            n->names.push_back(lower(fields[i].name));
+            n->fields.push_back(int(i));
+        }
+    n->sorted.resize(n->names.size());
+    for (size_t i = 0; i < n->sorted.size(); ++i) n->sorted[i] = int(i);
+    std::sort(n->sorted.begin(), n->sorted.end(),
+              [&](int a, int b) { return n->names[size_t(a)] < n->names[size_t(b)]; });
+    slot = n;
+    return slot;
+}
+
 // Every numeric field of a row.
 Figures figuresOf(const Table& t, uint32_t row) {
-    Figures out;
+    auto names = namesOf(t);
     const auto r = t.record(row);
-    const dbf::FieldList& fields = t.fields();
-    for (size_t i = 0; i < fields.size(); ++i)
-        if (numeric(fields[i])) out.set(lower(fields[i].name), r.number(int(i)));
-    return out;
+    std::vector<Decimal> values(names->fields.size());
+    for (size_t k = 0; k < values.size(); ++k) values[k] = r.number(names->fields[k]);
+    return Figures(std::move(names), std::move(values));
 }
 
 // The year sums of every numeric field.
 Figures sumsOf(const Table& t, const std::vector<uint32_t>& rs) {
-    std::map<std::string, Decimal> sums;
-    const dbf::FieldList& fields = t.fields();
+    auto names = namesOf(t);
+    std::vector<Decimal> sums(names->fields.size());
     for (uint32_t row : rs) {
         const auto r = t.record(row);
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (numeric(fields[i])) sums[lower(fields[i].name)] += r.number(int(i));
+        for (size_t k = 0; k < sums.size(); ++k) sums[k] += r.number(names->fields[k]);
     }
-    Figures out;
-    for (const auto& [n, v] : sums) out.set(n, v);
-    return out;
+    return Figures(std::move(names), std::move(sums));
 }
 
 std::string textOr(const Table& t, uint32_t row, const char* field) {

@@ -10,6 +10,7 @@
 // gives the block's own row where the next block starts.
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,13 +26,26 @@ namespace tav::computation {
 // Numeric fields of a row by name; a field that is not there reads 0.
 class Figures {
 public:
+    // The numeric fields of a table layout: names in small letters, their places in
+    // the row, and the names' sorted order. Rows of one layout share it.
+    struct Names {
+        std::vector<std::string> names;
+        std::vector<int> fields;     // the field's index in the table
+        std::vector<int> sorted;     // positions of `names` in name order
+        int find(std::string_view name) const;   // -1 when absent
+    };
+
     Figures() = default;
-    Figures(std::initializer_list<std::pair<const std::string, Decimal>> f) : f_(f) {}
+    Figures(std::initializer_list<std::pair<const std::string, Decimal>> f);
+    Figures(std::shared_ptr<const Names> names, std::vector<Decimal> values)
+        : names_(std::move(names)), values_(std::move(values)) {}
     Decimal operator[](std::string_view name) const;
-    void set(const std::string& name, Decimal v) { f_[name] = v; }
+    void set(const std::string& name, Decimal v);
 
 private:
-    std::map<std::string, Decimal, std::less<>> f_;
+    std::shared_ptr<const Names> names_;
+    std::vector<Decimal> values_;
+    std::map<std::string, Decimal, std::less<>> more_;   // names the layout lacks
 };
 
 // Which run writes the block: the two differ in a few labels and one row.
