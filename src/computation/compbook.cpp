@@ -206,7 +206,10 @@ bool readCompEmployee(const certificates::Context& c, const std::string& code, C
             }
         }
     }
-    if (auto t = rows::openIfThere(employeeTable("mperks"))) {
+    // a table is read only when the block shows something of it
+    const Figures none;
+    const Figures& own = e.own ? *e.own : none;
+    if (auto t = own["perk_tax"].isZero() ? std::nullopt : rows::openIfThere(employeeTable("mperks"))) {
         const std::vector<uint32_t> rs = rows::ofYear(*t, c.year);
         e.perks = sumsOf(*t, rs);
         for (int k = 0; k < 3; ++k) {
@@ -217,7 +220,8 @@ bool readCompEmployee(const certificates::Context& c, const std::string& code, C
             e.benefitDescs[size_t(k)] = gathered(descs);
         }
     }
-    if (auto t = rows::openIfThere(employeeTable("o_all"))) {
+    if (auto t = own["a53"].isZero() && own["a56"].isZero() ? std::nullopt
+                                                               : rows::openIfThere(employeeTable("o_all"))) {
         const std::vector<uint32_t> rs = rows::ofYear(*t, c.year);
         for (int n = 1; n <= 10; ++n) {
             CompEmployee::OtherAllowance& o = e.otherAllowances[size_t(n - 1)];
@@ -232,7 +236,8 @@ bool readCompEmployee(const certificates::Context& c, const std::string& code, C
             o.descs = gathered(descs);
         }
     }
-    if (auto t = rows::openIfThere(employeeTable("housepro")))
+    if (auto t = (e.a["p_in_house"] + e.a["n_in_house"]).isZero() ? std::nullopt
+                                                                    : rows::openIfThere(employeeTable("housepro")))
         for (uint32_t r : rows::ofYear(*t, c.year)) {
             CompEmployee::Property p;
             p.desc1 = textOr(*t, r, "p_desc1");
@@ -243,17 +248,23 @@ bool readCompEmployee(const certificates::Context& c, const std::string& code, C
             p.f = figuresOf(*t, r);
             e.houses.push_back(std::move(p));
         }
-    if (auto t = rows::openIfThere(employeeTable("othersou")))
+    const bool otherIncome = !(e.a["in_winning"] + e.a["p_in_other"] + e.a["n_in_other"] + e.a["p_in_races"] +
+                               e.a["n_in_races"])
+                                  .isZero();
+    if (auto t = otherIncome ? rows::openIfThere(employeeTable("othersou")) : std::nullopt)
         if (auto r = rows::firstOf(rows::ofYear(*t, c.year))) e.otherSources = figuresOf(*t, *r);
     static const char* const kItemTables[5] = {"dividend", "interest", "winnings", "rentals", "other"};
+    static const char* const kKindAmounts[5] = {"dividend", "interest", "winnings", "rentalinco", "others"};
     for (size_t k = 0; k < 5; ++k)
-        if (auto t = rows::openIfThere(employeeTable(kItemTables[k])))
+        if (auto t = e.otherSources && !(*e.otherSources)[kKindAmounts[k]].isZero()
+                         ? rows::openIfThere(employeeTable(kItemTables[k]))
+                         : std::nullopt)
             for (uint32_t r : rows::ofYear(*t, c.year)) {
                 // of the interest only the taxable kinds are listed
                 if (k == 1 && !(numberOr(*t, r, "type") > Decimal(7))) continue;
                 e.items[k].push_back({textOr(*t, r, k == 1 ? "particular" : "company"), numberOr(*t, r, "amount")});
             }
-    if (auto t = rows::openIfThere(employeeTable("rebate")))
+    if (auto t = e.a["tot_rebate"].isZero() ? std::nullopt : rows::openIfThere(employeeTable("rebate")))
         for (uint32_t r : rows::ofYear(*t, c.year))
             e.rebates.push_back({textOr(*t, r, "nature"), numberOr(*t, r, "amt_inv"), numberOr(*t, r, "qlfy_amt")});
     if (auto t = rows::openIfThere(employeeTable("ded_us80")))

@@ -111,7 +111,8 @@ struct CompEmployee {
 // The distinct trimmed texts, blank ones passed over, in the order they first occur.
 std::vector<std::string> gathered(const std::vector<std::string>& texts);
 
-// Reads the block's rows of the employee after the rerun; false (and nothing read)
+// Reads the block's rows of the employee after the rerun (a table only when the block
+// shows something of it); false (and nothing more read)
 // when the employee has no `assessee` row of the year. Adds `amtinv1` to a chapter
 // VI-A table of 249 fields. Throws dbf::DbfError when a table cannot be read.
 bool readCompEmployee(const certificates::Context& c, const std::string& code, CompEmployee& e);
