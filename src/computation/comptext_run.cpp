@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "computation/comptext.h"
-#include "computation/rerun.h"
+#include "computation/employee_rerun.h"
 #include "platform/paths/paths.h"
 #include "platform/report/textprint.h"
 #include "platform/strings/strings.h"
@@ -181,7 +181,10 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
     for (const std::string& code : codes) {
         g.xcode = code;
         try {
-            rerunEmployee(c, xcat, code, told);
+            // the employee's own settings, then the recompute
+            const OwnSettings own = readOwnSettings(c, code);
+            if (own.found) makeCurrent(own);
+            told.add(rerunEmployee(c, code, xcat).messages);
             std::optional<SheetInput> sheet = readSheet(c, folders, code, persons);
             if (!sheet) throw dbf::DbfError("no assessee row of the year " + c.year);
             g.xname = sheet->assessee.t("name");

@@ -8,7 +8,6 @@
 #include <list>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/paths/paths.h"
 #include "platform/ui/text.h"
@@ -227,14 +226,6 @@ std::string utf8(std::string_view cp1252) {
     return ascii ? std::string(cp1252) : ui::fromCp1252(cp1252).toStdString();
 }
 
-std::string formatKey(const Format& f, bool date) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s|%g|%d|%d|%d|%d|%d|%d%d%d%d|%d", f.font.c_str(), f.size, f.bold,
-                  int(f.halign), int(f.valign), f.wrap, f.fill ? int(*f.fill) : -1, f.edges.left, f.edges.top,
-                  f.edges.bottom, f.edges.right, date);
-    return buf;
-}
-
 uint8_t hAlign(HAlign h) {
     switch (h) {
         case HAlign::General: return LXW_ALIGN_NONE;
@@ -271,7 +262,13 @@ struct Writer::Impl {
     lxw_worksheet* sheet = nullptr;
     std::vector<lxw_row_t> breaks;       // of the current sheet, 0-based rows, above which
     int lastRow = 0;                      // last row written on the current sheet
-    std::unordered_map<std::string, lxw_format*> formats;
+    // the formats made so far: a sheet uses few, so a search of them beats making keys
+    struct Made {
+        Format format;
+        bool date;
+        lxw_format* made;
+    };
+    std::vector<Made> formats;
     // the library keeps the page-break lists it is given until the file is written
     std::list<std::vector<lxw_row_t>> breakLists;
     std::string fault;                    // the first fault the library reported
@@ -290,9 +287,8 @@ struct Writer::Impl {
     }
 
     lxw_format* lookup(const Format& f, bool date) {
-        const std::string key = formatKey(f, date);
-        const auto it = formats.find(key);
-        if (it != formats.end()) return it->second;
+        for (const Made& m : formats)
+            if (m.date == date && m.format == f) return m.made;
         lxw_format* x = workbook_add_format(book);
         format_set_font_name(x, f.font.c_str());
         format_set_font_size(x, f.size);
@@ -309,7 +305,7 @@ struct Writer::Impl {
         if (f.edges.bottom) format_set_bottom(x, LXW_BORDER_THIN);
         if (f.edges.right) format_set_right(x, LXW_BORDER_THIN);
         if (date) format_set_num_format(x, "dd/mm/yyyy");
-        formats.emplace(key, x);
+        formats.push_back({f, date, x});
         return x;
     }
 
