@@ -22,6 +22,7 @@
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
@@ -38,15 +39,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kRepeats = 5;
 const benchgen::ReadSet kRead{{"company", "company2"}, {}, {"assessee", "empmast"}, {"salary", "mperks"}};
-
-certificates::Context contextOf(const std::string& root) {
-    certificates::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 // The baseline: every table the statements read, opened and each field of each row read.
 double readOnce(Company& c, const std::string& root) {
@@ -68,7 +60,7 @@ double run(Company& c, const std::string& root, const std::vector<std::string>& 
            certificates::RunResult* r) {
     c.forget();
     c.select();
-    const certificates::Context ctx = contextOf(root);
+    const certificates::Context ctx = benchgen::companyContext(root);
     return timed([&] {
         *r = workbook ? certificates::ef12ba(ctx, codes, kAsk) : certificates::f12ba(ctx, codes, nullptr, kAsk);
     });
@@ -103,7 +95,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> codes[2];
     for (int k = 0; k < 2; ++k) {
         make(*companies[k], roots[k], (k + 1) * kEmployees);
-        certificates::PickList list = certificates::PickList::ofYear(contextOf(roots[k]));
+        certificates::PickList list = certificates::PickList::ofYear(benchgen::companyContext(roots[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
     }

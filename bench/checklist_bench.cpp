@@ -17,6 +17,7 @@
 #include "platform/launch/launch.h"
 #include "salaryreports/checklist_sheet.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
@@ -31,15 +32,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kRepeats = 3;
 const benchgen::ReadSet kRead{{}, {}, {"assessee", "empmast"}, {"salary", "mperks", "housepro", "ded_us80"}};
-
-salaryreports::Context contextOf(const std::string& root) {
-    salaryreports::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 int failures = 0;
 const ui::Ask kAsk = [](const std::string& text, int) {
@@ -78,11 +70,11 @@ int main(int argc, char** argv) {
             c.forget();
             c.select();
             screens[k].push_back(timed([&] {
-                const auto list = salaryreports::buildChecklist(contextOf(root), salaryreports::ChecklistRun::Screen, kAsk);
+                const auto list = salaryreports::buildChecklist(benchgen::companyContext(root), salaryreports::ChecklistRun::Screen, kAsk);
                 listed[k] = list ? list->rows.size() : 0;
             }));
             c.forget();
-            books[k].push_back(timed([&] { saved[k] = salaryreports::esaltax(contextOf(root), kAsk).ran; }));
+            books[k].push_back(timed([&] { saved[k] = salaryreports::esaltax(benchgen::companyContext(root), kAsk).ran; }));
         }
     double read[2], screen[2], book[2];
     for (int k = 0; k < 2; ++k) {

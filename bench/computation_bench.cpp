@@ -20,6 +20,7 @@
 #include "computation/comptext.h"
 #include "platform/launch/launch.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 using namespace tav;
 using benchgen::Company;
@@ -34,15 +35,6 @@ namespace {
 constexpr int kEmployees = 5000;
 constexpr int kRepeats = 3;
 constexpr int kXcat = 9;
-
-certificates::Context contextOf(const std::string& root) {
-    certificates::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 int failures = 0;
 const ui::Ask kAsk = [](const std::string& text, int) {
@@ -67,7 +59,7 @@ double engineAlone(Company& c, const std::string& root, const std::vector<std::s
 double sheets(Company& c, const std::string& root, const std::vector<std::string>& codes, computation::RunResult* r) {
     c.forget();
     c.select();
-    return timed([&] { *r = computation::comput(contextOf(root), codes, kXcat, nullptr, kAsk); });
+    return timed([&] { *r = computation::comput(benchgen::companyContext(root), codes, kXcat, nullptr, kAsk); });
 }
 
 }  // namespace
@@ -86,7 +78,7 @@ int main(int argc, char** argv) {
         pair.companies[k]->select();
         // the first recompute after generation stores the salary income the pick list asks for
         const double settle = timed([&] { taxengine::recomputeAll(pair.apps[k], kCode, kYear, kXcat); });
-        certificates::PickList list = certificates::PickList::ofYear(contextOf(pair.apps[k]));
+        certificates::PickList list = certificates::PickList::ofYear(benchgen::companyContext(pair.apps[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
         std::printf("  the tax engine over the year %.2f s; %zu employees picked\n", settle, codes[k].size());

@@ -17,6 +17,7 @@
 #include "computation/ecomput.h"
 #include "platform/launch/launch.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
@@ -29,15 +30,6 @@ namespace {
 
 constexpr int kEmployees = 5000;
 constexpr int kRounds = 3;
-
-certificates::Context contextOf(const std::string& root) {
-    certificates::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 int messages = 0;
 const ui::Ask kAsk = [](const std::string& text, int) {
@@ -62,7 +54,7 @@ double workbook(benchgen::Company& c, const std::string& root, const std::vector
                 computation::WorkbookRun* out) {
     c.forget();
     c.select();
-    return timed([&] { *out = computation::ecomput(contextOf(root), codes, 9, kAsk); });
+    return timed([&] { *out = computation::ecomput(benchgen::companyContext(root), codes, 9, kAsk); });
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ int main(int argc, char** argv) {
         // the first recompute brings the stored rows to what every later one leaves,
         // and gives the employees the salary the pick list shows them by
         taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9);
-        certificates::PickList list = certificates::PickList::ofYear(contextOf(pair.apps[k]));
+        certificates::PickList list = certificates::PickList::ofYear(benchgen::companyContext(pair.apps[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
     }

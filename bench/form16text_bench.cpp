@@ -17,6 +17,7 @@
 #include "company_gen.h"
 #include "platform/launch/launch.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 using namespace tav;
 using benchgen::kCode;
@@ -32,15 +33,6 @@ const benchgen::ReadSet kRead{{"company", "company2"},
                               {"sdep_adj", "ntinfc"},
                               {"assessee", "empmast"},
                               {"salary", "mperks", "rebate", "ded_us80"}};
-
-certificates::Context contextOf(const std::string& root) {
-    certificates::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 int messages = 0;
 const ui::Ask kAsk = [](const std::string& text, int) {
@@ -62,7 +54,7 @@ int main(int argc, char** argv) {
         pair.companies[k]->select();
         const double engine = timed([&] { taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9); });
         std::printf("    the tax engine over the year: %.2f s\n", engine);
-        certificates::PickList list = certificates::PickList::ofYear(contextOf(pair.apps[k]));
+        certificates::PickList list = certificates::PickList::ofYear(benchgen::companyContext(pair.apps[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
     }
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
             reads[k].push_back(timed([&] { benchgen::readTables(pair.apps[k], kRead); }));
             c.forget();
             c.select();
-            const certificates::Context ctx = contextOf(pair.apps[k]);
+            const certificates::Context ctx = benchgen::companyContext(pair.apps[k]);
             messages = 0;
             texts[k].push_back(timed([&] { result[k] = certificates::npfile16(ctx, codes[k], nullptr, kAsk); }));
             told[k] = messages;

@@ -20,6 +20,7 @@
 #include "platform/launch/launch.h"
 #include "platform/strings/strings.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 using namespace tav;
 using benchgen::kCode;
@@ -31,15 +32,6 @@ using dbf::Table;
 
 namespace {
 
-
-certificates::Context contextOf(const std::string& root) {
-    certificates::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 // The process's resident memory in kB: now, or its peak since the last reset.
 long memoryKb(const char* field) {
@@ -124,7 +116,7 @@ int main(int argc, char** argv) {
             engine[k] = measured(c, [&] { taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9); });
             engines[k].push_back(engine[k].seconds);
             messages = 0;
-            book[k] = measured(c, [&] { result[k] = certificates::partBWorkbook(contextOf(pair.apps[k]), 9, codes[k], kAsk); });
+            book[k] = measured(c, [&] { result[k] = certificates::partBWorkbook(benchgen::companyContext(pair.apps[k]), 9, codes[k], kAsk); });
             books[k].push_back(book[k].seconds);
             shown[k] = messages;
         }

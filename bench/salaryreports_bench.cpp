@@ -24,6 +24,7 @@
 #include "salaryreports/salslip.h"
 #include "salaryreports/salstatement.h"
 #include "taxengine/recompute.h"
+#include "bench_context.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
@@ -37,15 +38,6 @@ namespace {
 constexpr int kRepeats = 3;
 const benchgen::ReadSet kSlipRows{{"company"}, {}, {"assessee", "empmast"}, {"salary", "msalary", "o_all"}};
 const benchgen::ReadSet kStatementRows{{}, {}, {"assessee", "empmast"}, {"salary", "msalary", "o_all", "mperks"}};
-
-salaryreports::Context contextOf(const std::string& root) {
-    salaryreports::Context c;
-    c.appDir = root + "/";
-    c.ccode = kCode;
-    c.year = kYear;
-    c.cname = "BENCH COMPANY";
-    return c;
-}
 
 int failures = 0;
 const ui::Ask kAsk = [](const std::string& text, int) {
@@ -98,7 +90,7 @@ int main(int argc, char** argv) {
         pair.companies[k]->select();
         const double engine = timed([&] { taxengine::recomputeAll(pair.apps[k], kCode, kYear, 9); });
         std::printf("    the tax engine over the year: %.2f s\n", engine);
-        certificates::PickList list = certificates::PickList::ofYear(contextOf(pair.apps[k]));
+        certificates::PickList list = certificates::PickList::ofYear(benchgen::companyContext(pair.apps[k]));
         list.setAll(true);
         codes[k] = list.markedCodes();
     }
@@ -109,7 +101,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             benchgen::Company& c = *pair.companies[k];
-            const salaryreports::Context ctx = contextOf(pair.apps[k]);
+            const salaryreports::Context ctx = benchgen::companyContext(pair.apps[k]);
             slipReads[k].push_back(readOnce(c, pair.apps[k], kSlipRows));
             slips[k].push_back(run(c, [&] { slip[k] = salaryreports::saldet(ctx, codes[k], 12, nullptr, kAsk); }));
             if (slip[k].ran) slipBytes[k] = intmax_t(fs::file_size(slip[k].output));
