@@ -55,7 +55,7 @@ void Line::reach(size_t end) {
 Line& Line::at(int col, std::string_view text) {
     const size_t from = size_t(std::max(col, 1) - 1);
     reach(from + text.size());
-    std::memmove(text_.data() + from, text.data(), text.size());
+    if (!text.empty()) std::memmove(text_.data() + from, text.data(), text.size());
     return *this;
 }
 
@@ -70,7 +70,7 @@ Line& Line::cell(int from, int to, std::string_view text) {
     const size_t start = size_t(std::max(from, 1) - 1), width = size_t(std::max(to - from + 1, 0));
     const size_t n = std::min(text.size(), width);
     reach(start + width);
-    std::memmove(text_.data() + start, text.data(), n);
+    if (n > 0) std::memmove(text_.data() + start, text.data(), n);
     std::memset(text_.data() + start + n, ' ', width - n);
     return *this;
 }
