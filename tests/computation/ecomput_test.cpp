@@ -139,13 +139,13 @@ TEST_F(ComputationWorkbook, PickedEmployeesGiveOneBlockAPageInTheWindowsOrderEac
 TEST_F(ComputationWorkbook, RowsRunPastNineThousandNineHundredAndNinetyNine) {
     light = true;
     for (int i = 0; i < 200; ++i) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "P%03d", i);
         salaried(code, std::string("EMPLOY\xC9 ") + code, 50000 + i, {}, 1000);
     }
     std::vector<std::string> codes;
     for (int i = 0; i < 200; ++i) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "P%03d", i);
         codes.push_back(code);
     }
