@@ -22,20 +22,6 @@ using dbf::Date;
 namespace {
 report::TextPrinter* testPrinter = nullptr;
 
-// A printer whose dialog was answered before the form was read.
-struct AlreadyChosen : report::TextPrinter {
-    report::TextPrinter& p;
-    explicit AlreadyChosen(report::TextPrinter& pr) : p(pr) {}
-    bool choose() override { return true; }
-    report::Orientation orientation() const override { return p.orientation(); }
-    bool begin(const QFont& f) override { return p.begin(f); }
-    int linesPerPage() const override { return p.linesPerPage(); }
-    void line(const QString& t) override { p.line(t); }
-    void newPage() override { p.newPage(); }
-    void setFont(const QFont& f) override { p.setFont(f); }
-    bool end() override { return p.end(); }
-};
-
 std::string companyPath() { return paths::join({kit::appFolder(), "company"}); }
 
 std::string at(const dbf::Table& t, std::optional<uint32_t> r, const char* field, int width) {
@@ -132,19 +118,19 @@ PaperOutcome paperRun(PaperForm form, int quarter, bool toPrinter, report::TextP
             own = std::make_unique<report::QtTextPrinter>();
             printer = own.get();
         }
-        if (!printer->choose()) return PaperOutcome::Cancelled;
-        if (printer->orientation() != report::Orientation::Landscape) {
-            ask(report::orientationMessage(report::Orientation::Landscape), traits.orientationIcon);
-            return PaperOutcome::WrongOrientation;
-        }
-        out = program(context);
-        // the dialog has been answered: the printing function asks no more
-        AlreadyChosen chosen(*printer);
         report::TextPrintOptions options{report::Orientation::Landscape, traits.pointSize, true,
                                          traits.orientationIcon};
+        // the dialog and the orientation before the form is read
+        switch (report::choosePrinter(options, *printer, ask)) {
+        case report::PrintOutcome::Printed: break;
+        case report::PrintOutcome::Cancelled: return PaperOutcome::Cancelled;
+        case report::PrintOutcome::WrongOrientation: return PaperOutcome::WrongOrientation;
+        default: return PaperOutcome::Failed;
+        }
+        out = program(context);
         options.laterFrom = out.laterFrom;
         options.laterPointSize = out.laterPointSize;
-        switch (report::printText(out.text, options, chosen, ask)) {
+        switch (report::printChosen(out.text, options, *printer)) {
         case report::PrintOutcome::Printed: outcome = PaperOutcome::Printed; break;
         case report::PrintOutcome::Cancelled: outcome = PaperOutcome::Cancelled; break;
         case report::PrintOutcome::WrongOrientation: outcome = PaperOutcome::WrongOrientation; break;
