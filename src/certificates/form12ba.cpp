@@ -578,16 +578,21 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     }
     blocks.finish();
     const workbook::SaveResult saved = writer.save();
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return out;
-    }
+    if (!openSaved(saved, ask)) return out;
     out.ran = true;
     out.output = saved.path;
+    return out;
+}
+
+bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask) {
+    if (!saved.ok) {
+        ask(saved.message, ui::style::Stop);
+        return false;
+    }
     if (!launch::launcher().openDocument(saved.path))
         ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
             ui::style::Information);
-    return out;
+    return true;
 }
 
 }  // namespace tav::certificates

@@ -95,6 +95,10 @@ std::vector<double> ef12baWidths();
 // Told after each statement of a run: how many are done of how many.
 using Progress = std::function<void(int done, int total)>;
 
+// A workbook run's end: a save that failed is told (false); a saved workbook is
+// opened in the desktop's spreadsheet program, and told when none could be started.
+bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask);
+
 struct RunResult {
     bool ran = false;          // false: refused or stopped before any output
     int statements = 0;

@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "certificates/form12ba.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/together.h"
-#include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
 #include "schema/layouts.h"
@@ -389,15 +389,9 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
     out.toAdjust = int(toAdjust.size());
 
     const workbook::SaveResult saved = writer.save();
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return out;
-    }
+    if (!openSaved(saved, ask)) return out;
     out.ran = true;
     out.output = saved.path;
-    if (!launch::launcher().openDocument(saved.path))
-        ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
-            ui::style::Information);
     return out;
 }
 

@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QProgressDialog>
 
+#include "certificates/form12ba.h"
 #include "computation/compbook.h"
 #include "computation/employee_rerun.h"
-#include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
@@ -36,15 +36,9 @@ bool prepare(const certificates::Context& c, const std::string& code, int xcat, 
 
 WorkbookRun finish(workbook::Writer& writer, WorkbookRun out, const ui::Ask& ask) {
     const workbook::SaveResult saved = writer.save();
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return out;
-    }
+    if (!certificates::openSaved(saved, ask)) return out;
     out.saved = true;
     out.output = saved.path;
-    if (!launch::launcher().openDocument(saved.path))
-        ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
-            ui::style::Information);
     return out;
 }
 

@@ -215,4 +215,11 @@ std::string unknownSectionsMessage(const std::set<std::string>& unknown) {
     return text;
 }
 
+Decimal allocatedTo(const statements::Sources& src, size_t index) {
+    const int adj = src.links().fieldIndex("adj_amt");
+    Decimal total;
+    for (uint32_t l : src.linksOf(index)) total += src.links().record(l).number(adj);
+    return total;
+}
+
 }  // namespace tav::registers

@@ -60,4 +60,8 @@ std::optional<std::string> knownSection(const std::string& section, std::set<std
 // The one message after a run that met sections outside the list; empty when none.
 std::string unknownSectionsMessage(const std::set<std::string>& unknown);
 
+// The amounts the links of challan `index` adjust, added up: the challan's tax to be
+// allocated among its deductees.
+Decimal allocatedTo(const statements::Sources& src, size_t index);
+
 }  // namespace tav::registers

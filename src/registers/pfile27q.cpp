@@ -130,9 +130,7 @@ public:
         out_.line(Line().bar(3).at(7, "Name").at(56, ":").at(58, c_.vcname).bar(190));
         out_.line(Line().dashes(3, 190));
 
-        Decimal allocated;
-        const int adjAt = src_.links().fieldIndex("adj_amt");
-        for (uint32_t l : src_.linksOf(index)) allocated += src_.links().record(l).number(adjAt);
+        const Decimal allocated = allocatedTo(src_, index);
         out_.line(Line().dashes(3, 100));
         auto box = [&](const char* label, const std::string& value) {
             out_.line(Line().bar(3).at(5, label).at(84, ":").at(86, fitted(value, 10)).bar(100));

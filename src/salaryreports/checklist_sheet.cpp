@@ -1,7 +1,7 @@
 #include "salaryreports/checklist_sheet.h"
 
+#include "certificates/form12ba.h"
 #include "platform/dbf/table.h"
-#include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
 
@@ -39,17 +39,6 @@ workbook::SaveResult save(const std::string& target, const std::string& sheetNam
     w.addSheet(sheetName, setup, fit.widths(columns));
     w.write(s);
     return w.save();
-}
-
-bool opened(const workbook::SaveResult& saved, const ui::Ask& ask) {
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return false;
-    }
-    if (!launch::launcher().openDocument(saved.path))
-        ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
-            ui::style::Information);
-    return true;
 }
 
 }  // namespace
@@ -106,7 +95,7 @@ SheetRunResult esaltax(const Context& c, const ui::Ask& ask, const Progress& pro
     setup.freezeCol = 6;
     const workbook::SaveResult saved =
         save(paths::join({c.zarel(), c.ccode + ".XLSX"}), "Sheet1", setup, esaltaxSheet(*list), kLastSheetColumn);
-    out.ran = opened(saved, ask);
+    out.ran = certificates::openSaved(saved, ask);
     if (out.ran) out.output = saved.path;
     return out;
 }
@@ -186,7 +175,7 @@ SheetRunResult efyrrep(const Context& c, const ui::Ask& ask, const Progress& pro
     setup.freezeCol = 4;
     const int columns = s.rows().empty() ? 0 : s.rows().begin()->second.rbegin()->first;
     const workbook::SaveResult saved = save(paths::join({c.zarel(), "SALTAX.xlsx"}), "Sheet1", setup, s, columns);
-    out.ran = opened(saved, ask);
+    out.ran = certificates::openSaved(saved, ask);
     if (out.ran) out.output = saved.path;
     return out;
 }
