@@ -272,7 +272,7 @@ std::string f12baText(const Context& c, const Employer& e, const Statement12BA& 
     line("     |  1 |                 2                   |    3     |    4      |     5     |");
     line("     |----|-------------------------------------|----------|-----------|-----------|");
     auto body = [&](int no, std::string_view text, const Perquisite* p) {
-        char num[8];
+        char num[16];
         if (no > 0)
             std::snprintf(num, sizeof num, "%3d.", no);
         else
