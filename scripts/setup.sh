@@ -12,6 +12,8 @@ packages=(
   xvfb xauth poppler-utils
   openbox imagemagick xdotool x11-utils
   libsodium-dev libzip-dev libxlsxwriter-dev
+  # what the desktop opens the program's workbooks and text files with
+  gnumeric mousepad
 )
 
 missing=()
