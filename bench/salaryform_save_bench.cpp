@@ -58,7 +58,7 @@ struct Sample {
     double first, again, store, rollup, engine;
 };
 
-Sample saveCopyOnce(Company& c, const std::string& code, int month) {
+Sample saveCopyOnce(Company& c, const std::string& code, int month, int bonus) {
     c.select();
     shell::Globals& g = shell::globals();
     g.xcode = code;
@@ -70,7 +70,7 @@ Sample saveCopyOnce(Company& c, const std::string& code, int month) {
     page.prepare();
     page.tabLoad();
     page.enter("bonus");
-    page.type("bonus", 1000 + month);
+    page.type("bonus", bonus);
     page.leave("bonus");
     Sample s{};
     s.first = timed([&] { page.saveCopy(); });
@@ -108,13 +108,13 @@ int main() {
     ui::ScriptedMessageBoxes boxes;   // the confirmations close at once
 
     // one warm-up save each, as a working session has its tables cached
-    for (int k = 0; k < 2; ++k) saveCopyOnce(*companies[k], benchgen::employeeCode(0), 1);
+    for (int k = 0; k < 2; ++k) saveCopyOnce(*companies[k], benchgen::employeeCode(0), 1, 1001);
     std::vector<Sample> one[2];
     std::mt19937 pick(5);
     for (int s = 0; s < kSamples; ++s) {
         const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
         const int month = 1 + int(pick() % 12);
-        for (int k = 0; k < 2; ++k) one[k].push_back(saveCopyOnce(*companies[k], code, month));
+        for (int k = 0; k < 2; ++k) one[k].push_back(saveCopyOnce(*companies[k], code, month, 1000 + month));
     }
     auto of = [&](int k, double Sample::*part) {
         std::vector<double> v;
@@ -132,7 +132,9 @@ int main() {
         std::printf("    %s: %.2f ms and %.2f ms, ratio %.2f\n", what, of(0, part) * 1e3, of(1, part) * 1e3,
                     of(1, part) / of(0, part));
 
-    // the same save written through its journal and straight to the tables, in turns
+    // the same save written through its journal and straight to the tables, in turns; each
+    // of the pair stores a bonus of its own, so that the second is not a save of figures
+    // already stored (which writes less)
     std::vector<double> with, without;
     std::mt19937 turn(11);
     for (int s = 0; s < kSamples; ++s) {
@@ -140,7 +142,8 @@ int main() {
         const int month = 1 + int(turn() % 12);
         for (bool journal : {s % 2 == 0, s % 2 != 0}) {
             dbf::testing::useJournal(journal);
-            (journal ? with : without).push_back(saveCopyOnce(small, code, month).first);
+            const int bonus = 2000 + month + (journal ? 0 : 1);
+            (journal ? with : without).push_back(saveCopyOnce(small, code, month, bonus).first);
         }
     }
     dbf::testing::useJournal(true);
