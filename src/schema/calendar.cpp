@@ -9,28 +9,31 @@ using L = StatementLayout;
 
 // Every assessment year the program knows. A later year whose law is unchanged is one
 // more row here; a change of the law is a rule row beside the code that uses it.
-const std::vector<Year> kYears = {
-    {2010, L::Older, "9.2", ""},
-    {2011, L::Older, "9.2", ""},
-    {2012, L::Older, "9.2", ""},
-    {2013, L::Older, "9.2", ""},
-    {2014, L::Current, "9.2", ""},
-    {2015, L::Current, "9.2", ""},
-    {2016, L::Current, "9.2", ""},
-    {2017, L::Current, "9.2", ""},
-    {2018, L::Current, "9.2", "RUNFILE.BAT"},
-    {2019, L::Current, "9.2", "RUNFILE18.BAT"},
-    {2020, L::Current, "9.2", "RUNFILE19.BAT"},
-    {2021, L::Current, "9.2", "RUNFILE20.BAT"},
-    {2022, L::Current, "9.2", "RUNFILE21.BAT"},
-    {2023, L::Current, "9.2", "RUNFILE22.BAT"},
-    {2024, L::Current, "9.2", "RUNFILE23.BAT"},
-    {2025, L::Current, "9.2", "RUNFILE24.BAT"},
-    {2026, L::Current, "9.2", "RUNFILE25.BAT"},
-};
+const std::vector<Year>& shipped() {
+    static const std::vector<Year> years = {
+        {2010, L::Older, "9.2", ""},
+        {2011, L::Older, "9.2", ""},
+        {2012, L::Older, "9.2", ""},
+        {2013, L::Older, "9.2", ""},
+        {2014, L::Current, "9.2", ""},
+        {2015, L::Current, "9.2", ""},
+        {2016, L::Current, "9.2", ""},
+        {2017, L::Current, "9.2", ""},
+        {2018, L::Current, "9.2", "RUNFILE.BAT"},
+        {2019, L::Current, "9.2", "RUNFILE18.BAT"},
+        {2020, L::Current, "9.2", "RUNFILE19.BAT"},
+        {2021, L::Current, "9.2", "RUNFILE20.BAT"},
+        {2022, L::Current, "9.2", "RUNFILE21.BAT"},
+        {2023, L::Current, "9.2", "RUNFILE22.BAT"},
+        {2024, L::Current, "9.2", "RUNFILE23.BAT"},
+        {2025, L::Current, "9.2", "RUNFILE24.BAT"},
+        {2026, L::Current, "9.2", "RUNFILE25.BAT"},
+    };
+    return years;
+}
 
 const std::vector<Year>*& active() {
-    static const std::vector<Year>* years = &kYears;
+    static const std::vector<Year>* years = &shipped();
     return years;
 }
 
