@@ -28,8 +28,8 @@ struct PfCeiling {
     const char* source;
 };
 constexpr PfCeiling kPfCeilings[] = {
-    {2010, 6500, 780, "para 26A, EPF Scheme 1952"},
-    {2015, 15000, 1800, "para 26A, EPF Scheme 1952, from September 2014"},
+    {2010, 6500, 780, "the EPF wage ceiling"},
+    {2015, 15000, 1800, "the EPF wage ceiling of 1 September 2014"},
 };
 
 const PfCeiling* pfCeiling(const std::string& year) {

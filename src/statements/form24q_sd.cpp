@@ -40,8 +40,8 @@ struct YearRules {
 constexpr YearRules kYears[] = {
     {2010, false, false, false, false, false, false, "", "", "the salary detail before AY 2014-15"},
     {2014, true, true, false, false, true, false, "", "", "the salary detail of AY 2014-15"},
-    {2017, true, true, true, false, true, false, "", "", "rent paid above 100000, Rule 26B"},
-    {2019, false, true, true, true, true, false, "", "", "the breakdown of the salary, Form 12BB"},
+    {2017, true, true, true, false, true, false, "", "", "the landlord's and lender's details, Rule 26C"},
+    {2019, false, true, true, true, true, false, "", "", "the breakdown of the salary of Form 16 as amended in 2019"},
     {2021, false, true, true, true, false, false, "N", "Y", "the option of s. 115BAC, Finance Act 2020"},
     {2024, false, true, true, true, false, true, "Y", "N", "s. 115BAC(1A) the default regime, Finance Act 2023"},
 };

@@ -27,7 +27,7 @@ const Span k80CCD1B = {{2010, false, "no s. 80CCD(1B)"}, {2016, true, "s. 80CCD(
 const Span k80EEA = {{2010, false, "no s. 80EEA"}, {2020, true, "s. 80EEA and s. 80EEB, Finance (No. 2) Act 2019"}};
 // the 80CCF dialog
 const Span k80CCF = {{2010, false, "no s. 80CCF"}, {2011, true, "s. 80CCF"}, {2013, false, "s. 80CCF ended"}};
-const Span kNoEmployerBox = {{2010, false, ""}, {2013, true, "neither s. 80CCF nor s. 80CCD(2) in the list"},
+const Span kNoEmployerBox = {{2010, false, "s. 80CCD(2) or s. 80CCF"}, {2013, true, "neither s. 80CCF nor s. 80CCD(2) in the list"},
                              {2015, false, "s. 80CCD(2)"}};
 
 // The cap of the 80CCD(1) box by year.
