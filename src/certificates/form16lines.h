@@ -41,10 +41,12 @@ std::string cell10(Decimal d);
 inline const char* const kZeroCell = "      --  ";
 
 // A rule that holds from its first assessment year (2026 for 2026-27) until the
-// next row's; off before the first row.
+// next row's, up to the calendar's last year; off before the first row and outside
+// the calendar.
 struct YearRule {
     int from;
     bool on;
+    const char* source;
 };
 bool ruleFor(const std::vector<YearRule>& rules, const std::string& year);
 

@@ -453,18 +453,16 @@ std::string right(Decimal d, int width) {
 std::string cell10(Decimal d) { return d.toInt() == 0 ? std::string(kZeroCell) : right(d, 10); }
 
 bool ruleFor(const std::vector<YearRule>& rules, const std::string& year) {
-    const auto ay = taxengine::ayOf(year);
-    bool on = false;
-    for (const YearRule& r : rules)
-        if (ay && *ay >= r.from) on = r.on;
-    return on;
+    const YearRule* r = calendar::ruleFor(rules, year);
+    return r && r->on;
 }
 
 namespace {
 
 // Part B alone labels the employer's NPS contribution as 80CCD(2) in the years the
 // section applied to it on that form.
-const std::vector<YearRule> kCcd2Label = {{2015, true}, {2024, false}};
+const std::vector<YearRule> kCcd2Label = {{2015, true, "s. 80CCD(2) on Part B"},
+                                          {2024, false, "Part B of Form 16 as amended in 2023"}};
 
 }  // namespace
 

@@ -31,8 +31,10 @@ std::string centred25(Decimal d) { return d.toInt() == 0 ? std::string(25, ' ') 
 // Part B alone: the tax on total income is taken after the 87A rebate, with the
 // surcharge, in the years its form printed it so; the standard deduction has a row
 // of its own in the years before it moved into the salary head of the new form.
-const std::vector<YearRule> kTaxAfterRebate = {{2014, true}, {2024, false}};
-const std::vector<YearRule> kStandardDeductionRow = {{2019, true}, {2024, false}};
+const std::vector<YearRule> kTaxAfterRebate = {{2014, true, "s. 87A, Finance Act 2013"},
+                                               {2024, false, "Part B of Form 16 as amended in 2023"}};
+const std::vector<YearRule> kStandardDeductionRow = {{2019, true, "s. 16(ia), Finance Act 2018"},
+                                                     {2024, false, "Part B of Form 16 as amended in 2023"}};
 
 void partA(Text& t, const Context& c, const Employer& e, const std::array<std::string, 4>& receipts,
            const Certificate& s) {

@@ -557,12 +557,8 @@ const StandardRow kStandardRow[] = {
 };
 
 bool showsStandardDeduction(const std::string& year) {
-    const auto ay = taxengine::ayOf(year);
-    if (!ay || *ay > taxengine::kLastAy) return false;
-    bool shown = false;
-    for (const StandardRow& s : kStandardRow)
-        if (*ay >= s.from) shown = s.shown;
-    return shown;
+    const StandardRow* s = calendar::ruleFor(kStandardRow, year);
+    return s && s->shown;
 }
 
 }  // namespace

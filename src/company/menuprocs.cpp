@@ -23,6 +23,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "platform/strings/strings.h"
+#include "schema/calendar.h"
 #include "schema/company_lists.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -95,23 +96,6 @@ void startShipped(const std::string& name, const ui::Ask& ask) {
     if (!launch::launcher().start(fs::absolute(*path).string(), {}, portalFolder()))
         say(ask, name + " could not be started.", ui::style::Exclamation);
 }
-
-// The year's workbook batch files: one row per assessment year.
-struct YearWorkbook {
-    const char* year;
-    const char* file;
-};
-constexpr std::array<YearWorkbook, 9> kYearWorkbooks{{
-    {"2018-19", "RUNFILE.BAT"},
-    {"2019-20", "RUNFILE18.BAT"},
-    {"2020-21", "RUNFILE19.BAT"},
-    {"2021-22", "RUNFILE20.BAT"},
-    {"2022-23", "RUNFILE21.BAT"},
-    {"2023-24", "RUNFILE22.BAT"},
-    {"2024-25", "RUNFILE23.BAT"},
-    {"2025-26", "RUNFILE24.BAT"},
-    {"2026-27", "RUNFILE25.BAT"},
-}};
 
 constexpr const char* kSalaryWorkbook = "RUNSFILE.BAT";
 constexpr const char* kSalaryImportFile = "sample\\EXEMPTED.CDX";
@@ -342,9 +326,8 @@ void deposits(bool salaries, const ui::Ask& ask) {
 }
 
 std::string yearWorkbookFile(const std::string& year) {
-    for (const YearWorkbook& w : kYearWorkbooks)
-        if (trimmed(year) == w.year) return w.file;
-    return {};
+    const calendar::Year* y = calendar::find(trimmed(year));
+    return y ? y->excelBatch : "";
 }
 
 void salaryWorkbook(const ui::Ask& ask) { startShipped(kSalaryWorkbook, ask); }

@@ -8,6 +8,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
+#include "schema/calendar.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -21,13 +22,6 @@ using dbf::OpenMode;
 using dbf::Table;
 using namespace kit;
 
-constexpr int kFirstYear = 2010, kLastYear = 2026;
-
-std::string label(int first) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d", first, (first + 1) % 100);
-    return buf;
-}
 
 std::string defaultYear() { return shell::defaultYear(clock::today()); }
 
@@ -39,7 +33,7 @@ PickerView listed(PickerKind kind, const std::string& boxYear, const std::string
         v.buttonsEnabled = v.rows > 0;
         v.noCompanyHeading = v.rows == 0;
         if (v.rows == 0) v.focus = PickerFocus::NewCompany;
-        else v.focus = (!opening || boxYear == label(kLastYear)) ? PickerFocus::Grid : PickerFocus::YearBox;
+        else v.focus = (!opening || boxYear == calendar::last().label()) ? PickerFocus::Grid : PickerFocus::YearBox;
     } else {
         v.focus = (opening && kind == PickerKind::Delete && v.rows > 0) ? PickerFocus::Grid : PickerFocus::YearBox;
     }
@@ -58,8 +52,7 @@ const char* pickerName(PickerKind kind) {
 }
 
 std::vector<std::string> pickerYears(PickerKind kind) {
-    std::vector<std::string> years;
-    for (int y = kFirstYear; y <= kLastYear; ++y) years.push_back(label(y));
+    std::vector<std::string> years = calendar::labels();
     if (kind == PickerKind::Open) std::reverse(years.begin(), years.end());
     return years;
 }

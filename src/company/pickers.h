@@ -22,7 +22,7 @@ enum class PickerKind {
 // The window names, as the menu's table knows them.
 const char* pickerName(PickerKind kind);
 
-// The years of the year box: 2010-11 to 2026-27, newest first in `yearselc`,
+// The years of the year box: the calendar (2010-11 to 2026-27), newest first in `yearselc`,
 // oldest first in the other two.
 std::vector<std::string> pickerYears(PickerKind kind);
 

@@ -20,6 +20,7 @@
 #include "platform/ui/text.h"
 #include "platform/strings/strings.h"
 #include "platform/lock/lockfile.h"
+#include "schema/calendar.h"
 #include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
@@ -98,7 +99,7 @@ int carryMasters(const std::string& dir, const RolloverProgress& progress) {
         t.copyTo(paths::join({dir, "tuot_mast"}));
         t.pack();
         taken = codesByYear(t, "ocode")[target];
-        const dbf::Predicate source = ofYear(t, kRolloverSource);
+        const dbf::Predicate source = ofYear(t, rolloverSource());
         const int basis = t.fieldIndex("tds_r_at");
         t.copyTo(carried, {}, [&](const RecordView& r) {
             return source(r) && basis >= 0 && r.number(basis) == Decimal(1);
@@ -179,14 +180,15 @@ void prepareScratch(const std::string& scratch, const std::string& year, std::se
 
 void carryEmployees(const std::string& app, const std::string& zarel, CompanyCarry& c, const RolloverProgress& progress,
                     std::vector<std::string>& faults) {
-    const std::vector<std::string> years(rolloverYears().begin(), rolloverYears().begin() + 2);
+    std::vector<std::string> years = rolloverYears();
+    years.resize(2);
     const std::string empPath = paths::join({zarel, "empmast"});
     const bool hasEmp = Table::exists(empPath);
 
     Leaves leaves;
     if (hasEmp) {
         Table e = Table::open(empPath);
-        const dbf::Predicate source = ofYear(e, kRolloverSource);
+        const dbf::Predicate source = ofYear(e, rolloverSource());
         const int leave = e.fieldIndex("date_leave");
         e.forEach([&](const RecordView& r) {
             if (leave >= 0 && source(r)) leaves.emplace(key(r.text("code")), r.date(leave));
@@ -209,7 +211,7 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
             for (const std::string& f : carriedAssesseeFields())
                 if (t.hasField(f)) fields.push_back(f);
             hasTaxon = t.hasField("taxon");
-            t.copyTo(scratch, fields, ofYear(t, kRolloverSource));
+            t.copyTo(scratch, fields, ofYear(t, rolloverSource()));
         }
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
@@ -242,7 +244,7 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
             for (const char* prefix : {"t_ded", "tax", "sur", "cess", "adj", "t_tobd", "a_tobd"})
                 for (int m = 1; m <= 12; ++m)
                     if (t.hasField(prefix + std::to_string(m))) monthly.push_back(prefix + std::to_string(m));
-            t.copyTo(scratch, {}, ofYear(t, kRolloverSource));
+            t.copyTo(scratch, {}, ofYear(t, rolloverSource()));
         }
         for (const std::string& year : years) {
             prepareScratch(scratch, year, have[year], leaves, [&](const RecordView& row) {
@@ -278,7 +280,7 @@ void carryEmployees(const std::string& app, const std::string& zarel, CompanyCar
         Table t = Table::open(ass2, OpenMode::Exclusive);
         t.pack();
         taken = codesByYear(t, "code")[year];
-        t.copyTo(scratch, {}, ofYear(t, kRolloverSource));
+        t.copyTo(scratch, {}, ofYear(t, rolloverSource()));
     }
     prepareScratch(scratch, year, taken, leaves, [&](const RecordView&) { return dbf::Assignments{{"year", year}}; });
     Table t = Table::open(ass2);
@@ -297,9 +299,11 @@ void guarded(std::vector<std::string>& faults, const std::string& code, const st
 
 }  // namespace
 
-const std::vector<std::string>& rolloverYears() {
-    static const std::vector<std::string> years = {"2026-27", "2027-28", "2028-29"};
-    return years;
+std::string rolloverSource() { return calendar::labelOf(calendar::last().ay - 1); }
+
+std::vector<std::string> rolloverYears() {
+    const calendar::Ay last = calendar::last().ay;
+    return {calendar::labelOf(last), calendar::labelOf(last + 1), calendar::labelOf(last + 2)};
 }
 
 std::vector<std::string> removeOldUpdateFiles(const std::string& appFolder) {
@@ -347,7 +351,7 @@ int carryCompanyRows(const std::string& appFolder, bool company2) {
         Table t = Table::open(path, OpenMode::Exclusive);
         t.pack();
         have = codesByYear(t, "ccode");
-        t.copyTo(scratch, {}, ofYear(t, kRolloverSource));
+        t.copyTo(scratch, {}, ofYear(t, rolloverSource()));
     }
     int added = 0;
     for (const std::string& year : rolloverYears()) {
@@ -381,7 +385,7 @@ std::vector<std::string> rolloverCompanyCodes(const std::string& appFolder) {
     const std::string path = paths::join({appFolder, "company"});
     if (!Table::exists(path)) return codes;
     Table t = Table::open(path);
-    const dbf::Predicate source = ofYear(t, kRolloverSource);
+    const dbf::Predicate source = ofYear(t, rolloverSource());
     const int ccode = t.fieldIndex("ccode");
     if (ccode < 0) return codes;
     std::set<std::string> seen;
@@ -459,7 +463,7 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
         }
         ask("Upgrade will start ", ui::style::Information);
     } else {
-        g.xyear = kRolloverSource;
+        g.xyear = rolloverSource();
         rep.backupWritten = upgback();
         if (!rep.backupWritten) {
             ask("The upgrade has not been started, because no backup could be written.\n"

@@ -20,10 +20,12 @@
 
 namespace tav::company {
 
-inline constexpr const char* kRolloverSource = "2025-26";
-// The years the company rows are carried into; the masters, salary dates and `ass2`
-// go into the first only, the employees into the first two.
-const std::vector<std::string>& rolloverYears();
+// The year carried forward: the one before the calendar's last ("2025-26").
+std::string rolloverSource();
+// The years the company rows are carried into: the calendar's last year and the two
+// after it; the masters, salary dates and `ass2` go into the first only, the
+// employees into the first two.
+std::vector<std::string> rolloverYears();
 
 // What the window shows while the roll-over works.
 struct RolloverProgress {

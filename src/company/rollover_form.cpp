@@ -19,7 +19,8 @@ namespace tav::company {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Upgrading Software for AY 2026-27");
+// "Upgrading Software for AY 2026-27": the first year the roll-over makes
+QString caption() { return QStringLiteral("Upgrading Software for AY ") + QString::fromStdString(rolloverYears().front()); }
 
 // Lets the window paint what changed while the work goes on in the same thread.
 void paintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
@@ -29,7 +30,7 @@ void paintNow() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEv
 UpgradeWindow::UpgradeWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("upgrade"));
-    setWindowTitle(kCaption);
+    setWindowTitle(caption());
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Upgrading Company"), this), 0, 0);
     box_ = new QLineEdit(this);
@@ -51,7 +52,7 @@ UpgradeWindow::UpgradeWindow(QWidget* parent)
 
 void UpgradeWindow::showCompany(const std::string& code) {
     const QString c = QString::fromStdString(code);
-    setWindowTitle(kCaption + " for Company Code " + c);
+    setWindowTitle(caption() + " for Company Code " + c);
     box_->setText(c);
     paintNow();
 }

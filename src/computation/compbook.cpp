@@ -294,8 +294,10 @@ bool newMethodYear(const std::string& year) {
 // The years whose new-method total income takes off the standard deduction; before
 // them the engine stores one that it does not subtract, and the block shows none.
 bool newMethodDeductsStandard(const std::string& year) {
-    const auto ay = taxengine::ayOf(year);
-    return ay && *ay >= 2024;
+    static const calendar::Rule<bool> rows[] = {{2010, false, "none in the new regime"},
+                                                {2024, true, "s. 115BAC(2), Finance Act 2023"}};
+    const calendar::Rule<bool>* r = calendar::ruleFor(rows, year);
+    return r && r->value;
 }
 
 // Lays out rows as the sheet's row counter moves: `rn` is the current row; next()
@@ -739,8 +741,9 @@ void otherSources(Block& b, const CompEmployee& e) {
 }
 
 bool ttbYear(const std::string& year) {
-    const auto ay = taxengine::ayOf(year);
-    return ay && *ay >= 2019 && *ay <= 2026;
+    static const calendar::Rule<bool> rows[] = {{2010, false, "s. 80TTA"}, {2019, true, "s. 80TTB, Finance Act 2018"}};
+    const calendar::Rule<bool>* r = calendar::ruleFor(rows, year);
+    return r && r->value;
 }
 
 void chapterVIA(Block& b, const certificates::Context& c, const CompEmployee& e) {

@@ -18,22 +18,20 @@ constexpr int kPostOfficeDeposits = 8;
 // 80TTB, for senior citizens (s.80TTB, from AY 2019-20); in other years and for
 // everyone else 80TTA on bank deposits alone (s.80TTA).
 struct SavingsRule {
-    taxengine::Ay from, to;
+    taxengine::Ay from;
     bool seniorRule;
+    const char* source;
 };
 constexpr SavingsRule kSavingsRules[] = {
-    {taxengine::kFirstAy, 2018, false},
-    {2019, taxengine::kLastAy, true},
+    {2010, false, "s. 80TTA"},
+    {2019, true, "s. 80TTB, Finance Act 2018"},
 };
 const Decimal k80TTACap(10000);
 const Decimal k80TTBCap(50000);
 
 bool seniorRuleIn(const std::string& year) {
-    const auto ay = taxengine::ayOf(year);
-    if (!ay) return false;
-    for (const SavingsRule& r : kSavingsRules)
-        if (*ay >= r.from && *ay <= r.to) return r.seniorRule;
-    return false;
+    const SavingsRule* r = calendar::ruleFor(kSavingsRules, year);
+    return r && r->seniorRule;
 }
 
 // Category texts: width of the dividend texts and of the interest texts.

@@ -115,30 +115,24 @@ std::vector<SummaryPick> summaryEmployees(SummaryOrder order) {
 
 bool tdsLocked(Decimal tds, Decimal adjusted) { return !tds.isZero() && !adjusted.isZero(); }
 
-const std::vector<StandardDeductionRule>& standardDeductionRules() {
-    // The one table of the standard deduction on salary (s.16(ia)), read by the tax
-    // engine as well: none from 2006-07 until it came back in 2019-20 (Finance Act
-    // 2018); the new regime (s.115BAC) has none until 2024-25 (Finance Act 2023) and
-    // 75000 from 2025-26 (Finance (No. 2) Act 2024).
+const StandardDeductionRule* standardDeductionRule(calendar::Ay ay) {
+    // The one table of the standard deduction on salary, read by the tax engine as well.
     static const std::vector<StandardDeductionRule> rules = {
-        {"2006-07", "2018-19", 0, 0},
-        {"2019-20", "2019-20", 40000, 0},
-        {"2020-21", "2023-24", 50000, 0},
-        {"2024-25", "2024-25", 50000, 50000},
-        {"2025-26", "2026-27", 50000, 75000},
+        {2010, 0, 0, "none from 2006-07 until s. 16(ia) came back"},
+        {2019, 40000, 0, "s. 16(ia), Finance Act 2018"},
+        {2020, 50000, 0, "s. 16(ia), Finance Act 2019"},
+        {2024, 50000, 50000, "s. 115BAC(2), Finance Act 2023"},
+        {2025, 50000, 75000, "s. 16(ia), Finance (No. 2) Act 2024"},
     };
-    return rules;
+    return calendar::ruleFor(rules, ay);
 }
 
 std::optional<Decimal> standardDeduction(std::string_view year, int regime, Decimal salaryTotal) {
-    if (year.size() != 7) return std::nullopt;
-    for (const StandardDeductionRule& r : standardDeductionRules()) {
-        // "yyyy-yy" compares in year order as text
-        if (year < std::string_view(r.firstYear) || year > std::string_view(r.lastYear)) continue;
-        const Decimal cap(regime == 2 ? r.newRegime : r.oldRegime);
-        return Decimal::max(Decimal(0), Decimal::min(salaryTotal, cap));
-    }
-    return std::nullopt;
+    const calendar::Year* y = year.size() == 7 ? calendar::find(year) : nullptr;
+    const StandardDeductionRule* r = y ? standardDeductionRule(y->ay) : nullptr;
+    if (!r) return std::nullopt;
+    const Decimal cap(regime == 2 ? r->newRegime : r->oldRegime);
+    return Decimal::max(Decimal(0), Decimal::min(salaryTotal, cap));
 }
 
 SummaryPanel summaryPanel(std::string_view year, const std::string& code, Decimal taxDeducted) {

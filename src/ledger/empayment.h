@@ -13,6 +13,7 @@
 
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "schema/calendar.h"
 
 namespace tav::dbf {
 class Table;
@@ -72,12 +73,13 @@ bool tdsLocked(Decimal tds, Decimal adjusted);
 std::optional<Decimal> standardDeduction(std::string_view year, int regime, Decimal salaryTotal);
 // Old and new regime amounts of the year (both when the law has one amount).
 struct StandardDeductionRule {
-    const char* firstYear;
-    const char* lastYear;
+    calendar::Ay from;
     int oldRegime;
     int newRegime;
+    const char* source;
 };
-const std::vector<StandardDeductionRule>& standardDeductionRules();
+// The row of a year of the calendar; nothing for any other year.
+const StandardDeductionRule* standardDeductionRule(calendar::Ay ay);
 
 enum class SummaryBox { None, Salary, Tds };
 struct SummaryOutcome {

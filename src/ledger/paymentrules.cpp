@@ -5,6 +5,7 @@
 
 #include "company/tablekit.h"
 #include "masters/otmastcommon.h"
+#include "schema/calendar.h"
 #include "shell/wpstc_dates.h"
 
 namespace tav::ledger {
@@ -39,9 +40,25 @@ const Row* rowFor(const Row (&rows)[N], std::string_view xsec, const Date& date)
     return rowFor(rows, xsec, date, [](const Row&) { return true; });
 }
 
-const char* const kYears[] = {"2021-22", "2022-23", "2023-24", "2024-25", "2025-26", "2026-27"};
-const char* const kEarlierYears[] = {"2010-11", "2011-12", "2012-13", "2013-14", "2014-15", "2015-16",
-                                     "2016-17", "2017-18", "2018-19", "2019-20", "2020-21"};
+// Which payment window serves a year: the earlier years' window up to AY 2020-21.
+enum class Window { Earlier, Current };
+constexpr calendar::Rule<Window> kWindows[] = {
+    {2010, Window::Earlier, "the rates and thresholds before Finance Act 2020"},
+    {2021, Window::Current, "the rates and thresholds from Finance Act 2020"},
+};
+
+std::vector<std::string> yearsOf(Window w) {
+    std::vector<std::string> out;
+    for (const calendar::Year& y : calendar::years()) {
+        const calendar::Rule<Window>* r = calendar::ruleFor(kWindows, y.ay);
+        if (r && r->value == w) out.push_back(y.label());
+    }
+    return out;
+}
+bool served(std::string_view year, Window w) {
+    const calendar::Rule<Window>* r = calendar::ruleFor(kWindows, year);
+    return r && r->value == w;
+}
 
 // Which payment window a row holds for; the earlier years' window keeps the figures of
 // its own rules where the current one follows later law.
@@ -191,27 +208,15 @@ std::optional<Decimal> payeeRate(const PayeeRateRow (&rows)[N], std::string_view
 
 }  // namespace
 
-const std::vector<std::string>& paymentYears() {
-    static const std::vector<std::string> years(std::begin(kYears), std::end(kYears));
-    return years;
-}
+std::vector<std::string> paymentYears() { return yearsOf(Window::Current); }
 
-const std::string& lastKnownPaymentYear() { return paymentYears().back(); }
+std::string lastKnownPaymentYear() { return calendar::last().label(); }
 
-bool isPaymentWindowYear(std::string_view year) {
-    const std::vector<std::string>& ys = paymentYears();
-    return std::find(ys.begin(), ys.end(), kit::trim(year)) != ys.end();
-}
+bool isPaymentWindowYear(std::string_view year) { return served(year, Window::Current); }
 
-const std::vector<std::string>& earlierPaymentYears() {
-    static const std::vector<std::string> years(std::begin(kEarlierYears), std::end(kEarlierYears));
-    return years;
-}
+std::vector<std::string> earlierPaymentYears() { return yearsOf(Window::Earlier); }
 
-bool isEarlierPaymentYear(std::string_view year) {
-    const std::vector<std::string>& ys = earlierPaymentYears();
-    return std::find(ys.begin(), ys.end(), kit::trim(year)) != ys.end();
-}
+bool isEarlierPaymentYear(std::string_view year) { return served(year, Window::Earlier); }
 
 bool isAfterKnownYears(std::string_view year) { return kit::trim(year) > lastKnownPaymentYear(); }
 

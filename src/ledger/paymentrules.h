@@ -17,12 +17,12 @@
 namespace tav::ledger {
 
 // The assessment years the payment window serves, first to last.
-const std::vector<std::string>& paymentYears();
-const std::string& lastKnownPaymentYear();
+std::vector<std::string> paymentYears();
+std::string lastKnownPaymentYear();
 bool isPaymentWindowYear(std::string_view year);
 // The earlier assessment years, first to last, whose payments a window of their own
 // enters by the rules of those years.
-const std::vector<std::string>& earlierPaymentYears();
+std::vector<std::string> earlierPaymentYears();
 bool isEarlierPaymentYear(std::string_view year);
 // A year after the last known one has no rules.
 bool isAfterKnownYears(std::string_view year);

@@ -7,6 +7,7 @@
 #include "platform/ui/messagebox.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
+#include "schema/calendar.h"
 #include "shell/wpstc_dates.h"
 
 namespace tav::masters {
@@ -21,15 +22,10 @@ const std::vector<std::string> kUnderSectionsFrom2024 = {
 const std::vector<std::string> kUnderSectionsEarlier = {"194E", "195",   "196A",  "196B",   "196C",  "196D",
                                                         "194LB", "194LC", "194LD", "194LBB", "194LBC"};
 
-// The years that have a list of their own; every other year has the earlier list.
-struct YearList {
-    std::string_view year;
-    const std::vector<std::string>* list;
-};
-const YearList kUnderSectionYears[] = {
-    {"2024-25", &kUnderSectionsFrom2024},
-    {"2025-26", &kUnderSectionsFrom2024},
-    {"2026-27", &kUnderSectionsFrom2024},
+// The list of each year; a year outside the calendar has the earlier list.
+const calendar::Rule<const std::vector<std::string>*> kUnderSectionYears[] = {
+    {2010, &kUnderSectionsEarlier, "s. 194LC"},
+    {2024, &kUnderSectionsFrom2024, "s. 194LC(2), Finance Act 2023"},
 };
 
 }  // namespace
@@ -59,9 +55,8 @@ int countryPositionOfCode(int code) {
 }
 
 const std::vector<std::string>& underSections(std::string_view year) {
-    for (const YearList& y : kUnderSectionYears)
-        if (y.year == year) return *y.list;
-    return kUnderSectionsEarlier;
+    const auto* r = calendar::ruleFor(kUnderSectionYears, year);
+    return r ? *r->value : kUnderSectionsEarlier;
 }
 
 std::string storedUnderSection(std::string_view entry) {

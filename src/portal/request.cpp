@@ -16,6 +16,7 @@
 #include "platform/strings/strings.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "schema/calendar.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
 #include "shell/globals.h"
@@ -44,11 +45,6 @@ std::string zarelTable(const Place& p, const std::string& name) {
 }
 
 std::string assessYear(const std::string& xxyear) { return shell::nxyear(xxyear); }
-
-std::string twoDigitsOf(int y) {
-    const int v = y % 100;
-    return std::string(1, char('0' + v / 10)) + char('0' + v % 10);
-}
 
 int firstYear(const std::string& xxyear) { return std::atoi(xxyear.substr(0, 4).c_str()); }
 
@@ -195,12 +191,18 @@ PanMap deducteePans(const Place& p, const std::string& year) {
 Place openPlace() { return {company::companyform::appFolder(), shell::globals().xccode}; }
 
 std::vector<std::string> requestYears() {
+    // the financial years of the calendar's assessment years, newest first
     std::vector<std::string> out;
-    for (int y = 2025; y >= 2009; --y) out.push_back(std::to_string(y) + "-" + twoDigitsOf(y + 1));
+    const std::vector<calendar::Year>& years = calendar::years();
+    for (auto y = years.rbegin(); y != years.rend(); ++y) out.push_back(y->fyLabel());
     return out;
 }
 
-std::string preselectedRequestYear(const Date& today) { return today > Date(2025, 7, 30) ? "2025-26" : "2024-25"; }
+std::string preselectedRequestYear(const Date& today) {
+    // the last financial year from 31 July in it, when its first quarter is due
+    const calendar::Year& last = calendar::last();
+    return today > Date(last.ay - 1, 7, 30) ? last.fyLabel() : calendar::labelOf(last.ay - 2);
+}
 
 std::string receiptField(const std::string& form, int quarter) { return "P" + form + std::to_string(quarter); }
 

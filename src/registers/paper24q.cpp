@@ -22,7 +22,7 @@ namespace {
 // The paper Form 24Q by assessment year: a row holds from its first year until the
 // next row, up to the last year of the calendar.
 struct LayoutRow {
-    taxengine::Ay first;
+    taxengine::Ay from;
     Layout24Q layout;
     bool standardDeduction;   // column 338 names s.16(ia)
     const char* source;
@@ -34,12 +34,7 @@ constexpr LayoutRow kLayouts[] = {
 };
 
 const LayoutRow* layoutRow(const std::string& year) {
-    const std::optional<taxengine::Ay> ay = taxengine::ayOf(kit::trim(year));
-    if (!ay || *ay < kLayouts[0].first || *ay > taxengine::kLastAy) return nullptr;
-    const LayoutRow* row = nullptr;
-    for (const LayoutRow& r : kLayouts)
-        if (r.first <= *ay) row = &r;
-    return row;
+    return calendar::ruleFor(kLayouts, kit::trim(year));
 }
 
 const char* const kOtherHeads[] = {"club_in_2d", "sp_ltcapg",  "p_in_house", "n_in_house", "n_in_specu", "n_in_bus_o",

@@ -23,21 +23,18 @@ namespace {
 
 // PF wage ceiling and the capped PF, by assessment year.
 struct PfCeiling {
-    taxengine::Ay ay;
+    taxengine::Ay from;
     int ceiling, cap;
+    const char* source;
 };
 constexpr PfCeiling kPfCeilings[] = {
-    {2010, 6500, 780},   {2011, 6500, 780},   {2012, 6500, 780},   {2013, 6500, 780},   {2014, 6500, 780},
-    {2015, 15000, 1800}, {2016, 15000, 1800}, {2017, 15000, 1800}, {2018, 15000, 1800}, {2019, 15000, 1800},
-    {2020, 15000, 1800}, {2021, 15000, 1800}, {2022, 15000, 1800}, {2023, 15000, 1800}, {2024, 15000, 1800},
-    {2025, 15000, 1800}, {2026, 15000, 1800}};
+    {2010, 6500, 780, "the EPF wage ceiling"},
+    {2015, 15000, 1800, "the EPF wage ceiling of 1 September 2014"},
+};
 
 const PfCeiling* pfCeiling(const std::string& year) {
     const std::optional<taxengine::Ay> ay = taxengine::ayOf(year);
-    if (!ay) return nullptr;
-    for (const PfCeiling& c : kPfCeilings)
-        if (c.ay == *ay) return &c;
-    return nullptr;
+    return ay ? calendar::ruleFor(kPfCeilings, *ay) : nullptr;
 }
 
 std::string lower(std::string_view s) {

@@ -32,19 +32,16 @@ const char* const kHeads[kColumnCount] = {
 struct NewStandardShown {
     taxengine::Ay from;
     bool shown;
+    const char* source;
 };
 constexpr NewStandardShown kNewStandardShown[] = {
-    {taxengine::kFirstAy, false},
-    {2024, true},   // s.16(ia) for the new regime, Finance Act 2023
+    {2010, false, "none in the new regime"},
+    {2024, true, "s. 115BAC(2), Finance Act 2023"},
 };
 
 bool newStandardShown(std::string_view year) {
-    const std::optional<taxengine::Ay> ay = taxengine::ayOf(year);
-    if (!ay) return false;
-    bool shown = false;
-    for (const NewStandardShown& r : kNewStandardShown)
-        if (*ay >= r.from) shown = r.shown;
-    return shown;
+    const NewStandardShown* r = calendar::ruleFor(kNewStandardShown, year);
+    return r && r->shown;
 }
 
 }  // namespace

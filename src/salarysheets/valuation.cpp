@@ -11,28 +11,27 @@ Decimal pct(int tenths) { return Decimal::fromRaw(int64_t(tenths) * 10); }   // 
 
 template <class Row>
 const Row& rowOf(const std::vector<Row>& table, Ay ay) {
-    for (const Row& r : table)
-        if (ay >= r.from && ay <= r.to) return r;
+    if (const Row* r = calendar::ruleFor(table, ay)) return *r;
     throw taxengine::NoTaxRules(ay);
 }
 
 // ---- the year tables ----
 
 // A row holds from its first month (assessment year, financial-year month 1 = April)
-// to its last: the rates of Rule 3 changed on 1 September 2023, in the middle of
-// AY 2024-25.
+// until the next row: the rates of Rule 3 changed on 1 September 2023, in the middle
+// of AY 2024-25.
 struct AccommodationRow {
     Ay from;
     int fromMonth;
-    Ay to;
-    int toMonth;
     int rented, owned[3], hotel;   // per cent in tenths of the salary base
     const char* bands[3];
+    const char* source;
 };
 const std::vector<AccommodationRow>& accommodationRates() {
     static const std::vector<AccommodationRow> t = {
-        {2010, 1, 2024, 5, 150, {75, 100, 150}, 240, {"<10,00,000", "<25,00,000", ">25,00,000"}},
-        {2024, 6, 2026, 12, 100, {50, 75, 100}, 240, {"<15,00,000", "<40,00,000", ">40,00,000"}},
+        {2010, 1, 150, {75, 100, 150}, 240, {"<10,00,000", "<25,00,000", ">25,00,000"}, "Rule 3(1)"},
+        {2024, 6, 100, {50, 75, 100}, 240, {"<15,00,000", "<40,00,000", ">40,00,000"},
+         "Rule 3(1), from 1 September 2023"},
     };
     return t;
 }
@@ -40,32 +39,38 @@ const AccommodationRow& accommodationRow(std::string_view year, int month) {
     const Ay ay = requireYear(year);
     const int m = month >= 1 && month <= 12 ? month : 12;
     const int at = ay * 100 + m;
-    for (const AccommodationRow& r : accommodationRates())
-        if (at >= r.from * 100 + r.fromMonth && at <= r.to * 100 + r.toMonth) return r;
-    throw taxengine::NoTaxRules(ay);
+    const AccommodationRow* row =
+        calendar::ruleFor(accommodationRates(), ay, [at](const AccommodationRow& r) { return at >= r.from * 100 + r.fromMonth; });
+    if (!row) throw taxengine::NoTaxRules(ay);
+    return *row;
 }
 
 // The fixed monthly car amounts of Rule 3(2) by capacity (up to 1.6 litres, above),
 // without the chauffeur's 900.
 struct CarRow {
-    Ay from, to;
+    Ay from;
     int byEmployer[2], byEmployee[2], chauffeur;
+    const char* source;
 };
 const std::vector<CarRow>& carAmounts() {
-    static const std::vector<CarRow> t = {{2010, 2026, {1800, 2400}, {600, 900}, 900}};
+    static const std::vector<CarRow> t = {{2010, {1800, 2400}, {600, 900}, 900, "Rule 3(2)"}};
     return t;
 }
 
 struct LimitRow {
-    Ay from, to;
+    Ay from;
     int64_t amount;
+    const char* source;
 };
 const std::vector<LimitRow>& leaveLimits() {
-    static const std::vector<LimitRow> t = {{2010, 2023, 300000}, {2024, 2026, 2500000}};
+    static const std::vector<LimitRow> t = {{2010, 300000, "s. 10(10AA)(ii)"},
+                                                {2024, 2500000, "s. 10(10AA)(ii), notification of May 2023"}};
     return t;
 }
 const std::vector<LimitRow>& gratuityCeilings() {
-    static const std::vector<LimitRow> t = {{2010, 2010, 350000}, {2011, 2018, 1000000}, {2019, 2026, 2000000}};
+    static const std::vector<LimitRow> t = {{2010, 350000, "s. 10(10)(iii)"},
+                                                {2011, 1000000, "s. 10(10)(iii), notification of May 2010"},
+                                                {2019, 2000000, "s. 10(10)(iii), notification of March 2019"}};
     return t;
 }
 

@@ -1,5 +1,6 @@
 // The employee tables of a company's `zarel` folder and the year tables of an
 // employee folder (their templates are kept in the application's sample folder).
+#include "schema/calendar.h"
 #include "schema/definitions.h"
 #include "schema/fieldkit.h"
 #include "schema/layouts.h"
@@ -332,11 +333,12 @@ TableDef tds16a() {
 }
 
 // National Savings Certificates: one row per purchase period with the interest that
-// 100 rupees of that period earn in each assessment year.
+// 100 rupees of that period earn in each assessment year, from 2005-06 to the
+// calendar's last year.
 TableDef nnsc() {
     dbf::FieldList f = {D("prv_f_date"), D("prv_t_date"), amount("amt"), N("ay04_05", 12, 2)};
-    for (int y = 5; y <= 26; ++y) {
-        auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    for (int y = 2005; y <= calendar::last().ay; ++y) {
+        auto two = [](int n) { return std::string(n % 100 < 10 ? "0" : "") + std::to_string(n % 100); };
         f.push_back(N("AY" + two(y) + "_" + two(y + 1), 8, 4));
     }
     return employeeTable("nnsc", f, {});

@@ -15,6 +15,7 @@
 
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
+#include "schema/calendar.h"
 #include "platform/ui/messagebox.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -467,6 +468,16 @@ const std::vector<MenuItem>& mainMenuPads() {
 
 MenuState currentMenuState() { return stateFromGlobals(true); }
 
+namespace {
+// The NSDL site no longer gives challan status files from AY 2024-25.
+constexpr calendar::Rule<bool> kNsdlCsiClosed[] = {{2010, false, "challan status from the NSDL site"},
+                                                   {2024, true, "challan status from the income-tax site only"}};
+bool nsdlCsiClosed(const std::string& year) {
+    const calendar::Rule<bool>* r = calendar::ruleFor(kNsdlCsiClosed, year);
+    return r && r->value;
+}
+}  // namespace
+
 bool ruleDisables(MenuRule rule, const MenuState& st) {
     const std::string year = trimmed(st.xyear);
     switch (rule) {
@@ -475,7 +486,7 @@ bool ruleDisables(MenuRule rule, const MenuState& st) {
         case R::NoCompany: return blank(st.xccode);
         case R::YearNot2012_13: return year != "2012-13";
         case R::YearUpTo2012_13: return year == "2010-11" || year == "2011-12" || year == "2012-13";
-        case R::NsdlCsiClosedYears: return year == "2024-25" || year == "2025-26" || year == "2026-27";
+        case R::NsdlCsiClosedYears: return nsdlCsiClosed(year);
         case R::NoItTxt: return !st.itTxt;
     }
     return false;

@@ -23,7 +23,7 @@ enum class MenuRule {
     NoCompany,           // `xccode` blank
     YearNot2012_13,      // `xyear` is anything but "2012-13"
     YearUpTo2012_13,     // `xyear` is "2010-11", "2011-12" or "2012-13"
-    NsdlCsiClosedYears,  // `xyear` is "2024-25", "2025-26" or "2026-27"
+    NsdlCsiClosedYears,  // `xyear` is "2024-25" or a later year of the calendar
     NoItTxt,             // it.txt is not in the application folder
 };
 

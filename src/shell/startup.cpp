@@ -24,6 +24,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/textscreen.h"
 #include "platform/strings/strings.h"
+#include "schema/calendar.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
@@ -116,7 +117,9 @@ void showFault(const std::exception& e) {
 // ---- rules ----
 
 std::string defaultYear(const dbf::Date& today) {
-    return today > dbf::Date(2025, 5, 31) ? "2026-27" : "2025-26";
+    // the calendar's last year from 1 June of its financial year, the one before until then
+    const calendar::Year& last = calendar::last();
+    return today > dbf::Date(last.ay - 1, 5, 31) ? last.label() : calendar::labelOf(last.ay - 1);
 }
 
 std::string versionText(const Decimal& version) {
@@ -158,12 +161,14 @@ bool packCompanyAndTestRollover(const std::string& path) {
     const uint32_t rows = t.liveCount();
     if (rows == 0) return false;
     const int year = t.fieldIndex("year");
-    uint32_t of2028 = 0;
+    // the last of the three years the roll-over makes from the calendar's last year on
+    const std::string lastMade = calendar::labelOf(calendar::last().ay + 2);
+    uint32_t ofLastMade = 0;
     if (year >= 0)
         t.forEach([&](const dbf::RecordView& r) {
-            if (trimmed(r.text(year)) == "2028-29") ++of2028;
+            if (trimmed(r.text(year)) == lastMade) ++ofLastMade;
         });
-    return of2028 == 0;
+    return ofLastMade == 0;
 }
 
 int patchCompanyColumns(const std::string& path,

@@ -48,7 +48,8 @@ StartupReport runStartup(QMainWindow* window, const StartupHooks& hooks);
 
 // ---- the steps' rules, for the steps and their tests ----
 
-// "2026-27" for a day after 31/05/2025, "2025-26" for that day and earlier.
+// The calendar's last year ("2026-27") for a day after 31 May of its financial year
+// (31/05/2025), the year before ("2025-26") for that day and earlier.
 std::string defaultYear(const dbf::Date& today);
 
 // `ver`: the `version` field of the one row of the `version` table of `appDir`, as

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/ui/messagebox.h"
+#include "schema/calendar.h"
 #include "shell/globals.h"
 
 namespace tav::shell {
@@ -48,10 +49,6 @@ const char* const kMonthNames[12] = {
 const char* const kMonthAbbrev[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// The first and last assessment years the program knows (2010-11 to 2026-27).
-constexpr int kFirstKnownYear = 2010;
-constexpr int kLastKnownYear = 2026;
-
 const std::string& currentYear() { return globals().xyear; }
 
 }  // namespace
@@ -75,7 +72,7 @@ std::string nxyear() { return nyear(globals().xxyear); }
 
 std::string yconv(const std::string& year) {
     int y = firstYear(year);
-    if (y < kFirstKnownYear || y > kLastKnownYear) return {};
+    if (!calendar::known(y)) return {};
     return yearText(y) + "-" + yearText(y + 1);
 }
 std::string yconv() { return yconv(currentYear()); }

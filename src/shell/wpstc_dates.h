@@ -22,7 +22,7 @@ std::string prev(const std::string& year);
 // The label after `xxyear`, built as nyear builds it.
 std::string nxyear(const std::string& xxyear);
 std::string nxyear();   // of globals().xxyear
-// "2026-2027" for "2026-27"; only for 2010-11 to 2026-27, an empty text otherwise.
+// "2026-2027" for "2026-27"; only for the years of the calendar, an empty text otherwise.
 std::string yconv();
 std::string yconv(const std::string& year);
 

@@ -8,6 +8,7 @@
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
+#include "schema/calendar.h"
 #include "shell/globals.h"
 #include "shell/wpstc_format.h"
 
@@ -15,16 +16,11 @@ namespace tav::shell {
 namespace {
 
 // Interest cap of a self-occupied property bought or built on or after 1 April 1999,
-// by assessment year; any year not listed has the earlier cap.
-struct YearCap {
-    std::string_view year;
-    int cap;
+// by assessment year; a year outside the calendar has the earlier cap.
+constexpr calendar::Rule<int> kSelfOccupiedCaps[] = {
+    {2010, 150000, "s. 24(b)"},
+    {2015, 200000, "s. 24(b), Finance (No. 2) Act 2014"},
 };
-constexpr std::array<YearCap, 12> kSelfOccupiedCaps = {{
-    {"2015-16", 200000}, {"2016-17", 200000}, {"2017-18", 200000}, {"2018-19", 200000},
-    {"2019-20", 200000}, {"2020-21", 200000}, {"2021-22", 200000}, {"2022-23", 200000},
-    {"2023-24", 200000}, {"2024-25", 200000}, {"2025-26", 200000}, {"2026-27", 200000},
-}};
 constexpr int kSelfOccupiedCapOtherYears = 150000;
 // Bought or built before this day, or no date: the old cap for every year.
 const dbf::Date kCapChangeDate(1999, 4, 1);
@@ -57,9 +53,8 @@ Decimal yearSum(const std::string& listPath, const char* field) {
 Decimal selfOccupiedInterestCap(const dbf::Date& purchased, const std::string& year) {
     if (purchased.isEmpty() || purchased < kCapChangeDate) return Decimal(kSelfOccupiedCapBefore1999);
     const std::string y = trimmed(year);
-    for (const YearCap& c : kSelfOccupiedCaps)
-        if (c.year == y) return Decimal(c.cap);
-    return Decimal(kSelfOccupiedCapOtherYears);
+    const calendar::Rule<int>* c = calendar::ruleFor(kSelfOccupiedCaps, y);
+    return Decimal(c ? c->value : kSelfOccupiedCapOtherYears);
 }
 
 void vcal(HousePropertyForm& f) { vcal(f, globals().xyear); }

@@ -4,6 +4,7 @@
 
 #include "company/tablekit.h"
 #include "platform/paths/paths.h"
+#include "schema/calendar.h"
 #include "shell/wpstc_dates.h"
 
 namespace tav::statements {
@@ -25,7 +26,7 @@ namespace {
 
 // What the salary detail looks like in one assessment year.
 struct YearRules {
-    std::string_view year;
+    calendar::Ay from;
     bool taxableGross;      // gross salary from n_taxable, no perquisites, tax less rebate (fields 24, 34)
     bool earlierEmployers;  // fields 34 to 38
     bool rentBlock;         // fields 39 to 66; the record has 87 fields
@@ -33,33 +34,19 @@ struct YearRules {
     bool headsWithSources;  // the old regime's other heads include the other sources
     bool bothRegimes16;     // the standard deduction is a section 16 item in the new regime too; fields 80, 81
     std::string_view oldOption, newOption;   // field 79
+    const char* source;
 };
 
 constexpr YearRules kYears[] = {
-    {"2010-11", false, false, false, false, false, false, "", ""},
-    {"2011-12", false, false, false, false, false, false, "", ""},
-    {"2012-13", false, false, false, false, false, false, "", ""},
-    {"2013-14", false, false, false, false, false, false, "", ""},
-    {"2014-15", true, true, false, false, true, false, "", ""},
-    {"2015-16", true, true, false, false, true, false, "", ""},
-    {"2016-17", true, true, false, false, true, false, "", ""},
-    {"2017-18", true, true, true, false, true, false, "", ""},
-    {"2018-19", true, true, true, false, true, false, "", ""},
-    {"2019-20", false, true, true, true, true, false, "", ""},
-    {"2020-21", false, true, true, true, true, false, "", ""},
-    {"2021-22", false, true, true, true, false, false, "N", "Y"},
-    {"2022-23", false, true, true, true, false, false, "N", "Y"},
-    {"2023-24", false, true, true, true, false, false, "N", "Y"},
-    {"2024-25", false, true, true, true, false, true, "Y", "N"},
-    {"2025-26", false, true, true, true, false, true, "Y", "N"},
-    {"2026-27", false, true, true, true, false, true, "Y", "N"},
+    {2010, false, false, false, false, false, false, "", "", "the salary detail before AY 2014-15"},
+    {2014, true, true, false, false, true, false, "", "", "the salary detail of AY 2014-15"},
+    {2017, true, true, true, false, true, false, "", "", "the landlord's and lender's details, Rule 26C"},
+    {2019, false, true, true, true, true, false, "", "", "the breakdown of the salary of Form 16 as amended in 2019"},
+    {2021, false, true, true, true, false, false, "N", "Y", "the option of s. 115BAC, Finance Act 2020"},
+    {2024, false, true, true, true, false, true, "Y", "N", "s. 115BAC(1A) the default regime, Finance Act 2023"},
 };
 
-const YearRules* rulesOf(std::string_view year) {
-    for (const YearRules& r : kYears)
-        if (r.year == year) return &r;
-    return nullptr;
-}
+const YearRules* rulesOf(std::string_view year) { return calendar::ruleFor(kYears, year); }
 
 constexpr int kLongRecord = 87;
 constexpr int kShortRecord = 66;
@@ -239,7 +226,7 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
     const Figures& a = in.assessee;
     const Figures& s = in.own;
     const bool nr = in.newRegime;
-    const int fy = std::stoi(std::string(y.year.substr(0, 4)));   // the year the financial year ends in
+    const calendar::Year& year = *calendar::find(in.assessmentYear);
 
     const Decimal profitsInLieu = y.taxableGross ? Decimal() : in.profitsInLieu;
     Decimal gross;
@@ -311,9 +298,9 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
         }
     }
 
-    const Date fyFirst(fy - 1, 4, 1), fyLast(fy, 3, 31);
-    const bool over80 = !in.dob.isEmpty() && shell::susenior(in.dob, std::string(y.year));
-    const bool over60 = !in.dob.isEmpty() && shell::ssenior(in.dob, std::string(y.year));
+    const Date fyFirst = year.fyStart(), fyLast = year.fyEnd();
+    const bool over80 = !in.dob.isEmpty() && shell::susenior(in.dob, year.label());
+    const bool over60 = !in.dob.isEmpty() && shell::ssenior(in.dob, year.label());
     const Decimal deducted = in.personTax + a["tds"];
 
     Fields f(y.rentBlock ? kLongRecord : kShortRecord);

@@ -239,7 +239,7 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::A
         ask("E Return Created Created in Folder " + path, info);
     else
         ui::askTitled(ask, "E Return Created in Folder \r" + path, info, "Tavrolenix  - Return file path  " + path);
-    ask("File validation with FVU version 9.2 in progress", info);
+    ask(validationMessage(g.xyear), info);
     sayTotals(s, ask);
     std::string challanStatus;
     if (s.deposited > Decimal()) {
@@ -247,7 +247,7 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::A
     } else {
         ask("Please note you are filing NIL return", info);
     }
-    launchValidation(files.statement, challanStatus, ask);
+    launchValidation(files.statement, challanStatus, ask, g.xyear);
     return Form26QOutcome::Written;
 }
 

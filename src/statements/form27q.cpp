@@ -10,6 +10,7 @@
 #include "platform/dbf/table.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "schema/calendar.h"
 #include "shell/globals.h"
 #include "statements/fvu.h"
 
@@ -21,20 +22,19 @@ namespace kit = company::kit;
 using dbf::RecordView;
 using dbf::Table;
 
-// Years whose record carries the section code, the certificate and the non-resident
-// fields 33 to 38 (and leaves field 28 empty).
-constexpr std::string_view kNonResidentFieldYears[] = {
-    "2014-15", "2015-16", "2016-17", "2017-18", "2018-19", "2019-20", "2020-21",
-    "2021-22", "2022-23", "2023-24", "2024-25", "2025-26", "2026-27"};
-// Years whose record carries the contact details abroad of a deductee without PAN.
-constexpr std::string_view kContactYears[] = {"2017-18", "2018-19", "2019-20", "2020-21", "2021-22",
-                                              "2022-23", "2023-24", "2024-25", "2025-26", "2026-27"};
-// Years that write "N" in field 49 and split 194LC into LC1 to LC3.
-constexpr std::string_view kSplit194LCYears[] = {"2024-25", "2025-26", "2026-27"};
+// The years of the current statement layout carry the section code, the certificate
+// and the non-resident fields 33 to 38 (and leave field 28 empty).
+bool nonResidentFields(std::string_view year) { return currentLayout(year); }
+// Whether the record carries the contact details abroad of a deductee without PAN.
+constexpr calendar::Rule<bool> kContactDetails[] = {{2010, false, "before Rule 37BC"},
+                                                    {2017, true, "s. 206AA(7), Rule 37BC"}};
+// Whether field 49 is "N" and 194LC is split into LC1 to LC3.
+constexpr calendar::Rule<bool> kSplit194LC[] = {{2010, false, "s. 194LC"},
+                                                {2024, true, "s. 194LC(2)(i) to (ic), Finance Act 2023"}};
 
-template <size_t N>
-bool listed(const std::string_view (&years)[N], std::string_view year) {
-    return std::find(std::begin(years), std::end(years), year) != std::end(years);
+bool holds(const calendar::Rule<bool> (&rows)[2], std::string_view year) {
+    const calendar::Rule<bool>* r = calendar::ruleFor(rows, year);
+    return r && r->value;
 }
 
 // Codes of the natures of remittance by their position in the shipped list.
@@ -82,12 +82,12 @@ NonResidentValues valuesOf(const RecordView& d, const std::optional<RecordView>&
 }  // namespace
 
 bool carriesNonResidentFields(const std::string& assessmentYear) {
-    return listed(kNonResidentFieldYears, kit::trim(assessmentYear));
+    return nonResidentFields(kit::trim(assessmentYear));
 }
 
 Record nonResidentDeducteeDetail(const NonResidentValues& v) {
     const std::string year = kit::trim(v.assessmentYear);
-    const bool y14 = listed(kNonResidentFieldYears, year);
+    const bool y14 = nonResidentFields(year);
     const std::string pan = text(v.pan);
     const bool placeholder = isPanPlaceholder(pan);
 
@@ -129,13 +129,13 @@ Record nonResidentDeducteeDetail(const NonResidentValues& v) {
         set(37, text(std::string_view(v.narration).substr(0, 12)));
         set(38, count(v.country));
     }
-    if (listed(kContactYears, year) && pan == "PANNOTAVBL" && v.totalRate < Decimal(20)) {
+    if (holds(kContactDetails, year) && pan == "PANNOTAVBL" && v.totalRate < Decimal(20)) {
         set(39, text(v.email));
         set(40, text(v.contact));
         set(41, text(v.address));
         set(42, text(v.taxId));
     }
-    if (listed(kSplit194LCYears, year)) set(49, "N");
+    if (holds(kSplit194LC, year)) set(49, "N");
     return r;
 }
 
@@ -148,7 +148,7 @@ int rewriteUnderSections() {
     std::vector<uint32_t> rows;
     for (uint32_t r : t.rows()) {
         const RecordView v = t.record(r);
-        if (listed(kSplit194LCYears, kit::trim(v.text(fYear))) && kit::trim(v.text(fUs)) == "194LC")
+        if (holds(kSplit194LC, kit::trim(v.text(fYear))) && kit::trim(v.text(fUs)) == "194LC")
             rows.push_back(r);
     }
     for (uint32_t r : rows) t.replace(r, "ussec", dbf::Value("LC1"));
@@ -294,9 +294,10 @@ Form27QOutcome writeForm27Q(int quarter, const std::string& receipt, const ui::A
     }
     const std::string shown = ui::toCp1252(pathText(path));
     ui::askTitled(ask, "E Return Created in Folder \r" + shown, info, "Tavrolenix  - Return file is  " + shown);
-    ask("File validation with FVU version 9.2 in progress", info);
+    const std::string& year = shell::globals().xyear;
+    ask(validationMessage(year), info);
     sayTotals(s, ask);
-    launchValidation(path, dayChallanStatusPath(s.tanNo), ask);
+    launchValidation(path, dayChallanStatusPath(s.tanNo), ask, year);
     return Form27QOutcome::Written;
 }
 

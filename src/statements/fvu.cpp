@@ -12,6 +12,7 @@
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
+#include "schema/calendar.h"
 #include "shell/support.h"
 
 namespace tav::statements {
@@ -49,12 +50,23 @@ bool isPath(const std::string& s) { return s.find_first_of("/\\") != std::string
 
 }  // namespace
 
-ValidationFiles validationFiles(const std::string& statementPath, const std::string& challanStatus) {
-    return {statementPath, withEnding(statementPath, ".err"), withEnding(statementPath, ".fvu"), challanStatus};
+std::string utilityVersion(std::string_view year) {
+    const calendar::Year* y = calendar::find(year);
+    return (y ? *y : calendar::last()).validationUtility;
+}
+
+std::string validationMessage(std::string_view year) {
+    return "File validation with FVU version " + utilityVersion(year) + " in progress";
+}
+
+ValidationFiles validationFiles(const std::string& statementPath, const std::string& challanStatus,
+                                std::string_view year) {
+    return {statementPath, withEnding(statementPath, ".err"), withEnding(statementPath, ".fvu"), challanStatus,
+            utilityVersion(year)};
 }
 
 std::vector<std::string> utilityArguments(const ValidationFiles& f) {
-    return {f.statement, f.error, f.upload, "0", kFvuVersion, "1", f.challanStatus, ""};
+    return {f.statement, f.error, f.upload, "0", f.version, "1", f.challanStatus, ""};
 }
 
 std::optional<std::string> batchText(const ValidationFiles& f) {
@@ -98,8 +110,8 @@ std::string findJavaRuntime() {
 }
 
 LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus,
-                               const ui::Ask& ask) {
-    const ValidationFiles files = validationFiles(statementPath, challanStatus);
+                               const ui::Ask& ask, std::string_view year) {
+    const ValidationFiles files = validationFiles(statementPath, challanStatus, year);
     const std::optional<std::string> batch = batchText(files);
     if (!batch) {
         tell(ask, "The validation utility cannot be started: a file path holds a double quote or a line break.");

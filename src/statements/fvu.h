@@ -6,15 +6,21 @@
 // utility is installed and users run it again by hand.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/messagebox.h"
 
 namespace tav::statements {
 
-inline constexpr const char* kFvuVersion = "9.2";
 inline constexpr const char* kFvuJar = "TDS_FVU_STANDALONE.jar";
 inline constexpr const char* kFvuBatch = "TDS_FVU.bat";
+
+// The version of the utility that checks the statements of an assessment year, from
+// the calendar (its last year's for an empty or unknown year).
+std::string utilityVersion(std::string_view year);
+// "File validation with FVU version 9.2 in progress"
+std::string validationMessage(std::string_view year);
 
 // The values the utility is given for one statement.
 struct ValidationFiles {
@@ -22,8 +28,10 @@ struct ValidationFiles {
     std::string error;           // the statement with .err for .txt
     std::string upload;          // the statement with .fvu for .txt
     std::string challanStatus;   // the day's CSI file; empty for none
+    std::string version;         // the utility's version for the statement's year
 };
-ValidationFiles validationFiles(const std::string& statementPath, const std::string& challanStatus);
+ValidationFiles validationFiles(const std::string& statementPath, const std::string& challanStatus,
+                                std::string_view year = {});
 
 // The utility's arguments after the jar, in its order.
 std::vector<std::string> utilityArguments(const ValidationFiles& f);
@@ -52,7 +60,7 @@ enum class LaunchOutcome { Started, Refused, NoUtility, NoJava, NotStarted };
 // Writes TDS_FVU.bat and starts the utility without waiting. Every refusal and every
 // missing piece is told to `ask`; nothing is started then.
 LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus,
-                               const ui::Ask& ask);
+                               const ui::Ask& ask, std::string_view year = {});
 // Writes `batch` as TDS_FVU.bat and starts the utility with `arguments` after the jar.
 LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask);
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <initializer_list>
 
+#include "schema/calendar.h"
 #include "shell/wpstc_dates.h"
 #include "shell/wpstc_format.h"
 
@@ -48,19 +49,13 @@ std::string sectionKey(std::string_view s) { return upperText(trimBoth(s)); }
 
 std::string yesNo(bool b) { return b ? "Y" : "N"; }
 
-// Assessment years written with the current layout.
-constexpr std::string_view kCurrentLayoutYears[] = {
-    "2014-15", "2015-16", "2016-17", "2017-18", "2018-19", "2019-20", "2020-21",
-    "2021-22", "2022-23", "2023-24", "2024-25", "2025-26", "2026-27"};
+// Whether 194J is split into "4JA" and "4JB".
+constexpr calendar::Rule<bool> kSplit194J[] = {{2010, false, "s. 194J"},
+                                               {2021, true, "s. 194J(a) and (b), Finance Act 2020"}};
 
-// Assessment years in which 194J is split into "4JA" and "4JB".
-constexpr std::string_view kSplit194JYears[] = {"2021-22", "2022-23", "2023-24",
-                                                "2024-25", "2025-26", "2026-27"};
-
-template <size_t N>
-bool listed(const std::string_view (&years)[N], std::string_view year) {
-    year = trimBoth(year);
-    return std::find(std::begin(years), std::end(years), year) != std::end(years);
+bool split194J(std::string_view year) {
+    const calendar::Rule<bool>* r = calendar::ruleFor(kSplit194J, year);
+    return r && r->value;
 }
 
 struct FixedCode {
@@ -181,7 +176,8 @@ bool isPanPlaceholder(std::string_view pan) {
 }
 
 bool currentLayout(std::string_view assessmentYear) {
-    return listed(kCurrentLayoutYears, assessmentYear);
+    const calendar::Year* y = calendar::find(assessmentYear);
+    return y && y->statementLayout == calendar::StatementLayout::Current;
 }
 
 // ---- section codes ----
@@ -195,7 +191,7 @@ std::string sectionCode(std::string_view sectionTable, std::string_view assessme
         totalRate <= Decimal(2) && tdsRateChoice == int(RateChoice::Full);
     if (key == "194I") return lowRateFull ? "4IA" : "4IB";
     if (key == "194J") {
-        if (!listed(kSplit194JYears, assessmentYear)) return "94J";
+        if (!split194J(assessmentYear)) return "94J";
         return lowRateFull ? "4JA" : "4JB";
     }
     return {};

@@ -15,11 +15,11 @@ constexpr Decimal pct(int percent) { return Decimal::fromRaw(int64_t(percent) * 
 constexpr Decimal pctTenths(int tenths) { return Decimal::fromRaw(int64_t(tenths) * 10); }
 const Decimal kNoEnd = Decimal::fromRaw(std::numeric_limits<int64_t>::max() / 2);
 
+// Each table's rows hold from their first year until the next row, up to the last
+// year of the calendar; a year without a row has no rules.
 template <class Row>
 const Row* rowFor(const std::vector<Row>& table, Ay ay) {
-    for (const Row& r : table)
-        if (ay >= r.from && ay <= r.to) return &r;
-    return nullptr;
+    return calendar::ruleFor(table, ay);
 }
 
 template <class Row>
@@ -54,12 +54,13 @@ enum class Scheme {
 };
 
 struct OldSlabRow {
-    Ay from, to;
+    Ay from;
     Scheme scheme;
     Slabs women;        // the women's row where the scheme has one
     Slabs young;        // others under 60 (or 65)
     Slabs senior;       // 60 to 79 (or 65 and over)
     Slabs verySenior;   // 80 and over
+    const char* source;
 };
 
 Slabs four(int nil, int first, int second, Decimal r1, Decimal r2, Decimal r3) {
@@ -69,27 +70,28 @@ Slabs noFirst(int nil, int second) { return {{nil, Decimal()}, {second, pct(20)}
 
 const std::vector<OldSlabRow>& oldSlabs() {
     static const std::vector<OldSlabRow> t = {
-        {2010, 2010, Scheme::SexAnd65,
+        {2010, Scheme::SexAnd65,
          four(190000, 300000, 500000, pct(10), pct(20), pct(30)),
          four(160000, 300000, 500000, pct(10), pct(20), pct(30)),
-         four(240000, 300000, 500000, pct(10), pct(20), pct(30)), {}},
-        {2011, 2011, Scheme::SexAnd65,
+         four(240000, 300000, 500000, pct(10), pct(20), pct(30)), {}, "Finance (No. 2) Act 2009"},
+        {2011, Scheme::SexAnd65,
          four(190000, 500000, 800000, pct(10), pct(20), pct(30)),
          four(160000, 500000, 800000, pct(10), pct(20), pct(30)),
-         four(240000, 500000, 800000, pct(10), pct(20), pct(30)), {}},
-        {2012, 2012, Scheme::SexUnder60And80,
+         four(240000, 500000, 800000, pct(10), pct(20), pct(30)), {}, "Finance Act 2010"},
+        {2012, Scheme::SexUnder60And80,
          four(190000, 500000, 800000, pct(10), pct(20), pct(30)),
          four(180000, 500000, 800000, pct(10), pct(20), pct(30)),
-         four(250000, 500000, 800000, pct(10), pct(20), pct(30)), noFirst(500000, 800000)},
-        {2013, 2014, Scheme::Age60And80, {},
+         four(250000, 500000, 800000, pct(10), pct(20), pct(30)), noFirst(500000, 800000), "Finance Act 2011"},
+        {2013, Scheme::Age60And80, {},
          four(200000, 500000, 1000000, pct(10), pct(20), pct(30)),
-         four(250000, 500000, 1000000, pct(10), pct(20), pct(30)), noFirst(500000, 1000000)},
-        {2015, 2017, Scheme::Age60And80, {},
+         four(250000, 500000, 1000000, pct(10), pct(20), pct(30)), noFirst(500000, 1000000), "Finance Act 2012"},
+        {2015, Scheme::Age60And80, {},
          four(250000, 500000, 1000000, pct(10), pct(20), pct(30)),
-         four(300000, 500000, 1000000, pct(10), pct(20), pct(30)), noFirst(500000, 1000000)},
-        {2018, 2026, Scheme::Age60And80, {},
+         four(300000, 500000, 1000000, pct(10), pct(20), pct(30)), noFirst(500000, 1000000),
+         "Finance (No. 2) Act 2014"},
+        {2018, Scheme::Age60And80, {},
          four(250000, 500000, 1000000, pct(5), pct(20), pct(30)),
-         four(300000, 500000, 1000000, pct(5), pct(20), pct(30)), noFirst(500000, 1000000)},
+         four(300000, 500000, 1000000, pct(5), pct(20), pct(30)), noFirst(500000, 1000000), "Finance Act 2017"},
     };
     return t;
 }
@@ -111,24 +113,29 @@ const Slabs& oldSlabsFor(Ay ay, const Person& p) {
 }
 
 struct NewSlabRow {
-    Ay from, to;
+    Ay from;
     Slabs slabs;
+    const char* source;
 };
 
 const std::vector<NewSlabRow>& newSlabs() {
     static const std::vector<NewSlabRow> t = {
-        {2021, 2023,
+        {2021,
          {{250000, Decimal()}, {500000, pct(5)}, {750000, pct(10)}, {1000000, pct(15)}, {1250000, pct(20)},
-          {1500000, pct(25)}, {kNoEnd, pct(30)}}},
-        {2024, 2024,
+          {1500000, pct(25)}, {kNoEnd, pct(30)}},
+         "s. 115BAC, Finance Act 2020"},
+        {2024,
          {{300000, Decimal()}, {600000, pct(5)}, {900000, pct(10)}, {1200000, pct(15)}, {1500000, pct(20)},
-          {kNoEnd, pct(30)}}},
-        {2025, 2025,
+          {kNoEnd, pct(30)}},
+         "s. 115BAC(1A), Finance Act 2023"},
+        {2025,
          {{300000, Decimal()}, {700000, pct(5)}, {1000000, pct(10)}, {1200000, pct(15)}, {1500000, pct(20)},
-          {kNoEnd, pct(30)}}},
-        {2026, 2026,
+          {kNoEnd, pct(30)}},
+         "s. 115BAC(1A), Finance (No. 2) Act 2024"},
+        {2026,
          {{400000, Decimal()}, {800000, pct(5)}, {1200000, pct(10)}, {1600000, pct(15)}, {2000000, pct(20)},
-          {2400000, pct(25)}, {kNoEnd, pct(30)}}},
+          {2400000, pct(25)}, {kNoEnd, pct(30)}},
+         "s. 115BAC(1A), Finance Act 2025"},
     };
     return t;
 }
@@ -136,24 +143,24 @@ const std::vector<NewSlabRow>& newSlabs() {
 // ---- rebate u/s 87A ----
 
 struct RebateRow {
-    Ay from, to;
+    Ay from;
     Regime regime;
     Decimal limit;
     Decimal amount;     // 0: no rebate in the year
     bool marginalRelief;
+    const char* source;
 };
 
 const std::vector<RebateRow>& rebates() {
     static const std::vector<RebateRow> t = {
-        {2010, 2013, Regime::Old, 0, 0, false},
-        {2014, 2016, Regime::Old, 500000, 2000, false},
-        {2017, 2017, Regime::Old, 500000, 5000, false},
-        {2018, 2019, Regime::Old, 350000, 2500, false},
-        {2020, 2026, Regime::Old, 500000, 12500, false},
-        {2021, 2023, Regime::New, 500000, 12500, false},
-        {2024, 2024, Regime::New, 700000, 25000, true},
-        {2025, 2025, Regime::New, 700000, 25000, true},
-        {2026, 2026, Regime::New, 1200000, 60000, true},
+        {2010, Regime::Old, 0, 0, false, "no rebate before s. 87A"},
+        {2014, Regime::Old, 500000, 2000, false, "s. 87A, Finance Act 2013"},
+        {2017, Regime::Old, 500000, 5000, false, "s. 87A, Finance Act 2016"},
+        {2018, Regime::Old, 350000, 2500, false, "s. 87A, Finance Act 2017"},
+        {2020, Regime::Old, 500000, 12500, false, "s. 87A, Finance Act 2019"},
+        {2021, Regime::New, 500000, 12500, false, "s. 87A with s. 115BAC, Finance Act 2020"},
+        {2024, Regime::New, 700000, 25000, true, "s. 87A proviso, Finance Act 2023"},
+        {2026, Regime::New, 1200000, 60000, true, "s. 87A, Finance Act 2025"},
     };
     return t;
 }
@@ -166,75 +173,87 @@ struct Band {
 };
 
 struct SurchargeRow {
-    Ay from, to;
+    Ay from;
     Regime regime;
     std::vector<Band> bands;   // rising thresholds; empty: no surcharge
+    const char* source;
 };
 
 const std::vector<SurchargeRow>& surcharges() {
     static const std::vector<Band> four = {
         {5000000, pct(10)}, {10000000, pct(15)}, {20000000, pct(25)}, {50000000, pct(37)}};
     static const std::vector<SurchargeRow> t = {
-        {2010, 2013, Regime::Old, {}},
-        {2014, 2015, Regime::Old, {{10000000, pct(10)}}},
-        {2016, 2016, Regime::Old, {{10000000, pct(12)}}},
-        {2017, 2017, Regime::Old, {{10000000, pct(15)}}},
-        {2018, 2019, Regime::Old, {{5000000, pct(10)}, {10000000, pct(15)}}},
-        {2020, 2026, Regime::Old, four},
-        {2021, 2023, Regime::New, four},
-        {2024, 2026, Regime::New, {{5000000, pct(10)}, {10000000, pct(15)}, {20000000, pct(25)}}},
+        {2010, Regime::Old, {}, "no surcharge on individuals"},
+        {2014, Regime::Old, {{10000000, pct(10)}}, "Finance Act 2013"},
+        {2016, Regime::Old, {{10000000, pct(12)}}, "Finance Act 2015"},
+        {2017, Regime::Old, {{10000000, pct(15)}}, "Finance Act 2016"},
+        {2018, Regime::Old, {{5000000, pct(10)}, {10000000, pct(15)}}, "Finance Act 2017"},
+        {2020, Regime::Old, four, "Finance (No. 2) Act 2019"},
+        {2021, Regime::New, four, "s. 115BAC, Finance Act 2020"},
+        {2024, Regime::New, {{5000000, pct(10)}, {10000000, pct(15)}, {20000000, pct(25)}},
+         "s. 115BAC(1A), Finance Act 2023"},
     };
     return t;
 }
 
 template <class Row>
 const Row& requireRow(const std::vector<Row>& table, Ay ay, Regime regime) {
-    for (const Row& r : table)
-        if (ay >= r.from && ay <= r.to && r.regime == regime) return r;
+    if (const Row* r = calendar::ruleFor(table, ay, [regime](const Row& row) { return row.regime == regime; }))
+        return *r;
     throw NoTaxRules(ay);
 }
 
 // ---- cess, special rates, caps, deductions ----
 
 struct RateRow {
-    Ay from, to;
+    Ay from;
     Decimal rate;
+    const char* source;
 };
 
 const std::vector<RateRow>& cessRates() {
-    static const std::vector<RateRow> t = {{2010, 2018, pct(3)}, {2019, 2026, pct(4)}};
+    static const std::vector<RateRow> t = {{2010, pct(3), "education cess"},
+                                               {2019, pct(4), "health and education cess, Finance Act 2018"}};
     return t;
 }
 
 struct SpecialRow {
-    Ay from, to;
+    Ay from;
     Decimal winnings;
     Decimal ltcg;
+    const char* source;
 };
 
 const std::vector<SpecialRow>& specialRates() {
-    static const std::vector<SpecialRow> t = {{2010, 2024, pct(30), pct(20)}, {2025, 2026, pct(30), pctTenths(125)}};
+    static const std::vector<SpecialRow> t = {{2010, pct(30), pct(20), "s. 115BB and s. 112"},
+                                                  {2025, pct(30), pctTenths(125), "s. 112, Finance (No. 2) Act 2024"}};
     return t;
 }
 
 struct AmountRow {
-    Ay from, to;
+    Ay from;
     Decimal amount;
+    const char* source;
 };
 
 const std::vector<AmountRow>& caps80C() {
-    static const std::vector<AmountRow> t = {{2010, 2014, 100000}, {2015, 2026, 150000}};
+    static const std::vector<AmountRow> t = {{2010, 100000, "s. 80CCE"},
+                                                 {2015, 150000, "s. 80CCE, Finance (No. 2) Act 2014"}};
     return t;
 }
 
 struct TransportRow {
-    Ay from, to;
+    Ay from;
     Decimal exemptDisabled, exemptOthers;   // a month's exempt amount
+    const char* source;
 };
 
 const std::vector<TransportRow>& transport() {
     static const std::vector<TransportRow> t = {
-        {2010, 2015, 800, 800}, {2016, 2017, 1600, 1600}, {2018, 2018, 3200, 1600}, {2019, 2026, 3200, 0}};
+        {2010, 800, 800, "s. 10(14), Rule 2BB"},
+        {2016, 1600, 1600, "Rule 2BB, from 2015"},
+        {2018, 3200, 1600, "Rule 2BB, from 2017"},
+        {2019, 3200, 0, "the standard deduction in its place, Finance Act 2018"}};
     return t;
 }
 
@@ -245,20 +264,21 @@ enum class CcdRule {
 };
 
 struct CcdRow {
-    Ay from, to;
+    Ay from;
     CcdRule rule;
     Decimal central;       // deductor category 1
     Decimal others;        // any other category, old regime
     Decimal newRegime;     // any category, new regime
+    const char* source;
 };
 
 const std::vector<CcdRow>& ccd2Rates() {
     static const std::vector<CcdRow> t = {
-        {2010, 2010, CcdRule::None, 0, 0, 0},
-        {2011, 2012, CcdRule::Keep, 0, 0, 0},
-        {2013, 2014, CcdRule::None, 0, 0, 0},
-        {2015, 2024, CcdRule::Rates, pct(14), pct(10), pct(10)},
-        {2025, 2026, CcdRule::Rates, pct(14), pct(10), pct(14)},
+        {2010, CcdRule::None, 0, 0, 0, "s. 80CCD(2)"},
+        {2011, CcdRule::Keep, 0, 0, 0, "the amount is the s. 80CCF deduction"},
+        {2013, CcdRule::None, 0, 0, 0, "s. 80CCD(2)"},
+        {2015, CcdRule::Rates, pct(14), pct(10), pct(10), "s. 80CCD(2)"},
+        {2025, CcdRule::Rates, pct(14), pct(10), pct(14), "s. 80CCD(2), Finance (No. 2) Act 2024"},
     };
     return t;
 }
@@ -267,22 +287,7 @@ const std::vector<CcdRow>& ccd2Rates() {
 
 // ---- years ----
 
-std::optional<Ay> ayOf(std::string_view s) {
-    if (s.size() != 7 || s[4] != '-') return std::nullopt;
-    for (size_t i : {0, 1, 2, 3, 5, 6})
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    const int first = std::atoi(std::string(s.substr(0, 4)).c_str());
-    const int second = std::atoi(std::string(s.substr(5, 2)).c_str());
-    if ((first + 1) % 100 != second) return std::nullopt;
-    return first;
-}
-
-std::string ayLabel(Ay ay) {
-    const int next = (ay + 1) % 100;
-    return std::to_string(ay) + "-" + (next < 10 ? "0" : "") + std::to_string(next);
-}
-
-bool hasTaxRules(Ay ay) { return ay >= kFirstAy && ay <= kLastAy; }
+bool hasTaxRules(Ay ay) { return calendar::known(ay); }
 
 bool hasTaxRules(std::string_view label) {
     auto ay = ayOf(label);
@@ -358,21 +363,21 @@ Decimal cessRate(Ay ay) { return requireRow(cessRates(), ay).rate; }
 Decimal cap80C(Ay ay) { return requireRow(caps80C(), ay).amount; }
 
 std::optional<Decimal> houseLossSetOffCap(Ay ay) {
-    // s.71(3A), inserted by the Finance Act 2017
-    if (ay < 2018) return std::nullopt;
-    return Decimal(200000);
+    static const std::vector<calendar::Rule<std::optional<int>>> t = {
+        {2010, std::nullopt, "no cap before s. 71(3A)"},
+        {2018, 200000, "s. 71(3A), Finance Act 2017"},
+    };
+    const std::optional<int> cap = requireRow(t, ay).value;
+    if (!cap) return std::nullopt;
+    return Decimal(*cap);
 }
 
 StandardDeduction standardDeduction(Ay ay, Decimal taxableSalary) {
     // the salary summary entry's table: one table for both
-    const std::string label = ayLabel(ay);
-    if (hasTaxRules(ay))
-        for (const ledger::StandardDeductionRule& r : ledger::standardDeductionRules()) {
-            if (label < std::string_view(r.firstYear) || label > std::string_view(r.lastYear)) continue;
-            const Decimal t = Decimal::max(taxableSalary, Decimal());
-            return {Decimal::min(t, Decimal(r.oldRegime)), Decimal::min(t, Decimal(r.newRegime))};
-        }
-    throw NoTaxRules(ay);
+    const ledger::StandardDeductionRule* r = ledger::standardDeductionRule(ay);
+    if (!r) throw NoTaxRules(ay);
+    const Decimal t = Decimal::max(taxableSalary, Decimal());
+    return {Decimal::min(t, Decimal(r->oldRegime)), Decimal::min(t, Decimal(r->newRegime))};
 }
 
 Decimal transportTaxable(Ay ay, bool differentlyAbled, Decimal received) {

@@ -12,19 +12,18 @@
 
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
+#include "schema/calendar.h"
 
 namespace tav::taxengine {
 
 // An assessment year by its first year: 2026 for "2026-27".
-using Ay = int;
+using Ay = calendar::Ay;
 
 // "2026-27" -> 2026; nothing for a label that is not of that shape.
-std::optional<Ay> ayOf(std::string_view label);
-std::string ayLabel(Ay ay);   // 2026 -> "2026-27"
+inline std::optional<Ay> ayOf(std::string_view label) { return calendar::parse(label); }
+inline std::string ayLabel(Ay ay) { return calendar::labelOf(ay); }   // 2026 -> "2026-27"
 
-// The years the rule tables hold.
-inline constexpr Ay kFirstAy = 2010;
-inline constexpr Ay kLastAy = 2026;
+// The rule tables hold every year of the calendar.
 bool hasTaxRules(Ay ay);
 bool hasTaxRules(std::string_view label);
 // "No tax rules for assessment year 2027-28"

@@ -7,46 +7,56 @@
 namespace tav::taxengine {
 namespace {
 
-// Year ranges of the list's entries (first years, inclusive).
-struct Span {
-    Ay from, to;
-    bool has(Ay ay) const { return ay >= from && ay <= to; }
+// Whether an entry of the list is offered, by year: each row holds until the next.
+struct Offered {
+    Ay from;
+    bool on;
+    const char* source;
 };
-constexpr Span kNps{2015, 2026};        // 80CCD(1) and 80CCD(2) in place of 80CCD and 80CCF
-constexpr Span k80CCG{2013, 2026};
-constexpr Span k80TTB{2019, 2026};
-constexpr Span k80EE{2014, 2026};
-constexpr Span k80CCD1B{2016, 2026};
-constexpr Span k80EEA{2020, 2026};
-constexpr Span k80CCF{2011, 2012};      // the 80CCF dialog
-constexpr Span kNoEmployerBox{2013, 2014};
+using Span = std::vector<Offered>;
+bool has(const Span& rows, Ay ay) {
+    const Offered* r = calendar::ruleFor(rows, ay);
+    return r && r->on;
+}
+// 80CCD(1) and 80CCD(2) in place of 80CCD and 80CCF
+const Span kNps = {{2010, false, "s. 80CCD"}, {2015, true, "s. 80CCD(1) and (2), Finance (No. 2) Act 2014"}};
+const Span k80CCG = {{2010, false, "no s. 80CCG"}, {2013, true, "s. 80CCG, Finance Act 2012"}};
+const Span k80TTB = {{2010, false, "no s. 80TTB"}, {2019, true, "s. 80TTB, Finance Act 2018"}};
+const Span k80EE = {{2010, false, "no s. 80EE"}, {2014, true, "s. 80EE, Finance Act 2013"}};
+const Span k80CCD1B = {{2010, false, "no s. 80CCD(1B)"}, {2016, true, "s. 80CCD(1B), Finance Act 2015"}};
+const Span k80EEA = {{2010, false, "no s. 80EEA"}, {2020, true, "s. 80EEA and s. 80EEB, Finance (No. 2) Act 2019"}};
+// the 80CCF dialog
+const Span k80CCF = {{2010, false, "no s. 80CCF"}, {2011, true, "s. 80CCF"}, {2013, false, "s. 80CCF ended"}};
+const Span kNoEmployerBox = {{2010, false, "s. 80CCD(2) or s. 80CCF"}, {2013, true, "neither s. 80CCF nor s. 80CCD(2) in the list"},
+                             {2015, false, "s. 80CCD(2)"}};
 
 // The cap of the 80CCD(1) box by year.
 struct CapRow {
-    Ay from, to;
+    Ay from;
     int cap;
+    const char* source;
 };
-const std::vector<CapRow> k80CCD1Caps = {{2010, 2014, 100000}, {2015, 2026, 150000}};
+const std::vector<CapRow> k80CCD1Caps = {{2010, 100000, "s. 80CCE"}, {2015, 150000, "s. 80CCE, Finance (No. 2) Act 2014"}};
 
 }  // namespace
 
 const char* savingsSection(Ay ay, const dbf::Date& dob) {
-    return k80TTB.has(ay) && (ssenior(dob, ay) || susenior(dob, ay)) ? "80TTB" : "80TTA";
+    return has(k80TTB, ay) && (ssenior(dob, ay) || susenior(dob, ay)) ? "80TTB" : "80TTA";
 }
 
 std::vector<Ded1Section> ded1Sections(Ay ay, const dbf::Date& dob) {
     std::vector<Ded1Section> s = {{1, "80C"}, {2, "80CCC"}};
-    s.push_back({3, kNps.has(ay) ? "80CCD(1)" : "80CCD"});
-    s.push_back({4, kNps.has(ay) ? "80CCD(2)" : "80CCF"});
+    s.push_back({3, has(kNps, ay) ? "80CCD(1)" : "80CCD"});
+    s.push_back({4, has(kNps, ay) ? "80CCD(2)" : "80CCF"});
     for (Ded1Section e : std::initializer_list<Ded1Section>{{5, "80D"},   {6, "80DD"},    {7, "80DDB"}, {8, "80E"},
                                                           {9, "80G"},   {10, "80GG"},   {11, "80GGA "}, {12, "80GGC"},
                                                           {13, "80U"}})
         s.push_back(e);
-    if (k80CCG.has(ay)) s.push_back({14, "80CCG"});
+    if (has(k80CCG, ay)) s.push_back({14, "80CCG"});
     s.push_back({15, savingsSection(ay, dob)});
-    if (k80EE.has(ay)) s.push_back({16, "80EE"});
-    if (k80CCD1B.has(ay)) s.push_back({17, "80CCD(1B)"});
-    if (k80EEA.has(ay)) {
+    if (has(k80EE, ay)) s.push_back({16, "80EE"});
+    if (has(k80CCD1B, ay)) s.push_back({17, "80CCD(1B)"});
+    if (has(k80EEA, ay)) {
         s.push_back({18, "80EEA"});
         s.push_back({19, "80EEB"});
     }
@@ -59,9 +69,9 @@ Ded1Choice ded1Choose(int no, Ay ay) {
     case 2: return {"Deduction in respect of contribution to certain Pension Funds.", "80ccc", ""};
     case 3: return {"Deduction in respect of contribution to certain Pension Funds.", "", "a80dda"};
     case 4:
-        return {kNps.has(ay) ? "Deduction in respect of NPS EMPLOYER CONTRIBUTION."
+        return {has(kNps, ay) ? "Deduction in respect of NPS EMPLOYER CONTRIBUTION."
                              : "Deduction in respect of Infrastructure Bond.",
-                k80CCF.has(ay) ? "80ccf" : "", "a80hhe"};
+                has(k80CCF, ay) ? "80ccf" : "", "a80hhe"};
     case 5: return {"Deduction in respect of Medical Insurance Premia.", "80d", ""};
     case 6: return {"Deduction in respect of Medical treatment, etc.of Handicapped dependents.", "80dd", ""};
     case 7: return {"Deduction in respect of Medical treatment etc.", "80ddb", ""};
@@ -112,12 +122,11 @@ CombinedCap combinedCap(Decimal cap, Decimal qualified80C, Decimal a80ccc, Decim
 }
 
 Decimal cap80CCD1(Ay ay) {
-    for (const CapRow& r : k80CCD1Caps)
-        if (ay >= r.from && ay <= r.to) return Decimal(r.cap);
+    if (const CapRow* r = calendar::ruleFor(k80CCD1Caps, ay)) return Decimal(r->cap);
     throw NoTaxRules(ay);
 }
 
-bool inlineStaysEnabled(const std::string& field, Ay ay) { return field == "a80hhe" && !kNoEmployerBox.has(ay); }
+bool inlineStaysEnabled(const std::string& field, Ay ay) { return field == "a80hhe" && !has(kNoEmployerBox, ay); }
 
 Decimal Ded1::box(const std::string& field) const {
     for (size_t i = 0; i < ded1Boxes().size(); ++i)
@@ -197,7 +206,7 @@ std::optional<std::string> Ded1::storeInline(const std::string& field, Decimal v
     if (field == "a80dda") {
         stored = Decimal::min(value, cap80CCD1(ay_));
     } else if (field == "a80hhe") {
-        if (!kNps.has(ay_)) return std::nullopt;   // the box shows the 80CCF amount then
+        if (!has(kNps, ay_)) return std::nullopt;   // the box shows the 80CCF amount then
     } else if (field != "a80g" && field != "a80gga" && field != "a80m") {
         return std::string("This box takes no amount");
     }

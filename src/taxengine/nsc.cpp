@@ -43,6 +43,8 @@ Ay requireYear(const std::string& year) {
 
 }  // namespace
 
+int nnscFieldCount() { return int(schema::table("nnsc", schema::Folder::Employee).fields.size()); }
+
 std::string nscRateColumn(const std::string& year) {
     const auto ay = ayOf(year);
     return ay ? "AY" + two(*ay) + "_" + two(*ay + 1) : std::string();
@@ -114,7 +116,7 @@ void NscSheet::rebuild() {
     if (fresh.empty()) {
         for (const NscPeriod& p : nscPeriods()) {
             dbf::Assignments a = {{"prv_f_date", p.from}, {"prv_t_date", p.to}};
-            for (int ay = 2005; ay <= 2026; ++ay)
+            for (int ay = 2005; ay <= calendar::last().ay; ++ay)
                 a.push_back({"AY" + two(ay) + "_" + two(ay + 1), nscRatePer100(p, ay)});
             fresh.push_back(std::move(a));
         }
@@ -146,7 +148,7 @@ void NscSheet::open() {
     bool current = false;
     if (dbf::Table::exists(path)) {
         dbf::Table t = dbf::Table::open(path);
-        current = t.fieldCount() == kNnscFields && t.liveCount() > 0;
+        current = t.fieldCount() == nnscFieldCount() && t.liveCount() > 0;
     }
     if (!current) rebuild();
     rows_.clear();

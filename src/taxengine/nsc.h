@@ -17,7 +17,8 @@ inline constexpr const char* kNscMessageTitle = "Zarel";
 inline constexpr const char* kNotHundreds = "Amount should be in multiple of 100 !";
 inline constexpr const char* kNotPositive = "Amount should be greater than o !";
 inline constexpr const char* kNscNature = "Interest accrued on NSC";
-inline constexpr int kNnscFields = 26;
+// The fields of the current layout: a rate column for each year up to the calendar's last.
+int nnscFieldCount();
 
 // "AY26_27" for "2026-27".
 std::string nscRateColumn(const std::string& year);

@@ -8,41 +8,42 @@
 namespace tav::taxengine {
 namespace {
 
-// One limit table per rule: rows by assessment year (first years, inclusive).
+// One limit table per rule: each row holds from its first year until the next row.
 struct Limit {
-    Ay from, to;
+    Ay from;
     Decimal a, b, c, d;
+    const char* source;
 };
 using Limits = std::vector<Limit>;
 
-Limit L(Ay from, Ay to, int a, int b = 0, int c = 0, int d = 0) { return {from, to, a, b, c, d}; }
+Limit L(Ay from, const char* source, int a, int b = 0, int c = 0, int d = 0) { return {from, a, b, c, d, source}; }
 
 const Limit& limitFor(const Limits& t, Ay ay) {
-    for (const Limit& l : t)
-        if (ay >= l.from && ay <= l.to) return l;
+    if (const Limit* l = calendar::ruleFor(t, ay)) return *l;
     throw NoTaxRules(ay);
 }
 
 // 80D: cap on the joint policy and on the senior's own policy, without (a, b) and
 // with (c, d) a senior member.
-const Limits k80D = {L(2010, 2015, 15000, 15000, 20000, 20000),
-                     L(2016, 2018, 25000, 30000, 30000, 30000),
-                     L(2019, 2026, 25000, 50000, 50000, 50000)};
+const Limits k80D = {L(2010, "s. 80D", 15000, 15000, 20000, 20000),
+                     L(2016, "s. 80D, Finance Act 2015", 25000, 30000, 30000, 30000),
+                     L(2019, "s. 80D, Finance Act 2018", 25000, 50000, 50000, 50000)};
 // 80DD and 80U: the fixed amount (a) and, for a severe disability, (b).
-const Limits k80DD = {L(2010, 2015, 50000, 100000), L(2016, 2026, 75000, 125000)};
+const Limits k80DD = {L(2010, "s. 80DD and s. 80U", 50000, 100000),
+                      L(2016, "s. 80DD and s. 80U, Finance Act 2015", 75000, 125000)};
 // 80DDB: the cap for a patient under 60 (a) and for a senior patient (b).
-const Limits k80DDB = {L(2010, 2018, 40000, 60000), L(2019, 2026, 40000, 100000)};
+const Limits k80DDB = {L(2010, "s. 80DDB", 40000, 60000), L(2019, "s. 80DDB, Finance Act 2018", 40000, 100000)};
 // 80GG: rupees per month of rent.
-const Limits k80GG = {L(2010, 2016, 2000), L(2017, 2026, 5000)};
+const Limits k80GG = {L(2010, "s. 80GG, Rule 11B", 2000), L(2017, "s. 80GG, Rule 11B from 2016", 5000)};
 // 80EE: the cap (0 where the section gives nothing).
-const Limits k80EE = {L(2010, 2016, 0), L(2017, 2026, 50000)};
+const Limits k80EE = {L(2010, "no s. 80EE", 0), L(2017, "s. 80EE, Finance Act 2016", 50000)};
 // Caps that do not change within the years of the tables.
-const Limits k80CCC = {L(2010, 2026, 150000)};
-const Limits k80CCF = {L(2010, 2026, 20000)};
-const Limits k80CCG = {L(2010, 2026, 25000)};
-const Limits k80CCD1B = {L(2010, 2026, 50000)};
-const Limits k80EEA = {L(2010, 2026, 150000)};
-const Limits k80EEB = {L(2010, 2026, 150000)};
+const Limits k80CCC = {L(2010, "s. 80CCC", 150000)};
+const Limits k80CCF = {L(2010, "s. 80CCF", 20000)};
+const Limits k80CCG = {L(2010, "s. 80CCG", 25000)};
+const Limits k80CCD1B = {L(2010, "s. 80CCD(1B)", 50000)};
+const Limits k80EEA = {L(2010, "s. 80EEA", 150000)};
+const Limits k80EEB = {L(2010, "s. 80EEB", 150000)};
 
 using K = InputKind;
 

@@ -232,7 +232,7 @@ TEST_F(Nsc, AnOlderLayoutIsRebuiltFromTheTemplateWithItsAmountsCarried) {
 
     NscSheet s = sheet();
     s.open();
-    EXPECT_EQ(dbf::Table::open(path).fieldCount(), kNnscFields);
+    EXPECT_EQ(dbf::Table::open(path).fieldCount(), nnscFieldCount());
     ASSERT_EQ(s.rows().size(), 2u);
     EXPECT_EQ(s.rows()[0].amt, Decimal());
     EXPECT_EQ(s.rows()[1].amt, Decimal(700));
