@@ -319,11 +319,15 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
 
     const std::string target = paths::join({c.zarel(), c.ccode + ".XLSX"});
     workbook::Writer writer(target);
+    // the cells go to the file while the engine runs for the next employees
+    writer.writeInBackground();
     workbook::BlockWriter blocks(writer, kPartBSheet, partBPageSetup(), partBWidths());
     std::vector<ListEntry> toDeduct, toAdjust;
     workbook::Sheet carried;   // the last block's rows below its end, under the next block
     const int ownBreaks = partBBreaksInBlock(layout);
 
+    // the employees' folder found once: finding it in another case lists its parent
+    const std::string employees = paths::resolve(paths::join({c.zarel(), c.form}));
     int done = 0;
     for (const std::string& code : codes) {
         if (progress) progress(done, int(codes.size()));
@@ -332,7 +336,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
             ask(paths::refusedCodeMessage("employee code", code), ui::style::Stop);
             continue;
         }
-        const std::string folder = c.employeeFolder(code);
+        const std::string folder = paths::resolve(paths::join({employees, code}));
         try {
             upgradeDeductions(paths::join({folder, "ded_us80"}));
         } catch (const dbf::DbfError& e) {

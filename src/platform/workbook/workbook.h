@@ -221,6 +221,12 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
+    // From here on the cells go to the library on a thread of their own while the
+    // caller builds the next models; the calls stay in the caller's order, at most a
+    // few models wait, and save() waits for them. Faults of order are still thrown
+    // by write() itself. Call before the first sheet.
+    void writeInBackground();
+
     // Starts a sheet after the others; earlier sheets can no longer be written.
     // Names longer than 31 characters are cut (the format's limit).
     void addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths);
@@ -229,6 +235,8 @@ public:
     // a programming fault (std::logic_error). Merges and page breaks move with the
     // rows. Page breaks beyond kMaxPageBreaks on one sheet are a fault too.
     void write(const Sheet& model, int firstRow = 1);
+    // The same, taking the model over (no copy when writing in the background).
+    void write(Sheet&& model, int firstRow = 1);
     // Page breaks of the current sheet so far.
     int pageBreaks() const;
     // Sets the widths of the current sheet's first columns; may follow the rows, so a
