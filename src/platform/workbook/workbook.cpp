@@ -297,7 +297,7 @@ struct Writer::Impl {
 
     // Runs the work on the writing thread, or here when there is none.
     void post(std::function<void()> work) {
-        if (!worker.joinable()) {
+        if (!worker.joinable() || std::this_thread::get_id() == worker.get_id()) {
             work();
             return;
         }
@@ -330,6 +330,13 @@ struct Writer::Impl {
             busy = false;
             changed.notify_all();
         }
+    }
+
+    // Waits until everything posted is done.
+    void wait() {
+        if (!worker.joinable()) return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return tasks.empty() && !busy; });
     }
 
     // Waits until everything posted is written; the thread ends.
@@ -503,6 +510,13 @@ void Writer::writeInBackground() {
     if (!d_->book || d_->worker.joinable()) return;
     d_->worker = std::thread([impl = d_.get()] { impl->run(); });
 }
+
+void Writer::alongside(std::function<void()> work) {
+    if (!d_->book) return;
+    d_->post(std::move(work));
+}
+
+void Writer::wait() { d_->wait(); }
 
 void Writer::addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths) {
     if (!d_->book) return;

@@ -35,6 +35,7 @@
 // columns to the right move left), a text looked up in a row, and the column widths
 // fitted to what the cells show (WidthFit, which can gather over many blocks).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -226,6 +227,13 @@ public:
     // few models wait, and save() waits for them. Faults of order are still thrown
     // by write() itself. Call before the first sheet.
     void writeInBackground();
+    // Runs the work on the writing thread after what was handed over before it (here
+    // and now without one), so that building a model can go on there too. The work
+    // may use this writer; while any runs, ask nothing of the writer here but wait().
+    // On the writing thread an exception it throws fails the save with its message.
+    void alongside(std::function<void()> work);
+    // Waits until everything handed to the writing thread is done.
+    void wait();
 
     // Starts a sheet after the others; earlier sheets can no longer be written.
     // Names longer than 31 characters are cut (the format's limit).
