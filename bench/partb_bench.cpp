@@ -82,8 +82,64 @@ std::vector<std::string> codesOf(const std::string& root) {
 
 }  // namespace
 
+// The blocks alone, from one employee's figures, for a profile of the workbook layer:
+// tav_bench_partb blocks 5000
+int blocksOnly(int n, bool background) {
+    certificates::PartBHead h;
+    h.employer.cname = "ACME LTD";
+    h.employer.tan = "MUMA12345B";
+    h.employer.person = "R KUMAR";
+    h.employer.design = "DIRECTOR";
+    h.employer.city = "MUMBAI";
+    h.employer.date = dbf::Date(2026, 6, 10);
+    h.year = "2026-27";
+    h.fy = "2025-26";
+    certificates::PartBEmployee e;
+    e.code = "E0001";
+    e.name = "Chlo\xE9 Ghosh";
+    e.pan = "AAAPG0001D";
+    statements::Figures o;
+    for (const char* f : {"salary", "allow1_rcd", "a42", "a44", "a19", "a20", "bonus", "perk_tax", "n_taxable"})
+        o.set(f, Decimal(123456));
+    e.own.push_back(o);
+    for (const char* f : {"t_salary", "tot_rebate", "t_ded_us80", "tot_in_tax", "bf2", "tot17", "tot8", "tot10"})
+        e.a.set(f, Decimal(234567));
+    for (int i = 0; i < 6; ++i) e.investments.push_back({"LIC PREMIUM", Decimal(25000), Decimal(25000)});
+    for (auto& d : e.deducted) d = Decimal(4142);
+    const std::string path = "/dev/shm/tav-bench-partb-blocks.xlsx";
+    double build = 0, add = 0, save = 0;
+    const double all = timed([&] {
+        workbook::Writer writer(path);
+        if (background) writer.writeInBackground();
+        workbook::BlockWriter blocks(writer, "Form 16(PART B)", certificates::partBPageSetup(), certificates::partBWidths());
+        workbook::Sheet carried;
+        for (int i = 0; i < n; ++i) {
+            int next = 0;
+            workbook::Sheet block;
+            build += timed([&] {
+                if (!blocks.fitsOnSheet(1)) carried = workbook::Sheet{};
+                block = certificates::partBBlock(h, e, next, std::move(carried));
+                carried = workbook::Sheet{};
+                for (const auto& [row, cells] : block.rows())
+                    if (row >= next)
+                        for (const auto& [col, cell] : cells) carried.at(row - next + 1, col) = cell;
+            });
+            add += timed([&] { blocks.add(std::move(block), next); });
+        }
+        save += timed([&] {
+            blocks.finish();
+            writer.save();
+        });
+    });
+    std::printf("  %d blocks: %.2f s (building %.2f, handing over %.2f, saving %.2f), %jd bytes\n", n, all, build, add,
+                save, intmax_t(std::filesystem::file_size(path)));
+    std::filesystem::remove(path);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 2 && std::string(argv[1]) == "blocks") return blocksOnly(std::max(1, std::atoi(argv[2])), argc > 3);
     QCoreApplication app(argc, argv);
     launch::RecordingLauncher launcher;
     launch::setLauncher(&launcher);

@@ -319,11 +319,20 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
 
     const std::string target = paths::join({c.zarel(), c.ccode + ".XLSX"});
     workbook::Writer writer(target);
+    // the cells go to the file while the engine runs for the next employees
+    writer.writeInBackground();
     workbook::BlockWriter blocks(writer, kPartBSheet, partBPageSetup(), partBWidths());
     std::vector<ListEntry> toDeduct, toAdjust;
     workbook::Sheet carried;   // the last block's rows below its end, under the next block
     const int ownBreaks = partBBreaksInBlock(layout);
+    // the blocks still being laid out use the values above: they are done before those go
+    struct Waits {
+        workbook::Writer& w;
+        ~Waits() { w.wait(); }
+    } waits{writer};
 
+    // the employees' folder found once: finding it in another case lists its parent
+    const std::string employees = paths::resolve(paths::join({c.zarel(), c.form}));
     int done = 0;
     for (const std::string& code : codes) {
         if (progress) progress(done, int(codes.size()));
@@ -332,7 +341,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
             ask(paths::refusedCodeMessage("employee code", code), ui::style::Stop);
             continue;
         }
-        const std::string folder = c.employeeFolder(code);
+        const std::string folder = paths::resolve(paths::join({employees, code}));
         try {
             upgradeDeductions(paths::join({folder, "ded_us80"}));
         } catch (const dbf::DbfError& e) {
@@ -363,15 +372,18 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
                     ui::style::Information);
             }
 
-            // the block lies over the rows the one before left below its end, unless it
-            // starts a sheet of its own
-            if (!blocks.fitsOnSheet(ownBreaks)) carried = workbook::Sheet{};
-            int next = 0;
-            workbook::Sheet block = layout == PartBLayout::Current
-                                        ? partBBlock(head, *e, next, std::move(carried))
-                                        : earlierPartBBlock(head, *e, next, std::move(carried));
-            carried = rowsBelow(block, next);
-            blocks.add(std::move(block), next);
+            // the block is laid out and written on the writer's thread while the engine
+            // runs for the next employee; it lies over the rows the one before left below
+            // its end, unless it starts a sheet of its own
+            writer.alongside([&, employee = std::move(*e)] {
+                if (!blocks.fitsOnSheet(ownBreaks)) carried = workbook::Sheet{};
+                int next = 0;
+                workbook::Sheet block = layout == PartBLayout::Current
+                                            ? partBBlock(head, employee, next, std::move(carried))
+                                            : earlierPartBBlock(head, employee, next, std::move(carried));
+                carried = rowsBelow(block, next);
+                blocks.add(std::move(block), next);
+            });
             ++out.blocks;
         } catch (const dbf::DbfError& e) {
             ask(std::string(e.what()) + "\rThe Employee Code " + code + " is left out of this workbook.",
@@ -379,6 +391,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
         }
     }
     if (progress) progress(done, int(codes.size()));
+    writer.wait();
     blocks.finish();
     if (blocks.sheets() == 0) writer.addSheet(kPartBSheet, partBPageSetup(), partBWidths());
     writer.addSheet(kDeductedSheet, deductedPageSetup(), partBWidths());

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "fixtures/fixtures.h"
+#include "platform/archive/archive.h"
 #include "fixtures/xlsxread.h"
 
 namespace fs = std::filesystem;
@@ -234,6 +235,58 @@ TEST(Workbook, BlocksWithBreaksOfTheirOwnNeverPassTheSheetsLastPageBreak) {
     EXPECT_EQ(second.breaks.front(), 3);
     EXPECT_EQ(second.breaks.size(), 176u);
     EXPECT_DOUBLE_EQ(second.header, 0.72);
+}
+
+// Written on a thread of its own, the workbook holds the same parts byte for byte,
+// continuation sheet and the blocks' tails included; a row out of order is still
+// refused by the call that hands it over.
+TEST(Workbook, InTheBackgroundTheSameFileIsWrittenAndRowsOutOfOrderAreStillRefused) {
+    test::TempDir tmp;
+    auto run = [&](const std::string& name, bool background) {
+        const std::string path = tmp.path() + "/" + name;
+        Writer w(path);
+        if (background) w.writeInBackground();
+        BlockWriter blocks(w, "Form 16(PART B)", kSetup, {2, 25, 10});
+        for (int n = 1; n <= 1100; ++n) {
+            Sheet b = block(n, 6, 4);
+            b.setText(2, 3, "Ren\xE9" "e " + std::to_string(n));
+            b.setNumber(3, 3, Decimal(n) / Decimal(8));
+            b.setDate(5, 1, dbf::Date(2026, 3, 31));
+            blocks.add(std::move(b), 5);
+        }
+        blocks.finish();
+        w.addSheet("TDS to be Deducted", kSetup, {2, 25});
+        Sheet list;
+        list.setText(1, 1, "TDS to be Deducted");
+        w.write(list);
+        w.setWidths({4, 30});
+        EXPECT_TRUE(w.save().ok) << name;
+        return path;
+    };
+    const std::string plain = run("plain.xlsx", false), background = run("background.xlsx", true);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/worksheets/sheet3.xml",
+                             "xl/styles.xml", "xl/workbook.xml"}) {
+        const auto a = archive::read(plain, part), b = archive::read(background, part);
+        ASSERT_TRUE(a && b) << part;
+        EXPECT_TRUE(*a == *b) << part;
+    }
+    const test::Xlsx book = test::readXlsx(background);
+    EXPECT_EQ(book.sheets.at(1).name, "Form 16(PART B) (2)");
+    EXPECT_EQ(book.sheets.at(0).text("C2"), "Ren\u00E9e 1");
+    EXPECT_EQ(book.sheets.at(2).widths.at(2), 30.7109375);
+
+    Writer w(tmp.path() + "/order.xlsx");
+    w.writeInBackground();
+    w.addSheet("S", {}, {});
+    Sheet a;
+    a.setText(5, 1, "five");
+    w.write(std::move(a));
+    Sheet b;
+    b.setText(3, 1, "three");
+    EXPECT_THROW(w.write(b), std::logic_error);
+    EXPECT_NO_THROW(w.write(b, 4));
+    ASSERT_TRUE(w.save().ok);
+    EXPECT_EQ(test::readXlsx(tmp.path() + "/order.xlsx").sheet("S").text("A6"), "three");
 }
 
 TEST(Workbook, SavingReplacesTheTargetOnlyWhenTheNewFileWasWrittenWhole) {

@@ -3,6 +3,11 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -258,10 +263,10 @@ std::string savingPath(const std::string& target) {
 
 struct Writer::Impl {
     std::string temp;
+
+    // ---- what the library is given: on the writing thread only ----
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
-    std::vector<lxw_row_t> breaks;       // of the current sheet, 0-based rows, above which
-    int lastRow = 0;                      // last row written on the current sheet
     // the formats made so far: a sheet uses few, so a search of them beats making keys
     struct Made {
         Format format;
@@ -277,6 +282,73 @@ struct Writer::Impl {
     Format lastFormat;
     bool lastDate = false;
     lxw_format* last = nullptr;
+
+    // ---- what the caller's thread keeps of the current sheet ----
+    std::vector<lxw_row_t> breaks;        // 0-based rows, above which
+    int lastRow = 0;                      // last row written on the current sheet
+
+    // ---- the writing thread, when there is one ----
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    bool busy = false, stopping = false;
+    static constexpr size_t kQueued = 4;  // models waiting: memory stays that of a few blocks
+
+    // Runs the work on the writing thread, or here when there is none.
+    void post(std::function<void()> work) {
+        if (!worker.joinable() || std::this_thread::get_id() == worker.get_id()) {
+            work();
+            return;
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return tasks.size() < kQueued; });
+        tasks.push_back(std::move(work));
+        changed.notify_all();
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || !tasks.empty(); });
+                if (tasks.empty()) return;
+                work = std::move(tasks.front());
+                tasks.pop_front();
+                busy = true;
+                changed.notify_all();
+            }
+            try {
+                work();
+            } catch (const std::exception& e) {
+                if (fault.empty()) fault = e.what();
+            } catch (...) {
+                if (fault.empty()) fault = "the writing stopped";
+            }
+            std::lock_guard lock(mutex);
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    // Waits until everything posted is done.
+    void wait() {
+        if (!worker.joinable()) return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return tasks.empty() && !busy; });
+    }
+
+    // Waits until everything posted is written; the thread ends.
+    void stop() {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            changed.notify_all();
+        }
+        worker.join();
+    }
 
     lxw_format* format(const Format& f, bool date) {
         if (last && date == lastDate && f == lastFormat) return last;
@@ -339,14 +411,78 @@ struct Writer::Impl {
         note(worksheet_write_blank(sheet, r, k, format(c.format, false)), "a blank cell");
     }
 
-    void closeSheet() {
+    // The model's cells, merges after their last row.
+    void writeModel(const Sheet& model, int shift) {
         if (!sheet) return;
-        if (!breaks.empty()) {
-            std::vector<lxw_row_t>& list = breakLists.emplace_back(breaks);
-            list.push_back(0);
-            note(worksheet_set_h_pagebreaks(sheet, list.data()), "the page breaks");
+        std::multimap<int, Range> mergesByLast;
+        for (const Range& r : model.merges()) mergesByLast.emplace(r.lastRow, r);
+        auto merge = [&](const Range& r) {
+            // the cells are written already; with no text and no format the library
+            // writes none of them again and only records the range
+            note(worksheet_merge_range(sheet, lxw_row_t(r.firstRow + shift - 1), lxw_col_t(r.firstCol - 1),
+                                       lxw_row_t(r.lastRow + shift - 1), lxw_col_t(r.lastCol - 1), "", nullptr),
+                 "a merged range");
+        };
+        auto pending = mergesByLast.begin();
+        for (const auto& [row, cells] : model.rows()) {
+            while (pending != mergesByLast.end() && pending->first < row) merge((pending++)->second);
+            for (const auto& [col, cell] : cells) writeCell(row + shift, col, cell);
         }
-        breaks.clear();
+        for (; pending != mergesByLast.end(); ++pending) merge(pending->second);
+    }
+
+    // Hands the finished sheet's page breaks to the library.
+    void closeSheet(std::vector<lxw_row_t> list) {
+        if (!sheet || list.empty()) return;
+        std::vector<lxw_row_t>& kept = breakLists.emplace_back(std::move(list));
+        kept.push_back(0);
+        note(worksheet_set_h_pagebreaks(sheet, kept.data()), "the page breaks");
+    }
+
+    void startSheet(const std::string& title, const PageSetup& setup, const std::vector<double>& widths) {
+        sheet = workbook_add_worksheet(book, title.c_str());
+        if (!sheet) {
+            if (fault.empty()) fault = "the sheet \"" + title + "\" could not be added";
+            return;
+        }
+        worksheet_set_margins(sheet, setup.left / 72.0, setup.right / 72.0, setup.top / 72.0, setup.bottom / 72.0);
+        if (setup.paper > 0)
+            worksheet_set_paper(sheet, uint8_t(setup.paper));
+        else if (setup.a4)
+            worksheet_set_paper(sheet, 9);
+        if (setup.portrait)
+            worksheet_set_portrait(sheet);
+        else
+            worksheet_set_landscape(sheet);
+        worksheet_gridlines(sheet, setup.printGridlines ? LXW_SHOW_ALL_GRIDLINES : LXW_SHOW_SCREEN_GRIDLINES);
+        if (!setup.titleRows.empty())
+            note(worksheet_repeat_rows(sheet, lxw_row_t(setup.titleRows.first - 1), lxw_row_t(setup.titleRows.last - 1)),
+                 "the title rows");
+        if (!setup.titleCols.empty())
+            note(worksheet_repeat_columns(sheet, lxw_col_t(setup.titleCols.first - 1),
+                                          lxw_col_t(setup.titleCols.last - 1)),
+                 "the title columns");
+        if (setup.freezeRow > 1 || setup.freezeCol > 1)
+            worksheet_freeze_panes(sheet, lxw_row_t(std::max(setup.freezeRow, 1) - 1),
+                                   lxw_col_t(std::max(setup.freezeCol, 1) - 1));
+        if (setup.header) {
+            lxw_header_footer_options o{};
+            o.margin = *setup.header / 72.0;
+            note(worksheet_set_header_opt(sheet, "", &o), "the header margin");
+        }
+        if (setup.footer) {
+            lxw_header_footer_options o{};
+            o.margin = *setup.footer / 72.0;
+            note(worksheet_set_footer_opt(sheet, "", &o), "the footer margin");
+        }
+        for (size_t i = 0; i < widths.size(); ++i)
+            worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    }
+
+    void setWidths(const std::vector<double>& widths) {
+        if (!sheet) return;
+        for (size_t i = 0; i < widths.size(); ++i)
+            note(worksheet_set_column(sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr), "a column width");
     }
 };
 
@@ -361,6 +497,7 @@ Writer::Writer(std::string targetPath) : d_(std::make_unique<Impl>()), target_(s
 }
 
 Writer::~Writer() {
+    d_->stop();
     if (d_->book) {
         // never saved: drop what was written
         workbook_close(d_->book);
@@ -369,86 +506,69 @@ Writer::~Writer() {
     }
 }
 
+void Writer::writeInBackground() {
+    if (!d_->book || d_->worker.joinable()) return;
+    d_->worker = std::thread([impl = d_.get()] { impl->run(); });
+}
+
+void Writer::alongside(std::function<void()> work) {
+    if (!d_->book) return;
+    d_->post(std::move(work));
+}
+
+void Writer::wait() { d_->wait(); }
+
 void Writer::addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths) {
     if (!d_->book) return;
-    d_->closeSheet();
     const std::string title = utf8(name.substr(0, 31));
-    d_->sheet = workbook_add_worksheet(d_->book, title.c_str());
+    d_->post([impl = d_.get(), breaks = std::move(d_->breaks), title, setup, widths]() mutable {
+        impl->closeSheet(std::move(breaks));
+        impl->startSheet(title, setup, widths);
+    });
+    d_->breaks.clear();
     d_->lastRow = 0;
-    if (!d_->sheet) {
-        if (d_->fault.empty()) d_->fault = "the sheet \"" + title + "\" could not be added";
-        return;
-    }
-    worksheet_set_margins(d_->sheet, setup.left / 72.0, setup.right / 72.0, setup.top / 72.0, setup.bottom / 72.0);
-    if (setup.paper > 0)
-        worksheet_set_paper(d_->sheet, uint8_t(setup.paper));
-    else if (setup.a4)
-        worksheet_set_paper(d_->sheet, 9);
-    if (setup.portrait)
-        worksheet_set_portrait(d_->sheet);
-    else
-        worksheet_set_landscape(d_->sheet);
-    worksheet_gridlines(d_->sheet, setup.printGridlines ? LXW_SHOW_ALL_GRIDLINES : LXW_SHOW_SCREEN_GRIDLINES);
-    if (!setup.titleRows.empty())
-        d_->note(worksheet_repeat_rows(d_->sheet, lxw_row_t(setup.titleRows.first - 1),
-                                       lxw_row_t(setup.titleRows.last - 1)),
-                 "the title rows");
-    if (!setup.titleCols.empty())
-        d_->note(worksheet_repeat_columns(d_->sheet, lxw_col_t(setup.titleCols.first - 1),
-                                          lxw_col_t(setup.titleCols.last - 1)),
-                 "the title columns");
-    if (setup.freezeRow > 1 || setup.freezeCol > 1)
-        worksheet_freeze_panes(d_->sheet, lxw_row_t(std::max(setup.freezeRow, 1) - 1),
-                               lxw_col_t(std::max(setup.freezeCol, 1) - 1));
-    if (setup.header) {
-        lxw_header_footer_options o{};
-        o.margin = *setup.header / 72.0;
-        d_->note(worksheet_set_header_opt(d_->sheet, "", &o), "the header margin");
-    }
-    if (setup.footer) {
-        lxw_header_footer_options o{};
-        o.margin = *setup.footer / 72.0;
-        d_->note(worksheet_set_footer_opt(d_->sheet, "", &o), "the footer margin");
-    }
-    for (size_t i = 0; i < widths.size(); ++i)
-        worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 }
 
 void Writer::setWidths(const std::vector<double>& widths) {
-    if (!d_->sheet) return;
-    for (size_t i = 0; i < widths.size(); ++i)
-        d_->note(worksheet_set_column(d_->sheet, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr), "a column width");
+    if (!d_->book) return;
+    d_->post([impl = d_.get(), widths] { impl->setWidths(widths); });
 }
 
-void Writer::write(const Sheet& model, int firstRow) {
-    if (!d_->sheet) return;
-    const int shift = firstRow - 1;
-    if (!model.empty() && model.rows().begin()->first + shift <= d_->lastRow)
+namespace {
+
+// The rows of the model on the sheet; the order of rows and the page breaks are
+// checked against what the sheet has so far.
+void checkOrder(const Sheet& model, int shift, int lastRow, size_t breaks) {
+    if (!model.empty() && model.rows().begin()->first + shift <= lastRow)
         throw std::logic_error("workbook rows are written in order: row " +
                                std::to_string(model.rows().begin()->first + shift) + " comes after row " +
-                               std::to_string(d_->lastRow));
-    // merges by their last row: recorded once every row of them is written
-    std::multimap<int, Range> mergesByLast;
-    for (const Range& r : model.merges()) mergesByLast.emplace(r.lastRow, r);
-    auto merge = [&](const Range& r) {
-        // the cells are written already; with no text and no format the library
-        // writes none of them again and only records the range
-        d_->note(worksheet_merge_range(d_->sheet, lxw_row_t(r.firstRow + shift - 1), lxw_col_t(r.firstCol - 1),
-                                       lxw_row_t(r.lastRow + shift - 1), lxw_col_t(r.lastCol - 1), "", nullptr),
-                 "a merged range");
-    };
-    auto pending = mergesByLast.begin();
-    for (const auto& [row, cells] : model.rows()) {
-        while (pending != mergesByLast.end() && pending->first < row) merge((pending++)->second);
-        for (const auto& [col, cell] : cells) d_->writeCell(row + shift, col, cell);
-        d_->lastRow = row + shift;
+                               std::to_string(lastRow));
+    if (breaks + model.pageBreaks().size() > size_t(kMaxPageBreaks))
+        throw std::logic_error("a sheet holds at most 1,023 manual page breaks");
+}
+
+}  // namespace
+
+void Writer::write(const Sheet& model, int firstRow) {
+    if (!d_->book) return;
+    if (d_->worker.joinable()) {
+        write(Sheet(model), firstRow);
+        return;
     }
-    for (; pending != mergesByLast.end(); ++pending) merge(pending->second);
-    for (int b : model.pageBreaks()) {
-        if (int(d_->breaks.size()) >= kMaxPageBreaks)
-            throw std::logic_error("a sheet holds at most 1,023 manual page breaks");
-        d_->breaks.push_back(lxw_row_t(b + shift - 1));
-    }
+    const int shift = firstRow - 1;
+    checkOrder(model, shift, d_->lastRow, d_->breaks.size());
+    d_->writeModel(model, shift);
+    if (!model.empty()) d_->lastRow = model.lastRow() + shift;
+    for (int b : model.pageBreaks()) d_->breaks.push_back(lxw_row_t(b + shift - 1));
+}
+
+void Writer::write(Sheet&& model, int firstRow) {
+    if (!d_->book) return;
+    const int shift = firstRow - 1;
+    checkOrder(model, shift, d_->lastRow, d_->breaks.size());
+    if (!model.empty()) d_->lastRow = model.lastRow() + shift;
+    for (int b : model.pageBreaks()) d_->breaks.push_back(lxw_row_t(b + shift - 1));
+    d_->post([impl = d_.get(), m = std::move(model), shift] { impl->writeModel(m, shift); });
 }
 
 int Writer::pageBreaks() const { return int(d_->breaks.size()); }
@@ -456,11 +576,13 @@ int Writer::pageBreaks() const { return int(d_->breaks.size()); }
 SaveResult Writer::save() {
     SaveResult r;
     r.path = target_;
+    d_->stop();
     if (!d_->book) {
         r.message = "The workbook " + target_ + " could not be written: " + d_->fault + ".";
         return r;
     }
-    d_->closeSheet();
+    d_->closeSheet(std::move(d_->breaks));
+    d_->breaks.clear();
     const lxw_error e = workbook_close(d_->book);
     d_->book = nullptr;
     std::error_code ec;
@@ -511,14 +633,26 @@ void BlockWriter::add(Sheet block, int next) {
     const int nextOwn = next > 0 ? next : block.lastRow() + 1;
     const int nextRow = start + nextOwn - 1;
 
-    // the held-back rows of the block before, with this block's cells over them
+    // the held-back rows of the block before, with this block's cells over them; whole
+    // rows change hands, not cell by cell
     Sheet now = std::move(pending_);
     pending_ = Sheet{};
-    for (auto& [row, cells] : block.rows_)
-        for (auto& [col, cell] : cells) now.at(row + shift, col) = std::move(cell);
-    for (const Range& m : block.merges())
-        now.merge({m.firstRow + shift, m.firstCol, m.lastRow + shift, m.lastCol});
-    for (int b : block.pageBreaks()) now.pageBreakAbove(b + shift);
+    auto& rows = now.rows_;
+    while (!block.rows_.empty()) {
+        auto node = block.rows_.extract(block.rows_.begin());
+        node.key() += shift;
+        const auto there = rows.find(node.key());
+        if (there == rows.end()) {
+            rows.insert(rows.end(), std::move(node));
+            continue;
+        }
+        // the block's cells win; the held-back ones fill the columns it leaves
+        node.mapped().merge(there->second);
+        there->second.swap(node.mapped());
+    }
+    for (const Range& m : block.merges_)
+        now.merges_.push_back({m.firstRow + shift, m.firstCol, m.lastRow + shift, m.lastCol});
+    for (int b : block.breaks_) now.breaks_.push_back(b + shift);
     // the block's own breaks first: the one above the next block only where one is left
     breaksOnSheet_ += int(block.pageBreaks().size());
     if (breaksOnSheet_ < kMaxPageBreaks) {
@@ -528,21 +662,22 @@ void BlockWriter::add(Sheet block, int next) {
 
     // rows from the next block's start on wait for it
     Sheet head;
-    for (auto& [row, cells] : now.rows_)
-        for (auto& [col, cell] : cells) (row < nextRow ? head : pending_).at(row, col) = std::move(cell);
+    head.rows_ = std::move(now.rows_);
+    for (auto it = head.rows_.lower_bound(nextRow); it != head.rows_.end();)
+        pending_.rows_.insert(pending_.rows_.end(), head.rows_.extract(it++));
     for (const Range& m : now.merges()) {
         if ((m.firstRow < nextRow) != (m.lastRow < nextRow))
             throw std::logic_error("a merged range cannot reach into the rows of the next block");
-        (m.firstRow < nextRow ? head : pending_).merge(m);
+        (m.firstRow < nextRow ? head : pending_).merges_.push_back(m);
     }
-    for (int b : now.pageBreaks()) (b <= nextRow ? head : pending_).pageBreakAbove(b);
-    w_.write(head);
+    for (int b : now.pageBreaks()) (b <= nextRow ? head : pending_).breaks_.push_back(b);
+    w_.write(std::move(head));
     nextRow_ = nextRow;
     ++blocks_;
 }
 
 void BlockWriter::finish() {
-    if (!pending_.empty() || !pending_.pageBreaks().empty()) w_.write(pending_);
+    if (!pending_.empty() || !pending_.pageBreaks().empty()) w_.write(std::move(pending_));
     pending_ = Sheet{};
 }
 

@@ -35,6 +35,7 @@
 // columns to the right move left), a text looked up in a row, and the column widths
 // fitted to what the cells show (WidthFit, which can gather over many blocks).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -221,6 +222,19 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
+    // From here on the cells go to the library on a thread of their own while the
+    // caller builds the next models; the calls stay in the caller's order, at most a
+    // few models wait, and save() waits for them. Faults of order are still thrown
+    // by write() itself. Call before the first sheet.
+    void writeInBackground();
+    // Runs the work on the writing thread after what was handed over before it (here
+    // and now without one), so that building a model can go on there too. The work
+    // may use this writer; while any runs, ask nothing of the writer here but wait().
+    // On the writing thread an exception it throws fails the save with its message.
+    void alongside(std::function<void()> work);
+    // Waits until everything handed to the writing thread is done.
+    void wait();
+
     // Starts a sheet after the others; earlier sheets can no longer be written.
     // Names longer than 31 characters are cut (the format's limit).
     void addSheet(const std::string& name, const PageSetup& setup, const std::vector<double>& widths);
@@ -229,6 +243,8 @@ public:
     // a programming fault (std::logic_error). Merges and page breaks move with the
     // rows. Page breaks beyond kMaxPageBreaks on one sheet are a fault too.
     void write(const Sheet& model, int firstRow = 1);
+    // The same, taking the model over (no copy when writing in the background).
+    void write(Sheet&& model, int firstRow = 1);
     // Page breaks of the current sheet so far.
     int pageBreaks() const;
     // Sets the widths of the current sheet's first columns; may follow the rows, so a
