@@ -140,6 +140,8 @@ int main() {
     for (int s = 0; s < kSamples; ++s) {
         const std::string code = benchgen::employeeCode(int(turn() % kEmployees));
         const int month = 1 + int(turn() % 12);
+        // the employee's tables read first, so that neither of the pair pays for reading them
+        saveCopyOnce(small, code, month, 2002 + month);
         for (bool journal : {s % 2 == 0, s % 2 != 0}) {
             dbf::testing::useJournal(journal);
             const int bonus = 2000 + month + (journal ? 0 : 1);

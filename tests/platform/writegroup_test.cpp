@@ -2,6 +2,7 @@
 // journal left by a crash is finished or dropped before a table is read, and no
 // write failure goes unheard.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -355,4 +357,110 @@ TEST(WriteGroup, AFailedWriteIsReportedAndSaysWhatWasStored) {
     const auto faults = takeUnreportedWriteFaults();
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults[0], "Cannot write " + c.month + ": Input/output error");
+}
+
+namespace {
+
+ino_t inodeOf(const std::string& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The tag file a full re-index of the table's present rows writes.
+std::string reindexedTagFile(const std::string& table, const std::string& scratch) {
+    fs::create_directories(scratch);
+    const std::string copy = scratch + "/empmast.dbf";
+    fs::copy_file(table + ".dbf", copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(table + ".tvx", scratch + "/empmast.tvx", fs::copy_options::overwrite_existing);
+    Table::invalidate(copy);
+    {
+        Table c = Table::open(copy);
+        c.reindex();
+    }
+    Table::invalidate(copy);
+    return readBytes(scratch + "/empmast.tvx");
+}
+
+}  // namespace
+
+// A grouped write leaves the tag file as a full re-index writes it, whether a member
+// list changes or not, and so does its journal finished over the tables as they were.
+// The file is changed in place: a write that changes no member rewrites its stamp.
+TEST(WriteGroup, ATagFileAfterACommitAndAfterItsReplayEqualsAFullReindex) {
+    tav::test::TempDir tmp;
+    const std::string root = tmp.path() + "/C02", p = root + "/empmast", tvx = p + ".tvx";
+    fs::create_directories(root);
+    setVariableResolver([](std::string_view name) -> std::optional<Value> {
+        if (name == "XYEAR") return Value(std::string("2026-27"));
+        return std::nullopt;
+    });
+    Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 40}});
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        for (int i = 1; i <= 9; ++i)
+            t.append({{"code", "E" + std::to_string(1000 + i)}, {"year", i % 2 ? "2025-26" : "2026-27"}, {"name", kName}});
+        t.createTag({"code", "code", ""});
+        t.createTag({"tyl", "code", "year = xyear"});
+    }
+    Table::invalidate(p);   // the first commit works from the tag file as read
+    struct Step {
+        const char* what;
+        std::function<void(Table&)> write;
+        std::vector<uint32_t> members;
+    };
+    const Step steps[] = {
+        {"names changed", [](Table& t) {
+             t.replace(3, "name", Value("J\xfcrgen M\xfcller Sch\xf6n"));
+             t.replace(4, "name", Value("\xc9lodie Fran\xe7oise Ren\xe9 Ma\xeftre"));
+         }, {2, 4, 6, 8}},
+        // the tenth row: the stamp grows by a digit
+        {"a member deleted and a row of another year appended", [](Table& t) {
+             t.remove(6);
+             t.append({{"code", "E1010"}, {"year", "2025-26"}, {"name", kName}});
+         }, {2, 4, 8}},
+        {"a row leaves the year", [](Table& t) { t.replace(4, "year", Value("2025-26")); }, {2, 8}},
+        {"a row joins it", [](Table& t) { t.replace(1, "year", Value("2026-27")); }, {1, 2, 8}},
+        {"a row of the year appended", [](Table& t) {
+             t.append({{"code", "E0999"}, {"year", "2026-27"}, {"name", kName}});
+         }, {11, 1, 2, 8}},
+        {"the deleted member recalled and a name changed", [](Table& t) {
+             t.recall(6);
+             t.replace(2, "name", Value("Zo\xeb"));
+         }, {11, 1, 2, 6, 8}},
+    };
+    int k = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const std::string dbfBefore = readBytes(p + ".dbf"), tvxBefore = readBytes(tvx);
+        const ino_t inode = inodeOf(tvx);
+        std::string journal;
+        tav::dbf::testing::setCommitHook([&](int step) {
+            if (step == 2) journal = readBytes(root + "/" + kJournalName);
+        });
+        {
+            WriteGroup g(root);
+            Table t = Table::open(p);
+            s.write(t);
+            t.close();
+            g.commit();
+        }
+        tav::dbf::testing::setCommitHook({});
+        const std::string after = readBytes(tvx);
+        EXPECT_EQ(after, reindexedTagFile(p, tmp.path() + "/ref" + std::to_string(k)));
+        EXPECT_EQ(inodeOf(tvx), inode);
+        EXPECT_EQ(Table::open(p).ordered("tyl"), s.members);
+
+        // the journal finished over the files as they were before the commit
+        const std::string again = tmp.path() + "/replay" + std::to_string(k++) + "/C02";
+        fs::create_directories(again);
+        writeBytes(again + "/empmast.dbf", dbfBefore);
+        writeBytes(again + "/empmast.tvx", tvxBefore);
+        ASSERT_FALSE(journal.empty());
+        writeBytes(again + "/" + kJournalName, journal);
+        ASSERT_TRUE(recoverFolder(again));
+        EXPECT_EQ(readBytes(again + "/empmast.tvx"), after);
+        EXPECT_EQ(readBytes(again + "/empmast.dbf"), readBytes(p + ".dbf"));
+        EXPECT_EQ(Table::open(again + "/empmast").ordered("tyl"), s.members);
+    }
+    setVariableResolver(nullptr);
 }

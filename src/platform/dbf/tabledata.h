@@ -133,13 +133,15 @@ struct TagState {
     mutable std::optional<MemberRuns> members;
 };
 
-// What this process last wrote of a table's tag file: the file as it was left and
-// where its stamp of the records lies, so that a flush whose writes changed no
-// member list rewrites the stamp alone.
+// What this process last wrote or read of a table's tag file: the file as it was
+// left, its text and where its stamp of the records lies, so that a flush whose
+// writes changed no member list rewrites the stamp alone, and a commit writes only
+// the bytes that differ.
 struct TagFileWritten {
     std::optional<FileStamp> file;
     size_t stampAt = 0;
     std::string stamp;
+    std::string text;
 };
 
 // Hashes of the records as last written, kept for the tag file's stamp so that a
@@ -244,6 +246,24 @@ void loadTagFile(TableData& d);
 // records from `appendedFrom` (0-based) on; their hashes are worked out again.
 void noteRecordsWritten(TableData& d, uint32_t appendedFrom);
 std::string tagFileText(const TableData& d);
+// Notes the tag file's text as it now stands on the disk (just read or written).
+void noteTagFile(TableData& d, std::string text, std::optional<FileStamp> file);
+// How a commit brings a table's tag file up to date: nothing; the bytes from `at`
+// (and the file cut to `cutTo` when it shrinks), over the file as this process last
+// saw it; the whole file anew; or the file removed. `text` is the new text when it
+// was made (a change of the stamp alone leaves it empty).
+struct TagFileChange {
+    enum Kind { None, Patch, Whole, Remove } kind = None;
+    size_t at = 0;
+    size_t cutTo = SIZE_MAX;
+    std::string bytes;
+    std::optional<std::string> text;
+};
+// `recordsWritten`: the commit writes records, which the stamp must follow; `whole`:
+// the table is written anew, and its tag file with it.
+TagFileChange tagFileChange(TableData& d, bool recordsWritten, bool whole);
+// After the commit stored the change.
+void tagFileStored(TableData& d, TagFileChange& c);
 // The stamp of the records that a tag file carries (count, record length, hash).
 std::string recordsStamp(const TableData& d);
 // Watching folders of cached tables for changes made outside this handle

@@ -1028,6 +1028,8 @@ void loadTagFile(TableData& d) {
     // earlier kind cannot be checked and is rebuilt once)
     if (stamp && (stamp->find("\tr2-") == std::string::npos || *stamp != recordsStamp(d)))
         for (auto& t : d.tags) t.storedMembers.reset();
+    // a later write changes the file in place from what it holds now
+    noteTagFile(d, std::move(text), st);
 }
 
 // The hashes of the records as they stand in memory, written or not.

@@ -224,14 +224,39 @@ std::string memberList(const TagState& t) {
     return *t.members->text;
 }
 
+void noteTagFile(TableData& d, std::string text, std::optional<FileStamp> file) {
+    TagFileWritten& w = d.tagFile;
+    w = {};
+    const std::string line = "\nSTAMP\t";
+    const size_t at = text.find(line);
+    if (at != std::string::npos) {
+        const size_t from = at + line.size();
+        w.stamp = text.substr(from, text.find('\n', from) - from);
+        w.stampAt = from;
+    }
+    w.file = file;
+    w.text = std::move(text);
+}
+
 namespace {
 
-// Writes the stamp of the records over the one in the tag file this process last
-// wrote, when the file is still that one and the stamp keeps its length; false
-// when the whole file is to be written instead.
+// Whether the member lists in the tag file are the ones held, so that the file
+// needs at most a new stamp: the file is the one this process last wrote or read,
+// no tag changed, and every variable-filtered tag was built from that file's list
+// (a list found stale when read is left out of a file written whole).
+bool fileHoldsTheLists(const TableData& d) {
+    const TagFileWritten& w = d.tagFile;
+    if (d.tagsDirty || !w.file || w.stampAt == 0 || statFile(d.tagPath) != w.file) return false;
+    return std::all_of(d.tags.begin(), d.tags.end(),
+                       [](const TagState& t) { return !t.variableFilter || t.built || t.storedMembers; });
+}
+
+// Writes the stamp of the records over the one in the tag file, when the file holds
+// the lists and the stamp keeps its length; false when the whole file is to be
+// written instead.
 bool rewriteStamp(TableData& d) {
+    if (!fileHoldsTheLists(d)) return false;
     TagFileWritten& w = d.tagFile;
-    if (!w.file || statFile(d.tagPath) != w.file) return false;
     const std::string stamp = recordsStamp(d);
     if (stamp == w.stamp) return true;
     if (stamp.size() != w.stamp.size()) return false;
@@ -241,6 +266,7 @@ bool rewriteStamp(TableData& d) {
     ::close(fd);
     w.file.reset();
     if (!written) return false;
+    w.text.replace(w.stampAt, stamp.size(), stamp);
     w.stamp = stamp;
     w.file = statFile(d.tagPath);
     return true;
@@ -258,17 +284,74 @@ void writeTagFile(TableData& d) {
         d.tagFile = {};
     } else if (d.tagsDirty || !rewriteStamp(d)) {
         d.tagFile = {};
-        const std::string text = tagFileText(d);
+        std::string text = tagFileText(d);
         std::vector<uint8_t> bytes(text.begin(), text.end());
         writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
-        const std::string line = "\nSTAMP\t";
-        const size_t at = text.find(line);
-        if (at != std::string::npos) {
-            const size_t from = at + line.size();
-            d.tagFile.stamp = text.substr(from, text.find('\n', from) - from);
-            d.tagFile.stampAt = from;
-            d.tagFile.file = statFile(d.tagPath);
+        noteTagFile(d, std::move(text), statFile(d.tagPath));
+    }
+    d.tagsDirty = false;
+    d.tagStampDirty = false;
+}
+
+TagFileChange tagFileChange(TableData& d, bool recordsWritten, bool whole) {
+    TagFileChange c;
+    const bool stamped = std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; });
+    if (!d.tagsDirty && !(recordsWritten && stamped)) return c;
+    if (d.tags.empty()) {
+        c.kind = TagFileChange::Remove;
+        return c;
+    }
+    const TagFileWritten& w = d.tagFile;
+    if (!whole && fileHoldsTheLists(d)) {
+        // no member came or went: the stamp alone, in place
+        std::string stamp = recordsStamp(d);
+        if (stamp == w.stamp) return c;
+        if (stamp.size() == w.stamp.size()) {
+            c.kind = TagFileChange::Patch;
+            c.at = w.stampAt;
+            c.bytes = std::move(stamp);
+            return c;
         }
+    }
+    std::string text = tagFileText(d);
+    const bool known = !whole && w.file && !w.text.empty() && statFile(d.tagPath) == w.file;
+    if (known) {
+        // the bytes from the first that differs; to the last that differs when the
+        // length stays (a list that changes in length moves what follows it)
+        const std::string& old = w.text;
+        const size_t n = std::min(old.size(), text.size());
+        size_t from = 0;
+        while (from < n && old[from] == text[from]) ++from;
+        size_t to = text.size();
+        if (old.size() == text.size())
+            while (to > from && old[to - 1] == text[to - 1]) --to;
+        if (from == to && old.size() == text.size()) return c;
+        c.kind = TagFileChange::Patch;
+        c.at = from;
+        c.bytes = text.substr(from, to - from);
+        if (text.size() < old.size()) c.cutTo = text.size();
+    } else {
+        c.kind = TagFileChange::Whole;
+    }
+    c.text = std::move(text);
+    return c;
+}
+
+void tagFileStored(TableData& d, TagFileChange& c) {
+    switch (c.kind) {
+        case TagFileChange::None: break;
+        case TagFileChange::Remove: d.tagFile = {}; break;
+        case TagFileChange::Whole:
+        case TagFileChange::Patch:
+            if (c.text) {
+                noteTagFile(d, std::move(*c.text), statFile(d.tagPath));
+            } else {
+                TagFileWritten& w = d.tagFile;
+                w.text.replace(c.at, c.bytes.size(), c.bytes);
+                w.stamp = c.bytes;
+                w.file = statFile(d.tagPath);
+            }
+            break;
     }
     d.tagsDirty = false;
     d.tagStampDirty = false;

@@ -411,13 +411,20 @@ void unregister(WriteGroup::State* s) {
     a.erase(std::remove(a.begin(), a.end(), s), a.end());
 }
 
+// What a commit writes of one table beyond its journal: the header it leaves and how
+// its tag file changes.
+struct Written {
+    std::vector<uint8_t> header;
+    TagFileChange tags;
+};
+
 // The journal's operations for one table's pending changes.
-void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::vector<std::vector<uint8_t>>& headers) {
+void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::vector<Written>& written) {
     auto rel = [&](const std::string& path) {
         if (!covers(root, path)) throw DbfError("Table " + path + " lies outside " + root);
         return path.substr(root.size() + 1);
     };
-    headers.emplace_back();
+    Written& out = written.emplace_back();
     if (d.memoWholePending) {
         j.op('A', rel(d.memoPath), 0, d.memo.data(), d.memo.size());
     } else if (d.memoDirtyFrom != SIZE_MAX) {
@@ -431,7 +438,7 @@ void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::
         file.insert(file.end(), d.recs.data(), d.recs.data() + d.recs.size());
         file.push_back(0x1A);
         j.op('A', rel(d.path), 0, file.data(), file.size());
-        headers.back().assign(file.begin(), file.begin() + d.headerLen);
+        out.header.assign(file.begin(), file.begin() + d.headerLen);
     } else if (records) {
         noteRecordsWritten(d, d.flushedCount);
         std::sort(d.dirtyRecs.begin(), d.dirtyRecs.end());
@@ -454,24 +461,32 @@ void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::
         if (d.count < d.flushedCount) j.op('Z', r, end + 1, nullptr, 0);
         std::vector<uint8_t> h = buildHeader(d);
         j.op('P', r, 0, h.data(), 12);
-        headers.back() = std::move(h);
-        if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
-            d.tagsDirty = true;
+        out.header = std::move(h);
     }
-    if (d.tagsDirty) {
-        if (d.tags.empty()) {
-            j.op('D', rel(d.tagPath), 0, nullptr, 0);
-        } else {
-            const std::string text = tagFileText(d);
-            j.op('A', rel(d.tagPath), 0, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        }
+    // the tag file: its stamp alone when no member came or went, else the bytes that
+    // differ from the file as last seen, else the whole file
+    out.tags = tagFileChange(d, records || d.wholePending, d.wholePending);
+    const TagFileChange& t = out.tags;
+    switch (t.kind) {
+        case TagFileChange::None: break;
+        case TagFileChange::Remove: j.op('D', rel(d.tagPath), 0, nullptr, 0); break;
+        case TagFileChange::Whole:
+            j.op('A', rel(d.tagPath), 0, reinterpret_cast<const uint8_t*>(t.text->data()), t.text->size());
+            break;
+        case TagFileChange::Patch:
+            j.op('P', rel(d.tagPath), t.at, reinterpret_cast<const uint8_t*>(t.bytes.data()), t.bytes.size());
+            if (t.cutTo != SIZE_MAX) j.op('Z', rel(d.tagPath), t.cutTo, nullptr, 0);
+            break;
     }
 }
 
-// The table's state once its changes are on the disk.
-void settle(TableData& d, const std::vector<uint8_t>& header) {
+// The table's state once its changes are on the disk; without what was written (the
+// change was left in the journal), what this process knows of its tag file is dropped.
+void settle(TableData& d, Written* written) {
     for (uint32_t r : d.dirtyRecs) d.dirtyMark[r] = 0;
     d.dirtyRecs.clear();
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& header = written ? written->header : none;
     if (d.wholePending) {
         d.header = header;
         if (d.fd >= 0) {
@@ -484,7 +499,12 @@ void settle(TableData& d, const std::vector<uint8_t>& header) {
     d.flushedCount = d.count;
     d.headerDirty = false;
     d.memoDirtyFrom = SIZE_MAX;
-    d.tagsDirty = false;
+    if (written) {
+        tagFileStored(d, written->tags);
+    } else {
+        d.tagFile = {};
+        d.tagsDirty = d.tagStampDirty = false;
+    }
     d.wholePending = d.memoWholePending = false;
     if (auto st = statFile(d.path)) d.stamp = *st;
     d.group = nullptr;
@@ -653,14 +673,14 @@ void WriteGroup::commit() {
         else d->group = nullptr;
     s->tables = tables;
 
-    std::vector<std::vector<uint8_t>> headers;
+    std::vector<Written> written;
     std::vector<uint8_t> bytes;
     const std::string path = s->root + "/" + kJournalName;
     int fd = -1;
     if (!tables.empty()) {
         try {
             JournalWriter j;
-            for (auto& d : tables) journalTable(j, s->root, *d, headers);
+            for (auto& d : tables) journalTable(j, s->root, *d, written);
             bytes = j.finish();
             fd = lockJournal(path, true);
             struct stat st;
@@ -700,7 +720,7 @@ void WriteGroup::commit() {
             ::close(fd);
             // the journal holds the change: it is finished when the tables are next read
             for (auto& d : tables) {
-                settle(*d, {});
+                settle(*d, nullptr);
                 d->stamp = {};
                 d->suspect = true;
                 if (!d->shared && !d->exclusive) forget(d->path);
@@ -712,7 +732,7 @@ void WriteGroup::commit() {
         }
         ::close(fd);
         step(4 + int(ops.size()));
-        for (size_t i = 0; i < tables.size(); ++i) settle(*tables[i], headers[i]);
+        for (size_t i = 0; i < tables.size(); ++i) settle(*tables[i], &written[i]);
     }
     std::vector<std::string> faults = faultsSince(s->faultMark);
     if (!faults.empty()) fail(faults, "The rest of the change was stored.");
