@@ -1,6 +1,7 @@
 #include "registers/register.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <unordered_map>
@@ -53,7 +54,7 @@ Masters mastersOf(const std::string& year) {
     return out;
 }
 
-size_t Masters::slotOf(std::string_view code, uint64_t hash) const {
+size_t Masters::slotOf(std::string_view code, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t k = hash & mask;; k = (k + 1) & mask) {
         const Slot& s = slots_[k];
@@ -70,7 +71,7 @@ void Masters::grow() {
 
 void Masters::add(std::string code, Master m) {
     if ((items_.size() + 1) * 2 > slots_.size()) grow();
-    const uint64_t hash = std::hash<std::string_view>{}(code);
+    const uint32_t hash = hashOf(code);
     Slot& s = slots_[slotOf(code, hash)];
     if (s.item) return;
     items_.emplace_back(std::move(code), std::move(m));
@@ -79,7 +80,7 @@ void Masters::add(std::string code, Master m) {
 
 const Master* Masters::find(std::string_view code) const {
     if (slots_.empty()) return nullptr;
-    const Slot& s = slots_[slotOf(code, std::hash<std::string_view>{}(code))];
+    const Slot& s = slots_[slotOf(code, hashOf(code))];
     return s.item ? &items_[s.item - 1].second : nullptr;
 }
 
@@ -92,21 +93,32 @@ std::optional<std::string> sectionTable(std::string_view section) {
 }
 
 void makeOtrans(bool withPan, const dbf::FieldList& more) {
-    const std::string path = ledger::companyTable("otrans");
     const std::string base = ledger::sectionTablePath("194A");
+    dbf::FieldList fields;
+    dbf::Format format = dbf::Format::VisualFoxPro;
     if (Table::exists(base)) {
-        Table::open(base).copyStructure(path);
+        const Table t = Table::open(base);
+        fields = t.fields();
+        format = t.format();
     } else {
-        const schema::TableDef& def = schema::table("194A", schema::Folder::Company);
-        Table::create(path, def.fields);
+        fields = schema::table("194A", schema::Folder::Company).fields;
     }
-    Table t = Table::open(path, dbf::OpenMode::Exclusive);
-    dbf::FieldList add;
-    if (!t.hasField("section")) add.push_back({"section", 'C', 4, 0, false});
-    if (withPan && !t.hasField("panno")) add.push_back({"panno", 'C', 10, 0, false});
-    for (const dbf::FieldDef& f : more)
-        if (!t.hasField(f.name)) add.push_back(f);
-    t.alter(add, {});
+    auto add = [&fields](const dbf::FieldDef& f) {
+        const bool there = std::any_of(fields.begin(), fields.end(), [&](const dbf::FieldDef& g) {
+            return std::equal(f.name.begin(), f.name.end(), g.name.begin(), g.name.end(), [](char a, char b) {
+                return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+            });
+        });
+        if (!there) fields.push_back(f);
+    };
+    add({"section", 'C', 4, 0, false});
+    if (withPan) add({"panno", 'C', 10, 0, false});
+    for (const dbf::FieldDef& f : more) add(f);
+    // null flags, integers and memos need the newer format
+    for (const dbf::FieldDef& f : fields)
+        if (f.nullable || f.type == 'I' || f.type == 'M') format = dbf::Format::VisualFoxPro;
+    // nothing but this run's windows reads it: its rows stay in memory
+    Table::createScratch(ledger::companyTable("otrans"), fields, format);
 }
 
 void addSalaryMonths(Table& out, const Run& run, const SalaryRows& how) {

@@ -33,10 +33,11 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;
+        uint32_t hash = 0;
         uint32_t item = 0;   // 1 + its place in items_; 0: an empty slot
     };
-    size_t slotOf(std::string_view code, uint64_t hash) const;
+    static uint32_t hashOf(std::string_view code) { return uint32_t(std::hash<std::string_view>{}(code)); }
+    size_t slotOf(std::string_view code, uint32_t hash) const;
     void grow();
     std::vector<std::pair<std::string, Master>> items_;
     std::vector<Slot> slots_;
@@ -49,7 +50,7 @@ const Master* masterOf(const Masters& masters, std::string_view ocode);
 std::optional<std::string> sectionTable(std::string_view section);
 
 // An empty `otrans`: the structure of the company's 194A table, then `section`,
-// `panno` when asked, and `more`.
+// `panno` when asked, and `more`. A work table: its rows stay in memory.
 void makeOtrans(bool withPan, const dbf::FieldList& more = {});
 
 // How the salary month rows are made.

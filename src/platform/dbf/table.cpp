@@ -62,6 +62,16 @@ void refreshStamp(TableData& d) {
 
 void flushData(TableData& d) {
     if (inGroup(d)) return;   // the group writes it
+    if (d.scratch) {
+        // nobody else reads a work table: its rows count as written where they are
+        for (uint32_t r : d.dirtyRecs) d.dirtyMark[r] = 0;
+        d.dirtyRecs.clear();
+        d.flushedCount = d.count;
+        d.headerDirty = false;
+        d.memoDirtyFrom = SIZE_MAX;
+        d.tagsDirty = d.tagStampDirty = false;
+        return;
+    }
     bool recordsPending = !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty;
     if (d.memoDirtyFrom != SIZE_MAX) {
         int mfd = ::open(d.memoPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -324,6 +334,12 @@ void Table::create(const std::string& path, const FieldList& fields, Format form
     std::string tagPath = base + ".tvx";
     if (auto existing = paths::findExisting(tagPath)) ::unlink(existing->c_str());
     writeFileAtomically(p, h, nullptr, 0, {0x1A});
+}
+
+void Table::createScratch(const std::string& path, const FieldList& fields, Format format) {
+    create(path, fields, format);
+    Table t = open(path, OpenMode::Exclusive);
+    t.d_->scratch = true;
 }
 
 void Table::requireOpen() const {

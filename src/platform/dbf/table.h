@@ -135,6 +135,12 @@ public:
     // open). Memo fields get an empty .fpt beside it.
     static void create(const std::string& path, const FieldList& fields,
                        Format format = Format::VisualFoxPro);
+    // Makes a work table like create, whose rows then stay in this process's memory:
+    // what is written to it is never written to its file, which keeps only the
+    // structure, and the engine keeps the rows until the table is made anew or
+    // forgotten. For scratch tables that only this program reads, soon after.
+    static void createScratch(const std::string& path, const FieldList& fields,
+                              Format format = Format::VisualFoxPro);
     static bool exists(const std::string& path);
     // Forgets what the cache holds of a file that something else replaced.
     static void invalidate(const std::string& path);
