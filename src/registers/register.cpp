@@ -1,6 +1,7 @@
 #include "registers/register.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <map>
 #include <unordered_map>
@@ -48,15 +49,42 @@ Masters mastersOf(const std::string& year) {
         if (v.text(y) != year) return;
         Master m{std::string(v.text(s)), std::string(v.text(p)), int(v.number(st).toInt()),
                  r >= 0 ? int(v.number(r).toInt()) : 0};
-        out.emplace(kit::trim(std::string(v.text(c))), std::move(m));
+        out.add(kit::trim(std::string(v.text(c))), std::move(m));
     });
     return out;
 }
 
-const Master* masterOf(const Masters& masters, std::string_view ocode) {
-    const auto m = masters.find(strings::trim(ocode));
-    return m == masters.end() ? nullptr : &m->second;
+size_t Masters::slotOf(std::string_view code, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
+        const Slot& s = slots_[k];
+        if (s.item == 0 || (s.hash == hash && items_[s.item - 1].first == code)) return k;
+    }
 }
+
+void Masters::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
+    for (const Slot& s : old)
+        if (s.item) slots_[slotOf(items_[s.item - 1].first, s.hash)] = s;
+}
+
+void Masters::add(std::string code, Master m) {
+    if ((items_.size() + 1) * 2 > slots_.size()) grow();
+    const uint32_t hash = hashOf(code);
+    Slot& s = slots_[slotOf(code, hash)];
+    if (s.item) return;
+    items_.emplace_back(std::move(code), std::move(m));
+    s = {hash, uint32_t(items_.size())};
+}
+
+const Master* Masters::find(std::string_view code) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& s = slots_[slotOf(code, hashOf(code))];
+    return s.item ? &items_[s.item - 1].second : nullptr;
+}
+
+const Master* masterOf(const Masters& masters, std::string_view ocode) { return masters.find(strings::trim(ocode)); }
 
 std::optional<std::string> sectionTable(std::string_view section) {
     const std::string path = ledger::sectionTablePath(section);
@@ -65,21 +93,32 @@ std::optional<std::string> sectionTable(std::string_view section) {
 }
 
 void makeOtrans(bool withPan, const dbf::FieldList& more) {
-    const std::string path = ledger::companyTable("otrans");
     const std::string base = ledger::sectionTablePath("194A");
+    dbf::FieldList fields;
+    dbf::Format format = dbf::Format::VisualFoxPro;
     if (Table::exists(base)) {
-        Table::open(base).copyStructure(path);
+        const Table t = Table::open(base);
+        fields = t.fields();
+        format = t.format();
     } else {
-        const schema::TableDef& def = schema::table("194A", schema::Folder::Company);
-        Table::create(path, def.fields);
+        fields = schema::table("194A", schema::Folder::Company).fields;
     }
-    Table t = Table::open(path, dbf::OpenMode::Exclusive);
-    dbf::FieldList add;
-    if (!t.hasField("section")) add.push_back({"section", 'C', 4, 0, false});
-    if (withPan && !t.hasField("panno")) add.push_back({"panno", 'C', 10, 0, false});
-    for (const dbf::FieldDef& f : more)
-        if (!t.hasField(f.name)) add.push_back(f);
-    t.alter(add, {});
+    auto add = [&fields](const dbf::FieldDef& f) {
+        const bool there = std::any_of(fields.begin(), fields.end(), [&](const dbf::FieldDef& g) {
+            return std::equal(f.name.begin(), f.name.end(), g.name.begin(), g.name.end(), [](char a, char b) {
+                return std::toupper((unsigned char)a) == std::toupper((unsigned char)b);
+            });
+        });
+        if (!there) fields.push_back(f);
+    };
+    add({"section", 'C', 4, 0, false});
+    if (withPan) add({"panno", 'C', 10, 0, false});
+    for (const dbf::FieldDef& f : more) add(f);
+    // null flags, integers and memos need the newer format
+    for (const dbf::FieldDef& f : fields)
+        if (f.nullable || f.type == 'I' || f.type == 'M') format = dbf::Format::VisualFoxPro;
+    // nothing but this run's windows reads it: its rows stay in memory
+    Table::createScratch(ledger::companyTable("otrans"), fields, format);
 }
 
 void addSalaryMonths(Table& out, const Run& run, const SalaryRows& how) {
@@ -163,21 +202,14 @@ dbf::Predicate inPeriod(const Table& t, const Run& run) {
     };
 }
 
-void completeFromMasters(Table& out, uint32_t firstRow, const Masters& masters, bool withPan) {
-    const int oc = out.fieldIndex("ocode");
-    // each master's values made once, not once a row
-    std::unordered_map<const Master*, dbf::Assignments> fills;
-    for (uint32_t r = firstRow; r <= out.recCount(); ++r) {
-        const Master* m = masterOf(masters, out.record(r).text(oc));
-        if (!m) continue;
-        auto f = fills.find(m);
-        if (f == fills.end()) {
-            dbf::Assignments a = {{"section", m->section}};
-            if (withPan) a.push_back({"panno", m->panno});
-            f = fills.emplace(m, std::move(a)).first;
-        }
-        out.replace(r, f->second);
-    }
+dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
+    const int oc = out.fieldIndex("ocode"), sec = out.fieldIndex("section"), pan = withPan ? out.fieldIndex("panno") : -1;
+    return [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
+        const Master* m = masterOf(masters, w.row().text(oc));
+        if (!m) return;
+        w.text(sec, m->section);
+        if (pan >= 0) w.text(pan, m->panno);
+    };
 }
 
 bool keeps(Category c, const Master* m, bool nonResident) {
@@ -225,14 +257,13 @@ uint32_t buildOtrans(Register reg, const Run& run) {
     switch (reg) {
         case Register::Datewise: {
             addSalaryMonths(out, run);
-            const uint32_t first = out.recCount() + 1;
+            const dbf::RowFill fill = fromMasters(out, masters, true);
             for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) {
                 const auto path = sectionTable(e.code);
                 if (!path) continue;
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run));
+                out.appendFrom(*path, inPeriod(src, run), fill);
             }
-            completeFromMasters(out, first, masters, true);
             break;
         }
         case Register::Sectionwise: {
@@ -244,14 +275,12 @@ uint32_t buildOtrans(Register reg, const Run& run) {
             if (!path) break;
             {
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run));
+                out.appendFrom(*path, inPeriod(src, run), fromMasters(out, masters, true));
             }
-            completeFromMasters(out, 1, masters, true);
             const bool nonResident = kit::trim(run.section) == "195";
             const int oc = out.fieldIndex("ocode");
             for (uint32_t r = 1; r <= out.recCount(); ++r) {
-                const auto m = masters.find(kit::trim(std::string(out.record(r).text(oc))));
-                if (!keeps(run.category, m == masters.end() ? nullptr : &m->second, nonResident)) out.remove(r);
+                if (!keeps(run.category, masterOf(masters, out.record(r).text(oc)), nonResident)) out.remove(r);
             }
             break;
         }
@@ -293,11 +322,11 @@ uint32_t buildOtrans(Register reg, const Run& run) {
                 if (p == paths.end()) continue;
                 const std::vector<uint32_t>& rows = bySection[section][code];
                 if (rows.empty()) continue;
-                const auto m = masters.find(code);
+                const Master* m = masters.find(code);
                 dbf::Assignments extra;
-                if (m != masters.end()) {
-                    extra.push_back({"section", m->second.section});
-                    if (withPan) extra.push_back({"panno", m->second.panno});
+                if (m) {
+                    extra.push_back({"section", m->section});
+                    if (withPan) extra.push_back({"panno", m->panno});
                 }
                 const Table src = Table::open(p->second);
                 appendRows(out, src, rows, std::vector<dbf::Assignments>(rows.size(), extra));

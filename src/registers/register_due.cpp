@@ -40,7 +40,7 @@ std::vector<std::string> sectionsRead(bool datewise, const Run& run) {
 template <class Wanted>
 void appendPayments(Table& out, const std::vector<std::string>& sections, const Run& run, const Masters& masters,
                     Wanted wanted) {
-    const uint32_t first = out.recCount() + 1;
+    const dbf::RowFill fill = fromMasters(out, masters, false);
     for (const std::string& code : sections) {
         const auto path = sectionTable(code);
         if (!path) continue;
@@ -53,9 +53,8 @@ void appendPayments(Table& out, const std::vector<std::string>& sections, const 
         out.appendFrom(*path, [&](const dbf::RecordView& v) {
             if (!period(v) || !take(v)) return false;
             return category == Category::All || keeps(category, masterOf(masters, v.text(oc)), nonResident);
-        });
+        }, fill);
     }
-    completeFromMasters(out, first, masters, false);
 }
 
 }  // namespace
@@ -192,30 +191,34 @@ uint32_t buildLate(Register r, const Run& run) {
 
     makeOtrans(false, {{"days", 'N', 4, 0, true}, {"INTR", 'N', 10, 2, true}, {"mo", 'N', 4, 0, true}});
     Table out = Table::open(ledger::companyTable("otrans"), dbf::OpenMode::Exclusive);
-    const int due = out.fieldIndex("due_date"), dp = out.fieldIndex("dp_date"), tds = out.fieldIndex("total_tds"),
-              oc = out.fieldIndex("ocode");
+    const int due = out.fieldIndex("due_date"), dp = out.fieldIndex("dp_date"), tds = out.fieldIndex("total_tds");
+    // the delay and its interest: on the late salary months once they are in, on each
+    // payment as it is appended, with its section from the master
     if (datewise || isSalary(run)) {
         addSalaryMonths(out, run, {.split = false, .firstLink = true, .bankcode = false, .depositDate = true});
         for (uint32_t k = 1; k <= out.recCount(); ++k) {
             const dbf::RecordView v = out.record(k);
-            if (!isLate(v.date(due), v.date(dp), today)) out.remove(k);
+            if (!isLate(v.date(due), v.date(dp), today)) {
+                out.remove(k);
+                continue;
+            }
+            const Delay d = lateDelay(v.date(due), v.date(dp), today, v.number(tds));
+            out.replace(k, {{"days", d.days}, {"mo", d.months}, {"INTR", d.interest}});
         }
     }
-    const uint32_t firstPayment = out.recCount() + 1;
+    const int days = out.fieldIndex("days"), mo = out.fieldIndex("mo"), intr = out.fieldIndex("INTR");
+    const dbf::RowFill section = fromMasters(out, masters, false);
+    const dbf::RowFill fill = [&](const dbf::RecordView& source, dbf::RowWriter& w) {
+        const dbf::RecordView v = w.row();
+        const Delay d = lateDelay(v.date(due), v.date(dp), today, v.number(tds));
+        w.set(days, d.days);
+        w.set(mo, d.months);
+        w.set(intr, d.interest);
+        section(source, w);
+    };
     for (const LateScan& s : scans) {
         if (!s.any) continue;
-        out.appendFrom(s.path, [&s](const dbf::RecordView& v) { return s.listed[v.recno()]; });
-    }
-    // the section from the master, then the delay and its interest, in one write a row
-    dbf::Assignments a;
-    for (uint32_t k = 1; k <= out.recCount(); ++k) {
-        if (out.isDeleted(k)) continue;
-        const dbf::RecordView v = out.record(k);
-        const Delay d = lateDelay(v.date(due), v.date(dp), today, v.number(tds));
-        a = {{"days", d.days}, {"mo", d.months}, {"INTR", d.interest}};
-        if (k >= firstPayment)
-            if (const Master* m = masterOf(masters, v.text(oc))) a.push_back({"section", m->section});
-        out.replace(k, a);
+        out.appendFrom(s.path, [&s](const dbf::RecordView& v) { return s.listed[v.recno()]; }, fill);
     }
     const uint32_t n = out.liveCount();
     out.close();

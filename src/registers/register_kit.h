@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 #include <functional>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/dbf/table.h"
 #include "registers/register.h"
@@ -21,12 +21,27 @@ struct Master {
     int status = 0;
     int rateType = 0;
 };
-// Looked up by a code as the row holds it, without making a text of it.
-struct CodeHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The masters by code, found without making a text of the code: one array of the
+// masters and a table of their codes' hashes, looked through in order from the
+// hash's place (a run over the year's payments looks a code up for every row).
+class Masters {
+public:
+    // Keeps the first master of a code.
+    void add(std::string code, Master m);
+    const Master* find(std::string_view code) const;
+    size_t size() const { return items_.size(); }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t item = 0;   // 1 + its place in items_; 0: an empty slot
+    };
+    static uint32_t hashOf(std::string_view code) { return uint32_t(std::hash<std::string_view>{}(code)); }
+    size_t slotOf(std::string_view code, uint32_t hash) const;
+    void grow();
+    std::vector<std::pair<std::string, Master>> items_;
+    std::vector<Slot> slots_;
 };
-using Masters = std::unordered_map<std::string, Master, CodeHash, std::equal_to<>>;
 // The masters of the year by code (trimmed).
 Masters mastersOf(const std::string& year);
 const Master* masterOf(const Masters& masters, std::string_view ocode);
@@ -35,7 +50,7 @@ const Master* masterOf(const Masters& masters, std::string_view ocode);
 std::optional<std::string> sectionTable(std::string_view section);
 
 // An empty `otrans`: the structure of the company's 194A table, then `section`,
-// `panno` when asked, and `more`.
+// `panno` when asked, and `more`. A work table: its rows stay in memory.
 void makeOtrans(bool withPan, const dbf::FieldList& more = {});
 
 // How the salary month rows are made.
@@ -52,8 +67,9 @@ void addSalaryMonths(dbf::Table& out, const Run& run, const SalaryRows& how = {}
 // Whether a section table's row is of the open year and dated within the period.
 dbf::Predicate inPeriod(const dbf::Table& t, const Run& run);
 
-// Section (and PAN) from the master of each payment row, rows from `firstRow` on.
-void completeFromMasters(dbf::Table& out, uint32_t firstRow, const Masters& masters, bool withPan);
+// Gives each payment row appended to `out` its master's section (and PAN), as the row
+// is written; a row without a master keeps them blank.
+dbf::RowFill fromMasters(const dbf::Table& out, const Masters& masters, bool withPan);
 
 // Whether a row of a master (nothing: no master) stays under the category. Section
 // 195 masters number their statuses another way: 1 is a company.

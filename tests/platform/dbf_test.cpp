@@ -15,6 +15,7 @@
 #include "fixtures/fixtures.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/tabledata.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 
 using namespace tav::dbf;
@@ -384,6 +385,99 @@ TEST(DbfOps, AppendFromCopiesEachSharedColumnWhateverItsForm) {
     // the deleted row is not carried; the tag knows the new rows
     EXPECT_EQ(r.seek("code", Value("B2")), std::optional<uint32_t>(3));
     EXPECT_EQ(r.seek("code", Value("GONE")), std::nullopt);
+}
+
+TEST(DbfOps, AppendFromWithARowFillCompletesEachRowAsItIsWritten) {
+    Dir d;
+    const std::string from = d.at("from"), to = d.at("to");
+    Table::create(from, {{"code", 'C', 16}, {"name", 'C', 30}, {"amount", 'N', 12, 2}, {"rate", 'N', 6, 2}});
+    {
+        Table f = Table::open(from);
+        f.append({{"code", "  KÉ" "1"}, {"name", "Société Générale des Entreprises Ltd"},
+                  {"amount", Decimal::parseOrZero("999999999.99")}, {"rate", Decimal::parseOrZero("10.25")}});
+        f.append({{"code", "GONE"}});
+        f.remove(2);
+        f.append({{"code", "NONE"}, {"name", "Ünal"}, {"amount", Decimal(-5)}});
+    }
+    Table::create(to, {{"code", 'C', 16}, {"name", 'C', 30}, {"amount", 'N', 12, 2}, {"rate", 'N', 8, 3},
+                       {"section", 'C', 4}, {"panno", 'C', 10}, {"seen", 'N', 3}, {"chq", 'C', 6, 0, true}});
+    Table t = Table::open(to, OpenMode::Exclusive);
+    const int code = t.fieldIndex("code"), section = t.fieldIndex("section"), pan = t.fieldIndex("panno"),
+              seen = t.fieldIndex("seen"), chq = t.fieldIndex("chq");
+    std::vector<uint32_t> sources;
+    // the row as copied so far reads back inside the fill; a text too long is cut
+    EXPECT_EQ(t.appendFrom(from, {}, [&](const RecordView& source, RowWriter& w) {
+        sources.push_back(source.recno());
+        if (w.row().text(code) != "  KÉ" "1") return;
+        w.text(section, "194A");
+        w.text(pan, "ABCDE1234FZZ");
+        w.set(seen, Decimal(w.row().number(t.fieldIndex("rate")).toInt()));
+        w.text(chq, "004512");
+    }), 2u);
+    t.close();
+    EXPECT_EQ(sources, (std::vector<uint32_t>{1, 3}));
+    const Table r = Table::open(to);
+    ASSERT_EQ(r.recCount(), 2u);
+    EXPECT_EQ(r.record(1).raw(section), "194A");
+    EXPECT_EQ(r.record(1).raw(pan), "ABCDE1234F");
+    EXPECT_EQ(r.record(1).number(seen), Decimal(10));
+    EXPECT_EQ(r.record(1).text(chq), "004512");
+    EXPECT_FALSE(r.record(1).isNull(chq));
+    EXPECT_EQ(r.record(1).number("amount"), Decimal::parseOrZero("999999999.99"));
+    EXPECT_EQ(r.record(1).raw(r.fieldIndex("rate")), "  10.250");
+    // a row the fill leaves alone keeps blanks
+    EXPECT_EQ(r.record(2).raw(section), "    ");
+    EXPECT_EQ(r.record(2).raw(pan), "          ");
+    EXPECT_EQ(r.record(2).text("name"), "Ünal");
+    // a fill that fails refuses its row, and nothing of that row stays
+    Table again = Table::open(to);
+    EXPECT_THROW(again.appendFrom(from, {}, [&](const RecordView& source, RowWriter& w) {
+        w.text(section, "195");
+        if (source.recno() == 3) w.set(seen, Value("not a number"));
+    }), DbfError);
+    EXPECT_EQ(again.recCount(), 3u);
+    EXPECT_EQ(again.record(3).text("section"), "195");
+}
+
+TEST(DbfCache, AScratchTableKeepsItsRowsInMemoryAndWritesNone) {
+    Dir d;
+    const std::string p = d.at("work");
+    Table::createScratch(p, sectionFields());
+    const std::string made = readBytes(p + ".dbf");
+    {
+        Table t = Table::open(p, OpenMode::Exclusive);
+        for (int i = 1; i <= 3; ++i)
+            t.append({{"dno", "D" + std::to_string(i)}, {"oname", "Maître François"}, {"amount", Decimal(i)}});
+        t.remove(2);
+        t.close();
+    }
+    // every later opening reads the rows, the file still holds none
+    EXPECT_EQ(readBytes(p + ".dbf"), made);
+    {
+        const Table t = Table::open(p);
+        EXPECT_EQ(t.recCount(), 3u);
+        EXPECT_EQ(t.liveCount(), 2u);
+        EXPECT_EQ(t.record(3).text("oname"), "Maître François");
+    }
+    // the cache keeps it while it drops idle tables; a write group leaves it alone
+    Table::create(d.at("other"), {{"code", 'C', 5}});
+    tav::dbf::testing::setCacheLimits(0, 0);
+    Table::open(d.at("other"));
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 20000);
+    {
+        WriteGroup g(d.tmp.path());
+        Table t = Table::open(p);
+        t.append({{"dno", "D4"}});
+        g.rollback();
+    }
+    EXPECT_EQ(Table::open(p).recCount(), 4u);
+    EXPECT_EQ(readBytes(p + ".dbf"), made);
+    // made anew it is empty; forgotten, it is what its file holds
+    Table::createScratch(p, sectionFields());
+    EXPECT_EQ(Table::open(p).recCount(), 0u);
+    Table::open(p, OpenMode::Exclusive).append({{"dno", "D5"}});
+    Table::invalidate(p);
+    EXPECT_EQ(Table::open(p).recCount(), 0u);
 }
 
 TEST(DbfOps, AppendFromDelimitedText) {

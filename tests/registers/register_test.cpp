@@ -69,6 +69,35 @@ TEST_F(RegisterTest, DatewiseSalaryMonthsThenPaymentsWithTheirMasters) {
                       }));
 }
 
+TEST_F(RegisterTest, DatewiseRowsTakeTheSectionAndPanOfTheirOwnMasterOfTheYear) {
+    master("P1", "194A", 1);
+    master("P1", "194H", 1, 1, "Duplicate entry");   // the first master of a code counts
+    master("Q7", "194C", 2);
+    master("R2", "194J", 1, 1, "", "2025-26");         // another year's
+    master("ABCDEFGHIJKLMNOP", "194J", 1);             // the code at its full width
+    pay("194J", "J1", "ABCDEFGHIJKLMNOP", {2026, 3, 31}, 9999999999, 10);
+    pay("194J", "J2", "Q7", {2025, 4, 1}, 500, 11);
+    pay("194C", "C1", " Q7", {2025, 5, 2}, 100, 7);
+    pay("194C", "C2", "P1", {2025, 5, 3}, 200, 8);
+    pay("194A", "A1", "R2", {2025, 4, 1}, 300, 9);
+    EXPECT_EQ(registers::build(Register::Datewise, year()), 5u);
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "A1|01/04/2025||R2||9|9|0|",
+                          "C1|02/05/2025|194C| Q7|PANQ7|7|7|0|",
+                          "C2|03/05/2025|194A|P1|PANP1|8|8|0|",
+                          "J1|31/03/2026|194J|ABCDEFGHIJKLMNOP|PANABCDEFG|10|10|0|",
+                          "J2|01/04/2025|194C|Q7|PANQ7|11|11|0|",
+                      }));
+    // the same rows again on a second run, and through the sectionwise register
+    EXPECT_EQ(registers::build(Register::Datewise, year()), 5u);
+    EXPECT_EQ(rows()[3], "J1|31/03/2026|194J|ABCDEFGHIJKLMNOP|PANABCDEFG|10|10|0|");
+    registers::Run r = year();
+    r.section = "194C";
+    EXPECT_EQ(registers::build(Register::Sectionwise, r), 2u);
+    EXPECT_EQ(rows(Register::Sectionwise), (std::vector<std::string>{"C1|02/05/2025|194C| Q7|PANQ7|7|7|0|",
+                                                                      "C2|03/05/2025|194A|P1|PANP1|8|8|0|"}));
+}
+
 TEST_F(RegisterTest, SalaryMonthsOfThePeriodOnceEachAndTheirOwnLinks) {
     salary();
     salaryLink("10", "A10", {2026, 2, 7});

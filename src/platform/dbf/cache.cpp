@@ -113,7 +113,8 @@ void trimCache(const TableData* keep) {
     if (c.bytes <= cacheBudget && c.byPath.size() <= cacheTables) return;
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : c.byPath)
-        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && !d->group && key == d->path) idle.push_back(d);
+        if (d.get() != keep && d->shared == 0 && d->exclusive == 0 && !d->group && !d->scratch && key == d->path)
+            idle.push_back(d);
     // the least recently used go first
     std::sort(idle.begin(), idle.end(), [](const auto& x, const auto& y) { return x->lastUse < y->lastUse; });
     size_t tables = c.byPath.size();

@@ -62,6 +62,16 @@ void refreshStamp(TableData& d) {
 
 void flushData(TableData& d) {
     if (inGroup(d)) return;   // the group writes it
+    if (d.scratch) {
+        // nobody else reads a work table: its rows count as written where they are
+        for (uint32_t r : d.dirtyRecs) d.dirtyMark[r] = 0;
+        d.dirtyRecs.clear();
+        d.flushedCount = d.count;
+        d.headerDirty = false;
+        d.memoDirtyFrom = SIZE_MAX;
+        d.tagsDirty = d.tagStampDirty = false;
+        return;
+    }
     bool recordsPending = !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty;
     if (d.memoDirtyFrom != SIZE_MAX) {
         int mfd = ::open(d.memoPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -326,6 +336,12 @@ void Table::create(const std::string& path, const FieldList& fields, Format form
     writeFileAtomically(p, h, nullptr, 0, {0x1A});
 }
 
+void Table::createScratch(const std::string& path, const FieldList& fields, Format format) {
+    create(path, fields, format);
+    Table t = open(path, OpenMode::Exclusive);
+    t.d_->scratch = true;
+}
+
 void Table::requireOpen() const {
     if (!d_) throw DbfError("The table is not open");
 }
@@ -476,39 +492,80 @@ uint32_t Table::append(const Assignments& values) {
 }
 
 uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where) {
+    return appendFrom(otherPath, where, RowFill());
+}
+
+uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill) {
     requireOpen();
     const Table src = open(otherPath);
     if (src.d_ == d_) throw DbfError("Table " + d_->path + " cannot be appended to itself");
     TableData& d = *d_;
     const TableData& s = *src.d_;
-    // the columns of both, by name: those whose bytes mean the same are copied whole
+    // the columns of both, by name: those whose bytes mean the same are copied whole,
+    // neighbours in both tables as one run of bytes; the others are converted
+    struct Span {
+        uint32_t to, from, width;
+    };
     struct Column {
         int target, source;
-        uint32_t to, from, width;
-        bool raw;
     };
-    std::vector<Column> columns;
+    std::vector<Span> spans;
+    std::vector<Column> converted;
     for (size_t i = 0; i < d.defs.size(); ++i) {
         const int k = s.fieldIndex(d.defs[i].name);
         if (k < 0) continue;
         const FieldInfo &t = d.fields[i], &f = s.fields[size_t(k)];
-        columns.push_back({int(i), k, t.offset, f.offset, uint32_t(t.def.width), sameBytes(t.def, f.def)});
+        if (!sameBytes(t.def, f.def)) {
+            converted.push_back({int(i), k});
+            continue;
+        }
+        const uint32_t width = uint32_t(t.def.width);
+        if (!spans.empty() && spans.back().to + spans.back().width == t.offset &&
+            spans.back().from + spans.back().width == f.offset)
+            spans.back().width += width;
+        else
+            spans.push_back({t.offset, f.offset, width});
     }
     std::vector<uint32_t> taken;
     for (uint32_t r = 1; r <= s.count; ++r)
         if (visible(s, r) && (!where || where(RecordView(&s, r)))) taken.push_back(r);
     if (taken.empty()) return 0;
     enlistWrite(d_);
+    d.recs.reserve(d.recs.size() + taken.size() * d.recLen);   // one allocation for the rows taken
     for (uint32_t r : taken) {
         const uint8_t* from = s.rec(r);
         appendRecord(d, [&](uint8_t* rec) {
-            for (const Column& c : columns) {
-                if (c.raw) std::memcpy(rec + c.to, from + c.from, c.width);
-                else encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
+            for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
+            for (const Column& c : converted)
+                encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
+            if (fill) {
+                RowWriter w(d, rec, d.count + 1);
+                fill(RecordView(&s, r), w);
             }
         });
     }
     return uint32_t(taken.size());
+}
+
+void RowWriter::set(int index, const Value& v) {
+    if (index < 0 || size_t(index) >= d_.fields.size())
+        throw DbfError("Table " + d_.path + ": no field number " + std::to_string(index + 1));
+    encodeField(d_, rec_, index, v);
+}
+
+RecordView RowWriter::row() const { return RecordView(&d_, recno_); }
+
+void RowWriter::text(int index, std::string_view s) {
+    if (index < 0 || size_t(index) >= d_.fields.size() || d_.fields[size_t(index)].def.type != 'C' ||
+        d_.fields[size_t(index)].nullBit >= 0) {
+        set(index, Value(std::string(s)));
+        return;
+    }
+    const FieldInfo& f = d_.fields[size_t(index)];
+    char* p = reinterpret_cast<char*>(rec_ + f.offset);
+    const size_t w = size_t(f.def.width), n = std::min(s.size(), w);
+    std::memcpy(p, s.data(), n);
+    std::memset(p + n, ' ', w - n);
 }
 
 void Table::replace(uint32_t recno, std::string_view field, const Value& v) {

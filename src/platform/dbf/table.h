@@ -105,6 +105,25 @@ private:
 using Predicate = std::function<bool(const RecordView&)>;
 using Assignments = std::vector<std::pair<std::string, Value>>;
 
+// Writes fields of a row while it is being appended, by field index.
+class RowWriter {
+public:
+    // A text field's value, cut to the field's width and padded with blanks.
+    void text(int index, std::string_view s);
+    void set(int index, const Value& v);
+    // The row as written so far.
+    RecordView row() const;
+
+private:
+    friend class Table;
+    RowWriter(TableData& d, uint8_t* rec, uint32_t recno) : d_(d), rec_(rec), recno_(recno) {}
+    TableData& d_;
+    uint8_t* rec_;
+    uint32_t recno_;
+};
+// Completes a row appended from another table; `source` is the row it was copied from.
+using RowFill = std::function<void(const RecordView& source, RowWriter& row)>;
+
 class Table {
 public:
     // Opens `path` (".dbf" is added when the name has no extension; an existing file
@@ -116,6 +135,12 @@ public:
     // open). Memo fields get an empty .fpt beside it.
     static void create(const std::string& path, const FieldList& fields,
                        Format format = Format::VisualFoxPro);
+    // Makes a work table like create, whose rows then stay in this process's memory:
+    // what is written to it is never written to its file, which keeps only the
+    // structure, and the engine keeps the rows until the table is made anew or
+    // forgotten. For scratch tables that only this program reads, soon after.
+    static void createScratch(const std::string& path, const FieldList& fields,
+                              Format format = Format::VisualFoxPro);
     static bool exists(const std::string& path);
     // Forgets what the cache holds of a file that something else replaced.
     static void invalidate(const std::string& path);
@@ -212,6 +237,9 @@ public:
                         const Predicate& where, std::string_view orderTag = {}) const;
     // Appends the visible rows of another table that pass, field by field by name.
     uint32_t appendFrom(const std::string& otherPath, const Predicate& where = {});
+    // The same, each new row then completed by `fill` before it is kept, so that
+    // values taken from elsewhere need no second pass over the rows.
+    uint32_t appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill);
     // Appends lines of `delim`-separated text, values in field order: values may
     // be in double quotes, overlong values are cut to the field's width, missing
     // values stay empty and empty values past the last field are dropped. Lines end

@@ -207,6 +207,9 @@ struct TableData : detail::RecordLayout {
     // a write group holding this table's changes until it commits (writegroup.cpp)
     void* group = nullptr;
     bool wholePending = false;       // rewritten in memory: the whole file is written at commit
+    // a work table whose rows stay in this process (Table::createScratch): its file
+    // keeps the rows it was made with, and the cache keeps it until it is made anew
+    bool scratch = false;
     bool memoWholePending = false;   // the memo file likewise
 
     // handles

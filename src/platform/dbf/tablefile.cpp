@@ -136,6 +136,9 @@ void Bytes::reserve(size_t n) {
     }
     void* q = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (q == MAP_FAILED) throw std::bad_alloc();
+    // large pages where the system offers them: a table of many megabytes is then
+    // filled without a fault every four kilobytes
+    ::madvise(q, len, MADV_HUGEPAGE);
     if (size_) std::memcpy(q, p_, size_);
     {
         size_t keep = size_;

@@ -364,7 +364,8 @@ void rereadBelow(const std::string& root) {
     for (auto& [key, d] : cache().byPath)
         if (key == d->path && covers(root, d->path)) below.push_back(d);
     for (auto& d : below) {
-        if (d->group) continue;
+        // a work table's rows are in memory only, and no group writes them
+        if (d->group || d->scratch) continue;
         if (d->shared || d->exclusive) {
             d->suspect = true;
             d->stamp = {};
@@ -519,6 +520,7 @@ bool pendingWrites(const TableData& d) {
 }
 
 void enlistWrite(const std::shared_ptr<TableData>& d) {
+    if (d->scratch) return;   // a work table is nobody's stored data
     if (d->group) {
         ++static_cast<WriteGroup::State*>(d->group)->writes;
         return;
