@@ -1198,7 +1198,9 @@ TEST(DbfTags, AMemberListKeptInStepEqualsARebuildAndItsFile) {
             EXPECT_EQ(t.ordered("tyl"), s.ordered);
             for (uint32_t r : s.ordered) EXPECT_EQ(t.seek("tyl", Value(t.record(r).text("code"))), r);
         }
-        if (!s.membersChange) EXPECT_EQ(inodeOf(p + ".tvx"), before);
+        if (!s.membersChange) {
+            EXPECT_EQ(inodeOf(p + ".tvx"), before);
+        }
         // the list as its file holds it: read back under another year, so that a stale
         // stamp would show as a list worked out afresh
         copyTableFiles(p, copy);
