@@ -23,6 +23,9 @@
 
 namespace tav::computation {
 
+// The workbook's and the text sheet's figures are two classes of one name: each in a
+// namespace of its own, so that the two are never taken for one when linked.
+inline namespace book {
 // Numeric fields of a row by name; a field that is not there reads 0.
 class Figures {
 public:
@@ -47,6 +50,7 @@ private:
     std::vector<Decimal> values_;
     std::map<std::string, Decimal, std::less<>> more_;   // names the layout lacks
 };
+}  // namespace book
 
 // Which run writes the block: the two differ in a few labels and one row.
 enum class RunKind {

@@ -26,6 +26,9 @@ class TextPrinter;
 
 namespace tav::computation {
 
+// The text sheet's and the workbook's figures are two classes of one name: each in a
+// namespace of its own, so that the two are never taken for one when linked.
+inline namespace text {
 // The fields of one stored row by name (lower case); a field the row lacks reads as
 // 0, empty text, the empty date or false.
 class Figures {
@@ -49,6 +52,7 @@ private:
     std::vector<dbf::Value> values_;
     std::map<std::string, dbf::Value, std::less<>> own_;   // set() and the tests' values
 };
+}  // namespace text
 
 // Everything one employee's sheet shows, as stored.
 struct SheetInput {
@@ -76,6 +80,9 @@ Lines headingLines(const SheetInput& in);
 Lines salaryLines(const SheetInput& in);
 Lines housePropertyLines(const SheetInput& in);
 
+// The income from other sources the `assessee` row holds; the block is printed only
+// when it is not 0.
+Decimal otherSourcesTotal(const Figures& assessee);
 enum class Annexure { Dividends, Interests, Winnings, Rentals, Others };
 // `referred` gets each kind the block refers to an annexure, in the block's order.
 Lines otherSourcesLines(const SheetInput& in, std::vector<Annexure>* referred = nullptr);
