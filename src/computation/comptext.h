@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "certificates/picklist.h"
+#include "computation/employee_rerun.h"
 #include "platform/dbf/table.h"
 #include "platform/money/decimal.h"
 #include "platform/ui/messagebox.h"
@@ -112,16 +113,6 @@ private:
     std::map<std::string, std::string> personOf_;                     // code -> person key
     std::map<std::string, std::vector<std::string>> codesOf_;         // person key -> codes
     std::map<std::string, std::vector<std::array<Decimal, 12>>> tds_;  // code -> empmast months
-};
-
-// The folders of a run, found once in their spelling on disk: a folder looked up in
-// another spelling is searched for among all its neighbours, the company's employee
-// folders among them.
-struct RunFolders {
-    std::string zarel, form;
-    static RunFolders of(const certificates::Context& c);
-    // Throws dbf::DbfError when the code cannot name a folder.
-    std::string employee(const std::string& code) const;
 };
 
 // One employee's figures after the rerun. Throws dbf::DbfError (naming the table)

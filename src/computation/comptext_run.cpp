@@ -104,18 +104,6 @@ std::optional<Figures> firstOf(std::vector<Figures> rows) {
 
 }  // namespace
 
-RunFolders RunFolders::of(const certificates::Context& c) {
-    RunFolders f;
-    f.zarel = c.zarel();
-    f.form = paths::resolve(paths::join({f.zarel, c.form}));
-    return f;
-}
-
-std::string RunFolders::employee(const std::string& code) const {
-    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
-    return paths::resolve(paths::join({form, code}));
-}
-
 std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
                                     const std::string& code, const PersonIndex& persons) {
     SheetInput in;
