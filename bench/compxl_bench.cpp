@@ -8,7 +8,9 @@
 // turns, several rounds (medians). The data lie on /dev/shm when the machine has it.
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,9 +64,11 @@ double workbook(benchgen::Company& c, const std::string& root, const std::vector
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    // a smaller company may be asked for, to look into the run with a profiler
+    const int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : kEmployees;
     launch::RecordingLauncher launcher;
     launch::setLauncher(&launcher);
-    benchgen::CompanyPair pair("tav-bench-compxl", kEmployees);
+    benchgen::CompanyPair pair("tav-bench-compxl", employees);
     benchgen::generateWorking(pair);
     std::vector<std::string> codes[2];
     for (int k = 0; k < 2; ++k) {
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
         e[k] = median(engine[k]);
         w[k] = median(book[k]);
         std::printf("  %d employees (%zu picked): recompute alone %.3f s, workbook %.3f s (%d blocks, %d sheets, %jd bytes)\n",
-                    (k + 1) * kEmployees, codes[k].size(), e[k], w[k], run[k].blocks, run[k].sheets,
+                    (k + 1) * employees, codes[k].size(), e[k], w[k], run[k].blocks, run[k].sheets,
                     run[k].saved ? intmax_t(fs::file_size(run[k].output)) : intmax_t(-1));
     }
     launch::setLauncher(nullptr);

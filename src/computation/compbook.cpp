@@ -149,11 +149,29 @@ void addChapterColumn(const std::string& path) {
 
 }  // namespace
 
-bool readCompEmployee(const certificates::Context& c, const std::string& code, CompEmployee& e) {
+CompRun CompRun::read(const certificates::Context& c) {
+    CompRun run;
+    run.folders = RunFolders::of(c);
+    if (auto t = rows::openIfThere(paths::join({run.folders.zarel, "ass2"}))) {
+        const int year = t->fieldIndex("year"), code = t->fieldIndex("code");
+        const int add4 = t->fieldIndex("add4"), add5 = t->fieldIndex("add5");
+        if (year >= 0 && code >= 0)
+            for (uint32_t r : t->rows()) {
+                const auto rec = t->record(r);
+                if (rows::trimmed(rec.text(year)) != c.year) continue;
+                run.addresses.try_emplace(rows::trimmed(rec.text(code)),
+                                          Address{add4 < 0 ? std::string() : rows::trimmed(rec.text(add4)),
+                                                  add5 < 0 ? std::string() : rows::trimmed(rec.text(add5))});
+            }
+    }
+    return run;
+}
+
+bool readCompEmployee(const certificates::Context& c, const CompRun& run, const std::string& code, CompEmployee& e) {
     e = CompEmployee{};
     e.code = code;
-    const std::string zarel = c.zarel();
-    const std::string folder = c.employeeFolder(code);
+    const std::string& zarel = run.folders.zarel;
+    const std::string folder = run.folders.employee(code);
     auto employeeTable = [&](const char* name) { return paths::join({folder, name}); };
 
     // the upgrade comes first, whatever the employee's salary
@@ -169,11 +187,10 @@ bool readCompEmployee(const certificates::Context& c, const std::string& code, C
             for (int i = 0; i < 12; ++i) e.deducted[size_t(i)] = rec.number("t_ded" + std::to_string(i + 1));
         }
     }
-    if (auto t = rows::openIfThere(paths::join({zarel, "ass2"})))
-        if (auto r = rows::firstOf(rows::ofEmployee(*t, c.year, code))) {
-            e.add4 = rows::trimmed(textOr(*t, *r, "add4"));
-            e.add5 = rows::trimmed(textOr(*t, *r, "add5"));
-        }
+    if (const auto it = run.addresses.find(code); it != run.addresses.end()) {
+        e.add4 = it->second.add4;
+        e.add5 = it->second.add5;
+    }
     {
         Table a = Table::open(paths::join({zarel, "assessee"}));
         const auto r = rows::firstOf(rows::ofEmployee(a, c.year, code));

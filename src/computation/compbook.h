@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "certificates/picklist.h"
+#include "computation/employee_rerun.h"
 #include "platform/dbf/value.h"
 #include "platform/money/decimal.h"
 #include "platform/workbook/workbook.h"
 
 namespace tav::computation {
 
+// The workbook's and the text sheet's figures are two classes of one name: each in a
+// namespace of its own, so that the two are never taken for one when linked.
+inline namespace book {
 // Numeric fields of a row by name; a field that is not there reads 0.
 class Figures {
 public:
@@ -47,6 +51,7 @@ private:
     std::vector<Decimal> values_;
     std::map<std::string, Decimal, std::less<>> more_;   // names the layout lacks
 };
+}  // namespace book
 
 // Which run writes the block: the two differ in a few labels and one row.
 enum class RunKind {
@@ -111,11 +116,24 @@ struct CompEmployee {
 // The distinct trimmed texts, blank ones passed over, in the order they first occur.
 std::vector<std::string> gathered(const std::vector<std::string>& texts);
 
+// What a workbook run reads once for all its employees: the folders in their
+// spelling on disk, and the address lines of the year's `ass2` rows by code (the
+// first row of a code).
+struct CompRun {
+    RunFolders folders;
+    struct Address {
+        std::string add4, add5;
+    };
+    std::map<std::string, Address> addresses;
+    // Throws dbf::DbfError when `ass2` cannot be read.
+    static CompRun read(const certificates::Context& c);
+};
+
 // Reads the block's rows of the employee after the rerun (a table only when the block
 // shows something of it); false (and nothing more read)
 // when the employee has no `assessee` row of the year. Adds `amtinv1` to a chapter
 // VI-A table of 249 fields. Throws dbf::DbfError when a table cannot be read.
-bool readCompEmployee(const certificates::Context& c, const std::string& code, CompEmployee& e);
+bool readCompEmployee(const certificates::Context& c, const CompRun& run, const std::string& code, CompEmployee& e);
 
 // Whether the block is written at all: the employee's taxable salary is not 0.
 bool hasBlock(const CompEmployee& e);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "certificates/picklist.h"
+#include "computation/employee_rerun.h"
 #include "platform/dbf/table.h"
 #include "platform/money/decimal.h"
 #include "platform/ui/messagebox.h"
@@ -26,6 +27,9 @@ class TextPrinter;
 
 namespace tav::computation {
 
+// The text sheet's and the workbook's figures are two classes of one name: each in a
+// namespace of its own, so that the two are never taken for one when linked.
+inline namespace text {
 // The fields of one stored row by name (lower case); a field the row lacks reads as
 // 0, empty text, the empty date or false.
 class Figures {
@@ -49,6 +53,7 @@ private:
     std::vector<dbf::Value> values_;
     std::map<std::string, dbf::Value, std::less<>> own_;   // set() and the tests' values
 };
+}  // namespace text
 
 // Everything one employee's sheet shows, as stored.
 struct SheetInput {
@@ -76,6 +81,9 @@ Lines headingLines(const SheetInput& in);
 Lines salaryLines(const SheetInput& in);
 Lines housePropertyLines(const SheetInput& in);
 
+// The income from other sources the `assessee` row holds; the block is printed only
+// when it is not 0.
+Decimal otherSourcesTotal(const Figures& assessee);
 enum class Annexure { Dividends, Interests, Winnings, Rentals, Others };
 // `referred` gets each kind the block refers to an annexure, in the block's order.
 Lines otherSourcesLines(const SheetInput& in, std::vector<Annexure>* referred = nullptr);
@@ -105,16 +113,6 @@ private:
     std::map<std::string, std::string> personOf_;                     // code -> person key
     std::map<std::string, std::vector<std::string>> codesOf_;         // person key -> codes
     std::map<std::string, std::vector<std::array<Decimal, 12>>> tds_;  // code -> empmast months
-};
-
-// The folders of a run, found once in their spelling on disk: a folder looked up in
-// another spelling is searched for among all its neighbours, the company's employee
-// folders among them.
-struct RunFolders {
-    std::string zarel, form;
-    static RunFolders of(const certificates::Context& c);
-    // Throws dbf::DbfError when the code cannot name a folder.
-    std::string employee(const std::string& code) const;
 };
 
 // One employee's figures after the rerun. Throws dbf::DbfError (naming the table)

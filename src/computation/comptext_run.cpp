@@ -104,18 +104,6 @@ std::optional<Figures> firstOf(std::vector<Figures> rows) {
 
 }  // namespace
 
-RunFolders RunFolders::of(const certificates::Context& c) {
-    RunFolders f;
-    f.zarel = c.zarel();
-    f.form = paths::resolve(paths::join({f.zarel, c.form}));
-    return f;
-}
-
-std::string RunFolders::employee(const std::string& code) const {
-    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
-    return paths::resolve(paths::join({form, code}));
-}
-
 std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
                                     const std::string& code, const PersonIndex& persons) {
     SheetInput in;
@@ -141,11 +129,18 @@ std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFol
             if (strings::trimmed(t.record(r).text(year)) > c.year) in.houseRowsAfter = true;
     }
     in.othersou = firstOf(employeeRows(folder, "othersou", c.year));
-    in.dividend = employeeRows(folder, "dividend", c.year);
-    in.interest = employeeRows(folder, "interest", c.year);
-    in.winnings = employeeRows(folder, "winnings", c.year);
-    in.rentals = employeeRows(folder, "rentals", c.year);
-    in.other = employeeRows(folder, "other", c.year);
+    // an item table is read only when the block lists its kind: other-source income
+    // on the sheet, and an amount of that kind in the year's `othersou` row
+    const bool otherSources = in.othersou && !otherSourcesTotal(in.assessee).isZero();
+    auto items = [&](const char* table, const char* amount) {
+        return otherSources && !in.othersou->n(amount).isZero() ? employeeRows(folder, table, c.year)
+                                                                : std::vector<Figures>{};
+    };
+    in.dividend = items("dividend", "dividend");
+    in.interest = items("interest", "interest");
+    in.winnings = items("winnings", "winnings");
+    in.rentals = items("rentals", "rentalinco");
+    in.other = items("other", "others");
     in.rebate = employeeRows(folder, "rebate", c.year);
     in.ded80 = firstOf(employeeRows(folder, "ded_us80", c.year));
     in.personTds = persons.monthsOf(code);

@@ -387,11 +387,11 @@ Lines housePropertyLines(const SheetInput& in) {
 
 // ---------------------------------------------------------------- other sources
 
-namespace {
-
 Decimal otherSourcesTotal(const Figures& a) {
     return a.n("in_winning") + a.n("p_in_other") + a.n("n_in_other") + a.n("p_in_races") + a.n("n_in_races");
 }
+
+namespace {
 
 std::vector<const Figures*> listed(const SheetInput& in, Annexure kind) {
     const std::vector<Figures>* rows = nullptr;

@@ -25,11 +25,11 @@ void tell(const ui::Ask& ask, const std::vector<std::string>& messages) {
 }
 
 // Reruns and reads one employee; false when the employee gets no block.
-bool prepare(const certificates::Context& c, const std::string& code, int xcat, const ui::Ask& ask,
-             CompEmployee& e) {
+bool prepare(const certificates::Context& c, const CompRun& run, const std::string& code, int xcat,
+             const ui::Ask& ask, CompEmployee& e) {
     const Rerun rerun = rerunEmployee(c, code, xcat);
     tell(ask, rerun.messages);
-    if (!readCompEmployee(c, code, e)) return false;
+    if (!readCompEmployee(c, run, code, e)) return false;
     e.va80hhe = rerun.rollup.va80hhe;
     return hasBlock(e);
 }
@@ -57,6 +57,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
                     const ui::Ask& ask, const RunProgress& progress) {
     WorkbookRun out;
     if (refused(c, ask)) return out;
+    const CompRun run = CompRun::read(c);
     workbook::Writer writer(target(c));
     workbook::BlockWriter blocks(writer, kSheet, compPageSetup(), compWidths());
     const int total = int(codes.size());
@@ -71,7 +72,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
         const OwnSettings own = readOwnSettings(c, code);
         if (own.found) makeCurrent(own);
         CompEmployee e;
-        if (!prepare(c, code, xcat, ask, e)) continue;
+        if (!prepare(c, run, code, xcat, ask, e)) continue;
         int next = 0;
         workbook::Sheet block = compBlock(c, e, RunKind::Picked, next);
         blocks.add(std::move(block), next);
@@ -88,11 +89,12 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
 WorkbookRun mcomput(const certificates::Context& c, const std::string& code, int xcat, const ui::Ask& ask) {
     WorkbookRun out;
     if (refused(c, ask)) return out;
+    const CompRun run = CompRun::read(c);
     workbook::Writer writer(target(c));
     writer.addSheet(kSheet, compPageSetup(), compWidths());
     out.sheets = 1;
     CompEmployee e;
-    if (prepare(c, code, xcat, ask, e)) {
+    if (prepare(c, run, code, xcat, ask, e)) {
         int next = 0;
         writer.write(compBlock(c, e, RunKind::OpenEmployee, next));
         out.blocks = 1;

@@ -26,6 +26,16 @@ OwnSettings readOwnSettings(const certificates::Context& c, const std::string& c
 // xsex, xdob), as the salary form's employee pick does.
 void makeCurrent(const OwnSettings& s);
 
+// The folders of a run, found once in their spelling on disk: a folder looked up in
+// another spelling is searched for among all its neighbours, the company's employee
+// folders among them.
+struct RunFolders {
+    std::string zarel, form;
+    static RunFolders of(const certificates::Context& c);
+    // Throws dbf::DbfError when the code cannot name a folder.
+    std::string employee(const std::string& code) const;
+};
+
 struct Rerun {
     taxengine::RollupResult rollup;
     std::vector<std::string> messages;   // what the engine has to tell, each text once
