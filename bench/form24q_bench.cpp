@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,16 +116,18 @@ void make(Company& c, const std::string& root, int employees) {
 
 }  // namespace
 
+// A smaller company may be named for a quick look: tav_bench_form24q [employees]
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    const int employees = argc > 1 ? std::max(10, std::atoi(argv[1])) : kEmployees;
     const std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     const std::string dir = base + "/tav-bench-24q-" + std::to_string(::getpid());
     const std::string roots[] = {dir + "/one", dir + "/two"};
-    Company small(roots[0], {kEmployees, 0, 0, true});
-    Company large(roots[1], {2 * kEmployees, 0, 0, true});
+    Company small(roots[0], {employees, 0, 0, true});
+    Company large(roots[1], {2 * employees, 0, 0, true});
     Company* const companies[] = {&small, &large};
-    for (int k = 0; k < 2; ++k) make(*companies[k], roots[k], (k + 1) * kEmployees);
+    for (int k = 0; k < 2; ++k) make(*companies[k], roots[k], (k + 1) * employees);
     // the two companies in turns, so that both see the same load of the machine
     std::vector<double> reads[2], writes[2];
     Written w[2];
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
         write[k] = median(writes[k]);
         std::printf("  %d employees: read the tables once %.3f s, write the statement %.3f s (%lld deductee records, "
                     "%lld salary detail records, %lld lines)\n",
-                    (k + 1) * kEmployees, read[k], write[k], (long long)w[k].deductees, (long long)w[k].salaryRecords,
+                    (k + 1) * employees, read[k], write[k], (long long)w[k].deductees, (long long)w[k].salaryRecords,
                     (long long)w[k].lines);
     }
     fs::remove_all(dir);
