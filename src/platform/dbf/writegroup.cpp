@@ -394,6 +394,7 @@ void dropChanges(WriteGroup::State& s) {
     for (auto& d : s.tables) {
         d->group = nullptr;
         d->wholePending = d->memoWholePending = false;
+        d->tagFile = {};   // the tag file on the disk is no longer known: written whole next time
         if (d->shared || d->exclusive) {
             reloadTable(*d);
         } else {
@@ -455,15 +456,33 @@ void journalTable(JournalWriter& j, const std::string& root, TableData& d, std::
         std::vector<uint8_t> h = buildHeader(d);
         j.op('P', r, 0, h.data(), 12);
         headers.back() = std::move(h);
-        if (std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
-            d.tagsDirty = true;
+        // member lists carry a stamp of the records: when no membership changed and the
+        // tag file is the one last written here, only its stamp follows them
+        if (!d.tagsDirty &&
+            std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; })) {
+            TagFileWritten& w = d.tagFile;
+            const std::string stamp = recordsStamp(d);
+            if (!w.file || statFile(d.tagPath) != w.file || stamp.size() != w.stamp.size()) {
+                d.tagsDirty = true;
+            } else if (stamp != w.stamp) {
+                j.op('P', rel(d.tagPath), w.stampAt, reinterpret_cast<const uint8_t*>(stamp.data()), stamp.size());
+                w = {std::nullopt, w.stampAt, stamp};   // known again once the commit has written it
+            }
+        }
     }
     if (d.tagsDirty) {
+        d.tagFile = {};
         if (d.tags.empty()) {
             j.op('D', rel(d.tagPath), 0, nullptr, 0);
         } else {
             const std::string text = tagFileText(d);
             j.op('A', rel(d.tagPath), 0, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+            const std::string line = "\nSTAMP\t";
+            if (const size_t at = text.find(line); at != std::string::npos) {
+                const size_t from = at + line.size();
+                d.tagFile.stamp = text.substr(from, text.find('\n', from) - from);
+                d.tagFile.stampAt = from;
+            }
         }
     }
 }
@@ -488,6 +507,11 @@ void settle(TableData& d, const std::vector<uint8_t>& header) {
     d.wholePending = d.memoWholePending = false;
     if (auto st = statFile(d.path)) d.stamp = *st;
     d.group = nullptr;
+}
+
+// After a commit that wrote the tag file: the file as it now stands carries the stamp.
+void noteTagFileWritten(TableData& d) {
+    if (!d.tagFile.file && !d.tagFile.stamp.empty()) d.tagFile.file = statFile(d.tagPath);
 }
 
 }  // namespace
@@ -701,6 +725,7 @@ void WriteGroup::commit() {
             // the journal holds the change: it is finished when the tables are next read
             for (auto& d : tables) {
                 settle(*d, {});
+                d->tagFile = {};
                 d->stamp = {};
                 d->suspect = true;
                 if (!d->shared && !d->exclusive) forget(d->path);
@@ -712,7 +737,10 @@ void WriteGroup::commit() {
         }
         ::close(fd);
         step(4 + int(ops.size()));
-        for (size_t i = 0; i < tables.size(); ++i) settle(*tables[i], headers[i]);
+        for (size_t i = 0; i < tables.size(); ++i) {
+            settle(*tables[i], headers[i]);
+            noteTagFileWritten(*tables[i]);
+        }
     }
     std::vector<std::string> faults = faultsSince(s->faultMark);
     if (!faults.empty()) fail(faults, "The rest of the change was stored.");
