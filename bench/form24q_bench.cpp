@@ -9,6 +9,7 @@
 // the statement. Both the writer and the baseline start with nothing of the company
 // cached, as after a start of the program. The data lie on /dev/shm when the
 // machine has it (see company_bench.cpp).
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -134,7 +135,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             reads[k].push_back(readOnce(*companies[k], roots[k]));
+            timespec at{};
+            clock_gettime(CLOCK_MONOTONIC, &at);
             writes[k].push_back(writeStatement(*companies[k], &w[k]));
+            std::printf("    %d employees: read once %.3f s, statement %.3f s (from %.3f)\n", (k + 1) * employees,
+                        reads[k].back(), writes[k].back(), double(at.tv_sec) + at.tv_nsec * 1e-9);
             if (!w[k].refusal.empty()) {
                 std::printf("    the statement stopped: %s\n", w[k].refusal.c_str());
                 fs::remove_all(dir);
