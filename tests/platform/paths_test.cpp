@@ -215,8 +215,6 @@ TEST_F(PathsTree, KeptNamesOfAFolderFollowItsChanges) {
     fs::remove_all(employees / "E0001");
     fs::last_write_time(employees, kept);
     EXPECT_EQ(findExisting(at("ABC12/zarel/form2d/e0001/tds.dbf")), std::nullopt);
-    EXPECT_EQ(entryIgnoringCase(employees.string(), "E0003"), "e0003");
-    EXPECT_EQ(entryIgnoringCase(employees.string(), "E0001"), std::nullopt);
 
     // a folder made by the program is found at once
     ageFolder(employees, 60);

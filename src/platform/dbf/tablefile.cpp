@@ -18,7 +18,6 @@
 #include <sstream>
 
 #include "platform/dbf/tabledata.h"
-#include "platform/paths/paths.h"
 
 namespace tav::dbf {
 
@@ -68,8 +67,16 @@ std::string companion(const std::string& dbfPath, const char* ext) {
     auto slash = base.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : base.substr(0, slash);
     std::string leaf = upper(base.substr(slash == std::string::npos ? 0 : slash + 1)) + upperExt;
-    if (auto found = paths::entryIgnoringCase(dir, leaf))
-        return (slash == std::string::npos ? std::string() : dir + "/") + *found;
+    if (DIR* dh = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(dh)) {
+            if (upper(e->d_name) == leaf) {
+                std::string found = (slash == std::string::npos ? std::string() : dir + "/") + e->d_name;
+                ::closedir(dh);
+                return found;
+            }
+        }
+        ::closedir(dh);
+    }
     return want;
 }
 

@@ -215,12 +215,6 @@ std::string native(std::string_view specPath) {
     return out;
 }
 
-std::optional<std::string> entryIgnoringCase(const std::string& folder, std::string_view name) {
-    const std::vector<std::string> names = namesIgnoringCase(folder, std::string(name));
-    if (names.empty()) return std::nullopt;
-    return names.front();
-}
-
 std::optional<std::string> findExisting(const std::string& path) {
     if (path.empty()) return std::nullopt;
     if (existsAs(path, false)) return path;

@@ -29,12 +29,6 @@ std::string native(std::string_view specPath);
 // after it must be a folder. Nothing when no such file or folder exists.
 std::optional<std::string> findExisting(const std::string& path);
 
-// The name of the entry of `folder` that equals `name` but for ASCII case (the first
-// by name when several do); nothing when there is none. A folder's names are listed
-// once and listed again when the folder has changed, so repeated lookups in a large
-// folder do not list it each time.
-std::optional<std::string> entryIgnoringCase(const std::string& folder, std::string_view name);
-
 // The path to use for `path`: the existing one when findExisting finds it; otherwise
 // the longest existing leading folder in its found spelling followed by the rest as
 // given, so a new file lands in the folder that exists and keeps the caller's
