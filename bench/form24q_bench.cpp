@@ -9,12 +9,14 @@
 // the statement. Both the writer and the baseline start with nothing of the company
 // cached, as after a start of the program. The data lie on /dev/shm when the
 // machine has it (see company_bench.cpp).
+#include <time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -115,23 +117,29 @@ void make(Company& c, const std::string& root, int employees) {
 
 }  // namespace
 
+// A smaller company may be named for a quick look: tav_bench_form24q [employees]
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCoreApplication app(argc, argv);
+    const int employees = argc > 1 ? std::max(10, std::atoi(argv[1])) : kEmployees;
     const std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     const std::string dir = base + "/tav-bench-24q-" + std::to_string(::getpid());
     const std::string roots[] = {dir + "/one", dir + "/two"};
-    Company small(roots[0], {kEmployees, 0, 0, true});
-    Company large(roots[1], {2 * kEmployees, 0, 0, true});
+    Company small(roots[0], {employees, 0, 0, true});
+    Company large(roots[1], {2 * employees, 0, 0, true});
     Company* const companies[] = {&small, &large};
-    for (int k = 0; k < 2; ++k) make(*companies[k], roots[k], (k + 1) * kEmployees);
+    for (int k = 0; k < 2; ++k) make(*companies[k], roots[k], (k + 1) * employees);
     // the two companies in turns, so that both see the same load of the machine
     std::vector<double> reads[2], writes[2];
     Written w[2];
     for (int i = 0; i < kRepeats; ++i)
         for (int k = 0; k < 2; ++k) {
             reads[k].push_back(readOnce(*companies[k], roots[k]));
+            timespec at{};
+            clock_gettime(CLOCK_MONOTONIC, &at);
             writes[k].push_back(writeStatement(*companies[k], &w[k]));
+            std::printf("    %d employees: read once %.3f s, statement %.3f s (from %.3f)\n", (k + 1) * employees,
+                        reads[k].back(), writes[k].back(), double(at.tv_sec) + at.tv_nsec * 1e-9);
             if (!w[k].refusal.empty()) {
                 std::printf("    the statement stopped: %s\n", w[k].refusal.c_str());
                 fs::remove_all(dir);
@@ -144,7 +152,7 @@ int main(int argc, char** argv) {
         write[k] = median(writes[k]);
         std::printf("  %d employees: read the tables once %.3f s, write the statement %.3f s (%lld deductee records, "
                     "%lld salary detail records, %lld lines)\n",
-                    (k + 1) * kEmployees, read[k], write[k], (long long)w[k].deductees, (long long)w[k].salaryRecords,
+                    (k + 1) * employees, read[k], write[k], (long long)w[k].deductees, (long long)w[k].salaryRecords,
                     (long long)w[k].lines);
     }
     fs::remove_all(dir);

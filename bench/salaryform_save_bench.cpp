@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -91,14 +92,16 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+// A smaller company may be named for a quick look: tav_bench_salaryform [employees]
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int employees = argc > 1 ? std::max(10, std::atoi(argv[1])) : kEmployees;
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     const fs::path root = base / ("tav_salaryform_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
     const std::string apps[] = {(root / "small").string(), (root / "large").string()};
-    Company small(apps[0], {kEmployees, 0, 0, true});
-    Company large(apps[1], {2 * kEmployees, 0, 0, true});
+    Company small(apps[0], {employees, 0, 0, true});
+    Company large(apps[1], {2 * employees, 0, 0, true});
     Company* const companies[] = {&small, &large};
     for (int k = 0; k < 2; ++k) {
         const double g = timed([&] { companies[k]->generate(); });
@@ -112,7 +115,7 @@ int main() {
     std::vector<Sample> one[2];
     std::mt19937 pick(5);
     for (int s = 0; s < kSamples; ++s) {
-        const std::string code = benchgen::employeeCode(int(pick() % kEmployees));
+        const std::string code = benchgen::employeeCode(int(pick() % unsigned(employees)));
         const int month = 1 + int(pick() % 12);
         for (int k = 0; k < 2; ++k) one[k].push_back(saveCopyOnce(*companies[k], code, month, 1000 + month));
     }
@@ -123,7 +126,7 @@ int main() {
     };
     const double a = of(0, &Sample::first), b = of(1, &Sample::first);
     std::printf("  one SAVE_COPY: %.2f ms at %d employees and %.2f ms at %d, ratio %.2f (at most 1.5)\n", a * 1e3,
-                kEmployees, b * 1e3, 2 * kEmployees, b / a);
+                employees, b * 1e3, 2 * employees, b / a);
     const std::pair<const char*, double Sample::*> parts[] = {{"the same save again", &Sample::again},
                                                              {"storing the month", &Sample::store},
                                                              {"the roll-up", &Sample::rollup},
@@ -138,7 +141,7 @@ int main() {
     std::vector<double> with, without;
     std::mt19937 turn(11);
     for (int s = 0; s < kSamples; ++s) {
-        const std::string code = benchgen::employeeCode(int(turn() % kEmployees));
+        const std::string code = benchgen::employeeCode(int(turn() % unsigned(employees)));
         const int month = 1 + int(turn() % 12);
         // the employee's tables read first, so that neither of the pair pays for reading them
         saveCopyOnce(small, code, month, 2002 + month);

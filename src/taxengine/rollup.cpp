@@ -49,80 +49,14 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-// The numeric fields of a table by name (lower case), sorted by name, worked out once
-// for all the rows read from it.
-class NumberFields {
-public:
-    explicit NumberFields(const Table& t) {
-        const auto& fields = t.fields();
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const auto& f = fields[i];
-            if (f.type != 'N' && f.type != 'F') continue;
-            std::string n = f.name;
-            for (char& c : n) c = char(std::tolower((unsigned char)c));
-            f_.emplace_back(std::move(n), int(i));
-        }
-        std::sort(f_.begin(), f_.end());
-    }
-    size_t size() const { return f_.size(); }
-    int field(size_t k) const { return f_[k].second; }
-    // The places of names, size() for a name the table lacks.
-    std::vector<size_t> places(const std::vector<std::string_view>& names) const {
-        std::vector<size_t> out;
-        out.reserve(names.size());
-        for (std::string_view n : names) out.push_back(find(n));
-        return out;
-    }
-    // The place of a name, or size() when the table has no such field.
-    size_t find(std::string_view n) const {
-        auto it = std::lower_bound(f_.begin(), f_.end(), n, [](const auto& e, std::string_view k) { return e.first < k; });
-        return it != f_.end() && it->first == n ? size_t(it - f_.begin()) : f_.size();
-    }
-
-private:
-    std::vector<std::pair<std::string, int>> f_;
-};
-
-// The numeric fields of one row by name; names the row lacks read 0 until set.
-class Amounts {
-public:
-    Amounts() = default;
-    explicit Amounts(const NumberFields& fields) : fields_(&fields), v_(fields.size()) {}
-    Amounts(const dbf::RecordView& r, const NumberFields& fields) : fields_(&fields), v_(fields.size()) {
-        for (size_t k = 0; k < fields.size(); ++k) v_[k] = r.number(fields.field(k));
-    }
-    // A field by its place in the table's NumberFields.
-    Decimal& slot(size_t k) { return v_[k]; }
-    Decimal slot(size_t k) const { return v_[k]; }
-    Decimal operator[](std::string_view n) const {
-        if (fields_)
-            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
-        for (const auto& [name, v] : more_)
-            if (name == n) return v;
-        return Decimal();
-    }
-    Decimal& at(std::string_view n) {
-        if (fields_)
-            if (size_t k = fields_->find(n); k < v_.size()) return v_[k];
-        for (auto& [name, v] : more_)
-            if (name == n) return v;
-        return more_.emplace_back(std::string(n), Decimal()).second;
-    }
-
-private:
-    const NumberFields* fields_ = nullptr;
-    std::vector<Decimal> v_;
-    std::vector<std::pair<std::string, Decimal>> more_;   // names outside the table
-};
-
-Decimal exemptAllowances(const Amounts& m) {
+Decimal exemptAllowances(const Figures& m) {
     Decimal e;
     for (int i : kExemptFields) e += m[a(i)];
     for (auto [rcd, tax] : kReceivedTaxable) e += m[a(rcd)] - m[a(tax)];
     return e;
 }
 
-Decimal taxableSalary(const Amounts& m) {
+Decimal taxableSalary(const Figures& m) {
     Decimal t;
     for (const char* h : kTaxableHeads) t += m[h];
     return t - m["deduct"];
@@ -137,6 +71,15 @@ int employerCategory(int xcat) {
     return 0;
 }
 
+// Later values of a row over earlier ones, field by field.
+void mergeInto(Assignments& into, const Assignments& later) {
+    for (const auto& [name, v] : later) {
+        auto it = std::find_if(into.begin(), into.end(), [&](const auto& e) { return e.first == name; });
+        if (it != into.end()) it->second = v;
+        else into.emplace_back(name, v);
+    }
+}
+
 constexpr int kUnrecognisedPf = 3;
 constexpr int kProvidentFundItem = 5;
 
@@ -149,104 +92,76 @@ Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool me
     return Decimal::max(least, Decimal());
 }
 
-namespace {
+RolledUp rollUp(const EmployeeYear& in) {
+    RolledUp out;
+    const Ay ay = in.ay;
 
-// `computedAfter`: the caller runs the computation and the spreading right after,
-// which store over everything the computation inside the roll-up would store.
-RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
-    RollupResult out;
-    const auto ayOpt = ayOf(run.year);
-    if (!ayOpt || !hasTaxRules(*ayOpt)) {
-        out.refused = noTaxRulesMessage(run.year);
-        run.tell(*out.refused);
-        return out;
-    }
-    const Ay ay = *ayOpt;
-
-    // 1. the employee's own options, from the employee's rows
+    // 1. the employee's own options
     bool hraOnYear = true, disabled = false;
     Regime regime = Regime::Old;
-    {
-        Table& as = y.zarel("assessee");
-        if (auto row = y.employeeRow("assessee")) {
-            const auto r = as.record(*row);
-            out.dob = r.date("dob");
-            hraOnYear = r.number("bf5").toInt() != 1;
-            disabled = r.number("bf4").toInt() == 2;
-            regime = r.number("taxon").toInt() == 2 && hasNewRegime(ay) ? Regime::New : Regime::Old;
-        }
-    }
-    ServiceMonths service{1, 12};
-    {
-        Table& e = y.zarel("empmast");
-        if (auto row = y.employeeRow("empmast")) {
-            const auto r = e.record(*row);
-            service = monthsOfService(ay, r.date("date_join"), r.date("date_leave"));
-        }
+    if (in.assessee) {
+        out.result.dob = in.assessee->dob;
+        hraOnYear = in.assessee->bf5 != 1;
+        disabled = in.assessee->bf4 == 2;
+        regime = in.assessee->taxon == 2 && hasNewRegime(ay) ? Regime::New : Regime::Old;
     }
 
     // 2. the month rows (the first row of each month), and their sums over the months of service
-    std::optional<NumberFields> monthFields;
-    Amounts year;
+    Figures year;
     Decimal pf80C;
     bool a33 = true, a73 = true;
     std::string a52;
     int pfType = 0;
-    if (Table* ms = y.employee("msalary")) {
-        std::set<int> seen;
-        const NumberFields& fields = monthFields.emplace(*ms);
-        year = Amounts(fields);   // the year's sums by the month rows' names
+    if (in.monthFields) {
+        const FieldNames& fields = *in.monthFields;
+        year = Figures(in.monthFields);   // the year's sums by the month rows' names
         std::vector<std::string_view> heads(std::begin(kSummed), std::end(kSummed));
         for (int i = 1; i <= 74; ++i)
             if (isDetailNumber(i)) heads.push_back(a(i));
         const std::vector<size_t> headPlaces = fields.places(heads);
-        for (uint32_t r : y.ofYear(*ms)) {
-            const auto rec = ms->record(r);
-            const int month = int(rec.number("eno").toInt());
-            if (!seen.insert(month).second) continue;
-            Amounts m(rec, fields);
+        std::set<int> seen;
+        for (const EmployeeYear::Month& row : in.months) {
+            if (!seen.insert(row.eno).second) continue;
+            Figures m = row.amounts;
             m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
             m.at("allow_exm") = exemptAllowances(m);
             m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
             m.at("n_taxable") = taxableSalary(m);
-            ms->replace(r, {{"a20", m["a20"]},
-                            {"allow_exm", m["allow_exm"]},
-                            {"allow_tax", m["allow_tax"]},
-                            {"n_taxable", m["n_taxable"]}});
-            if (!service.contains(month)) continue;
+            out.months.push_back({row.recno,
+                                  {{"a20", m["a20"]},
+                                   {"allow_exm", m["allow_exm"]},
+                                   {"allow_tax", m["allow_tax"]},
+                                   {"n_taxable", m["n_taxable"]}}});
+            if (!in.service.contains(row.eno)) continue;
             year.at("salary") += m["salary"] + m["allow1_rcd"];
             year.at("pf_empe") += m["pf_empe"] + m["allow2_rcd"];
             year.at("tds12") += m["tds12"] + m["perk_tax"];
             year.at("lg1") += m["tds12"];
             year.at("pension") += m["allow1_tax"];
             // the summed heads, by their places in the month rows (a head the rows lack adds nothing)
-            for (size_t k : headPlaces)
-                if (k < fields.size()) year.slot(k) += m.slot(k);
+            const bool samePlaces = m.names() == in.monthFields;
+            for (size_t h = 0; h < heads.size(); ++h)
+                if (const size_t k = headPlaces[h]; k < fields.size()) year.slot(k) += samePlaces ? m.slot(k) : m[heads[h]];
             pfType = int(m["pf_type"].toInt());
             if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
-            a33 = rec.get("a33").boolean();
-            a73 = rec.get("a73").boolean();
-            a52 = std::string(rec.text(rec.index("a52")));
+            a33 = row.a33;
+            a73 = row.a73;
+            a52 = row.a52;
         }
     }
 
     // 3. the own row of the year
     Decimal allSalaries, lg2;
-    bool landlordKnown = false;
-    if (Table* sal = y.employee("salary")) {
-        const std::vector<uint32_t> ofYear = y.ofYear(*sal);
-        std::optional<uint32_t> own;
-        for (uint32_t r : ofYear)
-            if (rows::trimmed(sal->record(r).text("name")).empty()) {
-                own = r;
-                break;
-            }
-        if (!own) {
-            const int eno = ofYear.empty() ? 1 : int(sal->record(ofYear.back()).number("eno").toInt()) + 1;
-            own = y.append(*sal, {{"eno", eno}, {"code", run.code}, {"form_no", run.form}, {"year", run.year}});
+    if (in.salaryFields) {
+        auto own = std::find_if(in.salary.begin(), in.salary.end(), [](const auto& r) { return r.own; });
+        out.writesOwn = true;
+        if (own != in.salary.end()) {
+            out.ownRecno = own->recno;
+        } else {
+            const int eno = in.salary.empty() ? 1 : in.salary.back().eno + 1;
+            out.newOwn = dbf::Assignments{{"eno", eno}, {"code", in.code}, {"form_no", in.form}, {"year", in.year}};
         }
-        const NumberFields fields(*sal);
-        Amounts row(sal->record(*own), fields);
+        Figures row = in.own;
         row.at("salary") = year["salary"];
         row.at("pf_empe") = year["pf_empe"];
         for (const char* f : kSummed) row.at(f) = year[f];
@@ -264,35 +179,30 @@ RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
         row.at("tds10") = row["grat_exm"] + row["leav_exm"] + row["uncom_exm"] + row["comu_exm"] + row["vrs_exm"];
         row.at("tds11") = row["tds12"] - row["tds10"];
 
-        Assignments w = {{"nature", 0},
-                         {"commission", year["comm_amt"].isZero() ? 0 : 2},
-                         {"allowance", 1},
-                         {"perquisite", 1},
-                         {"pf_type", pfType},
-                         {"a33", a33},
-                         {"a73", a73},
-                         {"a52", a52}};
-        if (int cat = employerCategory(run.xcat)) w.emplace_back("category", cat);
+        dbf::Assignments& w = out.own;
+        w = {{"nature", 0},
+             {"commission", year["comm_amt"].isZero() ? 0 : 2},
+             {"allowance", 1},
+             {"perquisite", 1},
+             {"pf_type", pfType},
+             {"a33", a33},
+             {"a73", a73},
+             {"a52", a52}};
+        if (int cat = employerCategory(in.xcat)) w.emplace_back("category", cat);
         for (const char* f : {"salary", "pf_empe", "allow_exm", "allow_tax", "n_taxable", "tds12", "tds10", "tds11"})
             w.emplace_back(f, row[f]);
         for (const char* f : kSummed) w.emplace_back(f, row[f]);
         for (int i = 1; i <= 74; ++i)
             if (isDetailNumber(i)) w.emplace_back(a(i), row[a(i)]);
-        sal->replace(*own, w);
-        out.rentPaid = row["a43"];
-        out.rentAbove100000 = out.rentPaid > Decimal(100000);
+        out.result.rentPaid = row["a43"];
+        out.result.rentAbove100000 = out.result.rentPaid > Decimal(100000);
         lg2 = row["tds11"];
-        const auto ownRec = sal->record(*own);
-        for (int i = 1; i <= 4 && !landlordKnown; ++i)
-            landlordKnown = !rows::trimmed(ownRec.text("nlandlord" + std::to_string(i))).empty() &&
-                            !rows::trimmed(ownRec.text("plandlord" + std::to_string(i))).empty();
 
         // 4. all employers: the own row and the other and previous employers' rows
-        for (uint32_t r : ofYear) {
-            if (r == *own) continue;
-            const auto rec = sal->record(r);
-            allSalaries += rec.number("n_taxable");
-            if (rec.number("pf_type").toInt() != kUnrecognisedPf) pf80C += rec.number("pf_empe");
+        for (const EmployeeYear::SalaryRow& r : in.salary) {
+            if (own != in.salary.end() && r.recno == own->recno) continue;
+            allSalaries += r.n_taxable;
+            if (r.pf_type != kUnrecognisedPf) pf80C += r.pf_empe;
         }
         allSalaries += row["n_taxable"];
     }
@@ -301,109 +211,170 @@ RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
     const StandardDeduction sd = standardDeduction(ay, allSalaries);
     const Decimal stDed = regime == Regime::New ? sd.newRegime : sd.oldRegime;
 
-    // 6. 80CCD(2), on the chapter VI-A row of the year
-    const bool central = run.xcat == 1;
-    if (Table* d = y.employee("ded_us80")) {
-        const auto& rowsOf = y.ofYear(*d);
-        if (rowsOf.empty()) {
-            y.append(*d, {{"year", run.year}});
-        } else {
-            const Decimal stored = d->record(rowsOf.front()).number("a80hhe");
-            out.va80hhe = stored;
-            if (auto allowed = deduction80CCD2(ay, regime, central, year["salary"], year["pension"], stored)) {
-                d->replace(rowsOf.front(), "a80hhe", *allowed);
-                out.va80hhe = *allowed;
+    // 6. 80CCD(2), on the chapter VI-A row of the year (a year without one gets a blank row)
+    EmployeeYear::Deductions ded;
+    if (in.hasDeductionTable) {
+        out.writesDeductions = true;
+        if (in.deductions) {
+            ded = *in.deductions;
+            out.deductionsRecno = ded.recno;
+            out.result.va80hhe = ded.a80hhe;
+            if (auto allowed = deduction80CCD2(ay, regime, in.xcat == 1, year["salary"], year["pension"], ded.a80hhe)) {
+                out.a80hhe = *allowed;
+                out.result.va80hhe = *allowed;
             }
         }
     }
 
     // 7. the salary figures of the computation
-    {
-        Table& as = y.zarel("assessee");
-        if (auto row = y.employeeRow("assessee"))
-            as.replace(*row, {{"st_ded", stDed},
-                              {"lga1", sd.oldRegime},
-                              {"lga2", sd.newRegime},
-                              {"t_salary", allSalaries - sd.oldRegime},
-                              {"lg1", year["lg1"]},
-                              {"lg2", lg2}});
-    }
+    if (in.assessee)
+        out.salaryFigures = {{"st_ded", stDed},
+                             {"lga1", sd.oldRegime},
+                             {"lga2", sd.newRegime},
+                             {"t_salary", allSalaries - sd.oldRegime},
+                             {"lg1", year["lg1"]},
+                             {"lg2", lg2}};
 
     // 8. provident fund as an 80C item
-    if (Table* rb = y.employee("rebate")) {
-        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
-        std::vector<uint32_t> pfRows;
-        for (uint32_t r : ofYear)
-            if (rb->record(r).number("type").toInt() == kProvidentFundItem) pfRows.push_back(r);
-        if (!pf80C.isZero()) {
-            for (uint32_t r : pfRows) rb->replace(r, "amt_inv", pf80C);
-            if (pfRows.empty()) {
-                const int no = ofYear.empty() ? 1 : int(rb->record(ofYear.back()).number("no").toInt()) + 1;
-                y.append(*rb, {{"code", run.code}, {"form_no", run.form}, {"year", run.year}, {"no", no},
-                            {"type", kProvidentFundItem}, {"nature", "Provident Fund"}, {"amt_inv", pf80C}});
+    struct Slot {
+        RolledUp::Investment write;
+        EmployeeYear::Investment item;
+    };
+    std::vector<Slot> slots;
+    if (in.hasRebateTable) {
+        for (const EmployeeYear::Investment& item : in.rebate) slots.push_back({{item.recno, {}, false}, item});
+        bool anyPf = false;
+        for (Slot& s : slots) {
+            if (s.item.type.toInt() != kProvidentFundItem) continue;
+            anyPf = true;
+            if (pf80C.isZero()) {
+                s.write.removed = true;
+            } else {
+                s.write.values = {{"amt_inv", pf80C}};
+                s.item.amt_inv = pf80C;
             }
-        } else {
-            for (uint32_t r : pfRows) y.remove(*rb, r);
+        }
+        if (!pf80C.isZero() && !anyPf) {
+            const int no = in.rebate.empty() ? 1 : in.rebate.back().no + 1;
+            Slot s{{0, {}, false}, {0, no, Decimal(kProvidentFundItem), pf80C, Decimal(), "Provident Fund"}};
+            s.write.values = {{"code", in.code}, {"form_no", in.form}, {"year", in.year}, {"no", no},
+                                      {"type", kProvidentFundItem}, {"nature", "Provident Fund"}, {"amt_inv", pf80C}};
+            slots.push_back(std::move(s));
         }
     }
 
-    // 9. the set-off and the engine
-    asetoff(run);
-    if (!computedAfter) ctax(run);
-
-    // 10. the 80C items qualified in their order, up to the cap
+    // 10. the 80C items qualified in their order, up to the cap (the set-off and the
+    // engine, step 9, come between in the caller: they read none of this)
     const Decimal cap = cap80C(ay);
     Decimal invested, qualified;
-    if (Table* rb = y.employee("rebate")) {
-        const std::vector<uint32_t> ofYear = y.ofYear(*rb);
-        struct Item {
-            Decimal type, amt, docs;
-            std::string nature;
-        };
-        std::vector<Item> items;
-        for (uint32_t r : ofYear) {
-            const auto rec = rb->record(r);
-            if (rec.number("amt_inv").isZero()) continue;
-            items.push_back({rec.number("type"), rec.number("amt_inv"), rec.number("docs"), rec.text("nature")});
-        }
+    if (in.hasRebateTable) {
+        std::vector<const EmployeeYear::Investment*> items;
+        for (const Slot& s : slots)
+            if (!s.write.removed && !s.item.amt_inv.isZero()) items.push_back(&s.item);
         // rewritten in place: the kept items take the year's first rows, in order
-        for (size_t i = 0; i < ofYear.size(); ++i) {
-            if (i >= items.size()) {
-                y.remove(*rb, ofYear[i]);
-                continue;
-            }
-            const Decimal q = Decimal::max(Decimal(), Decimal::min(items[i].amt, cap - qualified));
-            invested += items[i].amt;
+        size_t i = 0;
+        std::vector<dbf::Assignments> rewrites;
+        for (const EmployeeYear::Investment* item : items) {
+            const Decimal q = Decimal::max(Decimal(), Decimal::min(item->amt_inv, cap - qualified));
+            invested += item->amt_inv;
             qualified += q;
-            rb->replace(ofYear[i], {{"code", run.code}, {"form_no", run.form}, {"year", run.year},
-                                    {"no", int(i + 1)}, {"type", items[i].type}, {"nature", items[i].nature},
-                                    {"amt_inv", items[i].amt}, {"qlfy_amt", q}, {"docs", items[i].docs}});
+            rewrites.push_back({{"code", in.code}, {"form_no", in.form}, {"year", in.year}, {"no", int(++i)},
+                                {"type", item->type}, {"nature", item->nature}, {"amt_inv", item->amt_inv},
+                                {"qlfy_amt", q}, {"docs", item->docs}});
         }
+        i = 0;
+        for (Slot& s : slots) {
+            if (s.write.removed) continue;
+            if (i < rewrites.size()) mergeInto(s.write.values, rewrites[i]);
+            else s.write.removed = true;
+            ++i;
+        }
+        for (Slot& s : slots) out.rebate.push_back(std::move(s.write));
     }
 
-    // 11. the combined cap of 80C, 80CCC and 80CCD(1)
-    Decimal a80ccc, a80dda;
-    if (Table* d = y.employee("ded_us80")) {
-        if (auto r = rows::firstOf(y.ofYear(*d))) {
-            a80ccc = d->record(*r).number("a80ccc");
-            a80dda = d->record(*r).number("a80dda");
-        }
-    }
-    // the deduction form caps them with the same function
-    const CombinedCap capped = combinedCap(cap, qualified, a80ccc, a80dda);
-    if (capped.a80ccc != a80ccc)
-        if (Table* d = y.employee("ded_us80"))
-            if (auto r = rows::firstOf(y.ofYear(*d))) d->replace(*r, "a80ccc", capped.a80ccc);
-    const Decimal totRebate = capped.tot_rebate;
-    {
-        Table& as = y.zarel("assessee");
-        if (auto row = y.employeeRow("assessee"))
-            as.replace(*row, {{"t_qlfy_amt", invested}, {"tot_rebate", totRebate}});
-    }
+    // 11. the combined cap of 80C, 80CCC and 80CCD(1); the deduction form caps them with the same function
+    const CombinedCap capped = combinedCap(cap, qualified, ded.a80ccc, ded.a80dda);
+    if (capped.a80ccc != ded.a80ccc && in.hasDeductionTable) out.a80ccc = capped.a80ccc;
+    if (in.assessee) out.deductionFigures = {{"t_qlfy_amt", invested}, {"tot_rebate", capped.tot_rebate}};
 
     // 12. the landlords are asked for by the caller
-    out.askForLandlords = regime == Regime::Old && out.rentAbove100000 && run.msalshow && !landlordKnown;
+    out.result.askForLandlords =
+        regime == Regime::Old && out.result.rentAbove100000 && in.msalshow && !in.landlordKnown;
     return out;
+}
+
+namespace {
+
+// Stores what the roll-up changed, each row once; `later` leaves the 80C figures
+// (the assessee's and 80CCC) to finish(), after the computation.
+struct Stored {
+    uint32_t deductionsRow = 0;
+};
+
+Stored store(const RolledUp& r, YearRecord& y, bool later) {
+    Stored s;
+    if (!r.months.empty()) {
+        Table* ms = y.employee("msalary");
+        for (const auto& [recno, values] : r.months) ms->replace(recno, values);
+    }
+    if (r.writesOwn) {
+        Table* sal = y.employee("salary");
+        const uint32_t own = r.newOwn ? y.append(*sal, *r.newOwn) : r.ownRecno;
+        sal->replace(own, r.own);
+    }
+    if (r.writesDeductions) {
+        Table* d = y.employee("ded_us80");
+        s.deductionsRow = r.deductionsRecno ? r.deductionsRecno : y.append(*d, {{"year", y.year()}});
+        Assignments w;
+        if (r.a80hhe) w.emplace_back("a80hhe", *r.a80hhe);
+        if (r.a80ccc && !later) w.emplace_back("a80ccc", *r.a80ccc);
+        if (!w.empty()) d->replace(s.deductionsRow, w);
+    }
+    if (!r.salaryFigures.empty()) {
+        Assignments w = r.salaryFigures;
+        if (!later) w.insert(w.end(), r.deductionFigures.begin(), r.deductionFigures.end());
+        y.zarel("assessee").replace(*y.employeeRow("assessee"), w);
+    }
+    if (!r.rebate.empty()) {
+        Table* rb = y.employee("rebate");
+        for (const RolledUp::Investment& item : r.rebate) {
+            uint32_t recno = item.recno;
+            if (!recno) recno = y.append(*rb, item.values);
+            else if (!item.values.empty()) rb->replace(recno, item.values);
+            if (item.removed) y.remove(*rb, recno);
+        }
+    }
+    return s;
+}
+
+void finish(const RolledUp& r, YearRecord& y, const Stored& s) {
+    if (r.a80ccc && s.deductionsRow) y.employee("ded_us80")->replace(s.deductionsRow, "a80ccc", *r.a80ccc);
+    if (!r.deductionFigures.empty()) y.zarel("assessee").replace(*y.employeeRow("assessee"), r.deductionFigures);
+}
+
+// `computedAfter`: the caller runs the computation and the spreading right after,
+// which store over everything the computation inside the roll-up would store.
+RollupResult setmonthIn(Run& run, YearRecord& y, bool computedAfter) {
+    const auto ay = ayOf(run.year);
+    if (!ay || !hasTaxRules(*ay)) {
+        RollupResult out;
+        out.refused = noTaxRulesMessage(run.year);
+        run.tell(*out.refused);
+        return out;
+    }
+    const RolledUp r = rollUp(readEmployeeYear(run, y));
+    if (computedAfter) {
+        store(r, y, false);
+        asetoff(run);
+    } else {
+        // the month save's own computation runs on the 80C figures of the last roll-up,
+        // as it always has; they are stored after it
+        const Stored s = store(r, y, true);
+        asetoff(run);
+        ctax(run);
+        finish(r, y, s);
+    }
+    return r.result;
 }
 
 }  // namespace

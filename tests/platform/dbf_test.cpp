@@ -1148,9 +1148,12 @@ ino_t inodeOf(const std::string& p) {
 
 }  // namespace
 
-// Each step is flushed; the tag kept in step must equal a full rebuild and the list
-// read back from its file, and a step that changes no member rewrites the stamp in place.
+// Each step is flushed, or committed through a write group; the tag kept in step must
+// equal a full rebuild and the list read back from its file, and a step that changes
+// no member rewrites the stamp in place.
 TEST(DbfTags, AMemberListKeptInStepEqualsARebuildAndItsFile) {
+  for (bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "through a write group" : "flushed");
     Dir d;
     std::string p = d.at("empmast");
     Table::create(p, {{"code", 'C', 5}, {"year", 'C', 7}, {"name", 'C', 20}});
@@ -1192,11 +1195,15 @@ TEST(DbfTags, AMemberListKeptInStepEqualsARebuildAndItsFile) {
         SCOPED_TRACE(s.what);
         const ino_t before = inodeOf(p + ".tvx");
         {
+            std::optional<WriteGroup> group;
+            if (grouped) group.emplace(d.tmp.path());
             Table t = Table::open(p);
             s.write(t);
             t.flush();
             EXPECT_EQ(t.ordered("tyl"), s.ordered);
             for (uint32_t r : s.ordered) EXPECT_EQ(t.seek("tyl", Value(t.record(r).text("code"))), r);
+            t.close();
+            if (group) group->commit();
         }
         if (!s.membersChange) {
             EXPECT_EQ(inodeOf(p + ".tvx"), before);
@@ -1218,6 +1225,7 @@ TEST(DbfTags, AMemberListKeptInStepEqualsARebuildAndItsFile) {
     Table::invalidate(p);
     EXPECT_EQ(Table::open(p).ordered("tyl"), (std::vector<uint32_t>{10, 1, 2, 5, 6}));
     setVariableResolver(nullptr);
+  }
 }
 
 TEST(DbfCache, TheLeastRecentlyUsedTablesGoFirst) {

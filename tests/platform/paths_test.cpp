@@ -188,3 +188,37 @@ TEST(Codes, RefusalsNameTheCode) {
               "The company code \"A?B\" is not valid: only letters and digits are allowed.");
     EXPECT_EQ(refusedSectionMessage("19Z "), "The section \"19Z\" is not one of the known sections.");
 }
+
+namespace {
+
+// Sets a folder's modification time back, as if it had been left alone for a while.
+void ageFolder(const fs::path& p, int seconds) {
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+// A folder's names are kept between lookups; whatever changes in it afterwards is seen,
+// also when its modification time is set back to what it was.
+TEST_F(PathsTree, KeptNamesOfAFolderFollowItsChanges) {
+    const fs::path employees = root / "ABC12/zarel/FORM2D";
+    ageFolder(employees, 60);
+    ASSERT_EQ(findExisting(at("ABC12/zarel/form2d/e0001/tds.dbf")), at("ABC12/zarel/FORM2D/E0001/tds.dbf"));
+    EXPECT_EQ(findExisting(at("ABC12/zarel/form2d/E0002")), std::nullopt);
+
+    const auto kept = fs::last_write_time(employees);
+    fs::create_directories(employees / "E0002");
+    EXPECT_EQ(findExisting(at("ABC12/zarel/form2d/e0002")), at("ABC12/zarel/FORM2D/E0002"));
+    fs::create_directories(employees / "e0003");
+    fs::last_write_time(employees, kept);
+    EXPECT_EQ(findExisting(at("ABC12/zarel/form2d/E0003")), at("ABC12/zarel/FORM2D/e0003"));
+    fs::remove_all(employees / "E0001");
+    fs::last_write_time(employees, kept);
+    EXPECT_EQ(findExisting(at("ABC12/zarel/form2d/e0001/tds.dbf")), std::nullopt);
+
+    // a folder made by the program is found at once
+    ageFolder(employees, 60);
+    ASSERT_EQ(findExisting(at("ABC12/zarel/form2d/E0004")), std::nullopt);
+    ASSERT_TRUE(makeDirs(at("ABC12/zarel/form2d/E0004")));
+    EXPECT_EQ(findExisting(at("ABC12/zarel/FORM2D/e0004")), at("ABC12/zarel/FORM2D/E0004"));
+}

@@ -1,9 +1,14 @@
 #include "platform/paths/paths.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <system_error>
 
 #include "platform/strings/strings.h"
@@ -47,6 +52,94 @@ bool existsAs(const fs::path& p, bool dir) {
     return !dir || fs::is_directory(st);
 }
 
+// The names of a folder by their lower case, listed once and kept while the folder
+// stays as it was: a folder whose entries change gets a new modification time.
+// A listing is kept only when the folder was last changed well before it was made,
+// so a change within the same tick of a coarse file-system clock is not missed.
+struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    off_t size = 0;
+    nlink_t links = 0;
+    std::unordered_map<std::string, std::vector<std::string>> byLower;   // names sorted
+};
+
+struct Listings {
+    std::mutex lock;
+    std::unordered_map<std::string, Listing> byFolder;
+};
+
+Listings& listings() {
+    static Listings l;
+    return l;
+}
+
+bool sameFolder(const Listing& l, const struct stat& st) {
+    return l.dev == st.st_dev && l.ino == st.st_ino && l.mtime.tv_sec == st.st_mtim.tv_sec &&
+           l.mtime.tv_nsec == st.st_mtim.tv_nsec && l.ctime.tv_sec == st.st_ctim.tv_sec &&
+           l.ctime.tv_nsec == st.st_ctim.tv_nsec && l.size == st.st_size && l.links == st.st_nlink;
+}
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
+// The entries of `folder` equal to `name` but for ASCII case, sorted.
+std::vector<std::string> namesIgnoringCase(const std::string& folder, const std::string& name) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    const std::string key = lowered(name);
+    Listings& all = listings();
+    {
+        std::lock_guard<std::mutex> guard(all.lock);
+        auto it = all.byFolder.find(folder);
+        if (it != all.byFolder.end()) {
+            if (sameFolder(it->second, st)) {
+                auto found = it->second.byLower.find(key);
+                return found == it->second.byLower.end() ? std::vector<std::string>{} : found->second;
+            }
+            all.byFolder.erase(it);
+        }
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    Listing l;
+    l.dev = st.st_dev;
+    l.ino = st.st_ino;
+    l.mtime = st.st_mtim;
+    l.ctime = st.st_ctim;
+    l.size = st.st_size;
+    l.links = st.st_nlink;
+    DIR* dh = ::opendir(folder.c_str());
+    if (!dh) return {};
+    while (const dirent* e = ::readdir(dh)) {
+        const std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        l.byLower[lowered(n)].emplace_back(n);
+    }
+    ::closedir(dh);
+    for (auto& [lower, names] : l.byLower) std::sort(names.begin(), names.end());
+    auto found = l.byLower.find(key);
+    std::vector<std::string> out = found == l.byLower.end() ? std::vector<std::string>{} : found->second;
+    // changed in the last two seconds: listed again next time
+    const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) > 2;
+    if (settled) {
+        std::lock_guard<std::mutex> guard(all.lock);
+        if (all.byFolder.size() >= 4096) all.byFolder.clear();
+        all.byFolder.insert_or_assign(folder, std::move(l));
+    }
+    return out;
+}
+
+void forgetListing(const fs::path& folder) {
+    Listings& all = listings();
+    std::lock_guard<std::mutex> guard(all.lock);
+    all.byFolder.erase(folder.string());
+}
+
 // Matches the parts of `path` one by one against what exists. `found` is the
 // existing leading path in its found spelling, `matched` how many parts it covers.
 struct Walk {
@@ -75,14 +168,10 @@ Walk walk(const std::string& path, bool lastMustBeDir) {
         // Same name in another case; several such names are possible on a
         // case-sensitive file system, and the first by name is taken.
         std::vector<fs::path> candidates;
-        std::error_code ec;
-        fs::directory_iterator it(cur.empty() ? fs::path(".") : cur, ec), end;
-        const std::string want = part.string();
-        for (; !ec && it != end; it.increment(ec)) {
-            fs::path name = it->path().filename();
-            if (!equalsIgnoreCase(name.string(), want)) continue;
-            if (needDir && !existsAs(it->path(), true)) continue;
-            candidates.push_back(std::move(name));
+        const fs::path folder = cur.empty() ? fs::path(".") : cur;
+        for (const std::string& name : namesIgnoringCase(folder.string(), part.string())) {
+            if (needDir && !existsAs(folder / name, true)) continue;
+            candidates.emplace_back(name);
         }
         if (candidates.empty()) break;
         std::sort(candidates.begin(), candidates.end());
@@ -218,6 +307,10 @@ bool makeDirs(const std::string& dir) {
     const std::string target = resolve(dir);
     std::error_code ec;
     fs::create_directories(target, ec);
+    for (fs::path p = fs::path(target); p.has_relative_path(); p = p.parent_path()) {
+        forgetListing(p.parent_path());
+        if (p == p.parent_path()) break;
+    }
     return existsAs(target, true);
 }
 
