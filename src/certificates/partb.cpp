@@ -331,8 +331,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
         ~Waits() { w.wait(); }
     } waits{writer};
 
-    // the employees' folder found once: finding it in another case lists its parent
-    const std::string employees = paths::resolve(paths::join({c.zarel(), c.form}));
+    const RunFolders folders = RunFolders::of(c);
     int done = 0;
     for (const std::string& code : codes) {
         if (progress) progress(done, int(codes.size()));
@@ -341,7 +340,7 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
             ask(paths::refusedCodeMessage("employee code", code), ui::style::Stop);
             continue;
         }
-        const std::string folder = paths::resolve(paths::join({employees, code}));
+        const std::string folder = folders.employee(code);
         try {
             upgradeDeductions(paths::join({folder, "ded_us80"}));
         } catch (const dbf::DbfError& e) {

@@ -26,6 +26,18 @@ std::string Context::employeeFolder(const std::string& code) const {
     return paths::resolve(paths::join({zarel(), form, code}));
 }
 
+RunFolders RunFolders::of(const Context& c) {
+    RunFolders f;
+    f.zarel = c.zarel();
+    f.form = paths::resolve(paths::join({f.zarel, c.form}));
+    return f;
+}
+
+std::string RunFolders::employee(const std::string& code) const {
+    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
+    return paths::resolve(paths::join({form, code}));
+}
+
 Context currentContext() {
     const shell::Globals& g = shell::globals();
     Context c;

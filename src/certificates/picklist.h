@@ -28,6 +28,15 @@ struct Context {
     std::string zarel() const;           // <app>/<ccode>/zarel
     std::string employeeFolder(const std::string& code) const;
 };
+// The folders of a run, found once in their spelling on disk: a folder looked up in
+// another spelling is searched for among all its neighbours, the company's employee
+// folders among them.
+struct RunFolders {
+    std::string zarel, form;
+    static RunFolders of(const Context& c);
+    // Throws dbf::DbfError when the code cannot name a folder.
+    std::string employee(const std::string& code) const;
+};
 // From the globals of the open company and year.
 Context currentContext();
 // Empty when the company code can name a folder, else the message that refuses it.

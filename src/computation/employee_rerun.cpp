@@ -35,18 +35,6 @@ void makeCurrent(const OwnSettings& s) {
     g.xdob = s.dob;
 }
 
-RunFolders RunFolders::of(const certificates::Context& c) {
-    RunFolders f;
-    f.zarel = c.zarel();
-    f.form = paths::resolve(paths::join({f.zarel, c.form}));
-    return f;
-}
-
-std::string RunFolders::employee(const std::string& code) const {
-    if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
-    return paths::resolve(paths::join({form, code}));
-}
-
 Rerun rerunEmployee(const certificates::Context& c, const std::string& code, int xcat) {
     if (!paths::isSafeCode(code)) throw dbf::DbfError(paths::refusedCodeMessage("employee code", code));
     taxengine::Run run = taxengine::runFor(c.appDir, c.ccode, c.year, code);

@@ -26,15 +26,7 @@ OwnSettings readOwnSettings(const certificates::Context& c, const std::string& c
 // xsex, xdob), as the salary form's employee pick does.
 void makeCurrent(const OwnSettings& s);
 
-// The folders of a run, found once in their spelling on disk: a folder looked up in
-// another spelling is searched for among all its neighbours, the company's employee
-// folders among them.
-struct RunFolders {
-    std::string zarel, form;
-    static RunFolders of(const certificates::Context& c);
-    // Throws dbf::DbfError when the code cannot name a folder.
-    std::string employee(const std::string& code) const;
-};
+using certificates::RunFolders;
 
 struct Rerun {
     taxengine::RollupResult rollup;
