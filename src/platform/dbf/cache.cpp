@@ -263,6 +263,10 @@ bool Table::exists(const std::string& path) {
 
 std::string Table::resolve(const std::string& path) { return resolveName(path, nullptr); }
 
-void Table::invalidate(const std::string& path) { forget(resolveName(path, nullptr)); }
+void Table::invalidate(const std::string& path) {
+    forget(resolveName(path, nullptr));
+    // as after a start of the program: journals are looked for again
+    watchForgetJournals();
+}
 
 }  // namespace tav::dbf
