@@ -463,7 +463,7 @@ TEST(DbfCache, AScratchTableKeepsItsRowsInMemoryAndWritesNone) {
     Table::create(d.at("other"), {{"code", 'C', 5}});
     tav::dbf::testing::setCacheLimits(0, 0);
     Table::open(d.at("other"));
-    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 20000);
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 100000);
     {
         WriteGroup g(d.tmp.path());
         Table t = Table::open(p);
@@ -1239,7 +1239,7 @@ TEST(DbfCache, TheLeastRecentlyUsedTablesGoFirst) {
     tav::dbf::testing::setCacheLimits(size_t(1) << 30, 4);
     for (const char* n : {"t2", "t3", "t4", "t1"}) Table::open(d.at(n));
     Table::open(d.at("t5"));   // one table too many: down to half, the oldest first
-    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 20000);
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 100000);
     EXPECT_TRUE(cached("t1"));
     EXPECT_TRUE(cached("t5"));
     EXPECT_FALSE(cached("t2"));

@@ -32,7 +32,9 @@ TEST(ProgressWindow, ShowsWhatAndHowFarAndClosesOnlyAtTheEnd) {
         EXPECT_EQ(w.what(), QString::fromUtf8(s.what));
         EXPECT_EQ(w.howFar(), s.howFar);
         EXPECT_EQ(w.maximum(), s.maximum);
-        if (s.total > 0) EXPECT_EQ(w.value(), s.value);
+        if (s.total > 0) {
+            EXPECT_EQ(w.value(), s.value);
+        }
     }
 
     // the user cannot close it while the work goes on

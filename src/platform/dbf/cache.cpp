@@ -25,7 +25,7 @@ Cache& cache() {
 
 namespace {
 size_t cacheBudget = size_t(1) << 30;   // bytes of idle tables kept
-size_t cacheTables = 20000;             // idle tables kept (employee folders are many)
+size_t cacheTables = 100000;            // idle tables kept: a large company has six or more per employee
 }  // namespace
 
 void testing::setCacheLimits(size_t bytes, size_t tables) {
@@ -263,6 +263,10 @@ bool Table::exists(const std::string& path) {
 
 std::string Table::resolve(const std::string& path) { return resolveName(path, nullptr); }
 
-void Table::invalidate(const std::string& path) { forget(resolveName(path, nullptr)); }
+void Table::invalidate(const std::string& path) {
+    forget(resolveName(path, nullptr));
+    // as after a start of the program: journals are looked for again
+    watchForgetJournals();
+}
 
 }  // namespace tav::dbf

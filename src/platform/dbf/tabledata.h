@@ -78,9 +78,17 @@ private:
     const uint8_t** follow_ = nullptr;
 };
 
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+// Field numbers by upper-case name in one flat array, probed from the name's hash: a
+// table is read many thousand times in a run, and a node per field would be as many
+// allocations.
+class NameIndex {
+public:
+    void build(const FieldList& defs);   // the names upper-case
+    int find(std::string_view upperName, const FieldList& defs) const;
+    void clear() { slots_.clear(); }
+
+private:
+    std::vector<int32_t> slots_;   // field number + 1; 0 is empty
 };
 
 struct FieldInfo {
@@ -176,7 +184,7 @@ struct TableData : detail::RecordLayout {
     int nullFlagsLen = 0;
     uint32_t count = 0;
     Bytes recs;                     // count * recLen
-    std::unordered_map<std::string, int, NameHash, std::equal_to<>> nameIndex;   // upper-case name
+    NameIndex nameIndex;
     uint32_t deletedCount = 0;
 
     // memo
@@ -273,6 +281,14 @@ std::string recordsStamp(const TableData& d);
 // (watch.cpp). poll() is cheap: it reads the kernel's events at most once a
 // millisecond and marks the tables they touch as suspect.
 void watchTrack(TableData& d);
+// Starts watching a folder; false when it cannot be watched.
+bool watchFolder(const std::string& dir);
+// Folders looked into for a journal and found without one, while their watch has
+// reported none coming since: opening a table below them needs no look for one.
+bool watchKnowsNoJournal(const std::string& dir);
+void watchNoJournalFound(const std::string& dir);   // after the look, the folder watched before it
+void watchJournalMade(const std::string& dir);      // by this process
+void watchForgetJournals();                         // every folder to be looked into again
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
                const std::function<void()>& overflow);
 

@@ -57,26 +57,71 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& out, int64_t expec
     return true;
 }
 
-std::string companion(const std::string& dbfPath, const char* ext) {
+// The names in a table's folder, listed once when the table is read: its memo and tag
+// files and what crashed rewrites left behind are all found in it, without a call to
+// the system for each name tried.
+struct FolderNames {
+    bool listed = false;
+    std::vector<std::string> names;   // in the order the folder gives them
+};
+
+FolderNames listFolderOf(const std::string& dbfPath) {
+    auto slash = dbfPath.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
+    FolderNames out;
+    DIR* dh = ::opendir(dir.c_str());
+    if (!dh) return out;
+    out.listed = true;
+    out.names.reserve(32);
+    while (dirent* e = ::readdir(dh)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        out.names.emplace_back(n);
+    }
+    ::closedir(dh);
+    return out;
+}
+
+bool equalUpper(std::string_view name, std::string_view upperWanted) {
+    if (name.size() != upperWanted.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+        if (c != upperWanted[i]) return false;
+    }
+    return true;
+}
+
+// The file beside a table with extension `ext`: the name as given, else with the
+// extension in capitals, else the first name differing only in case (FOO.DBF beside
+// foo.fpt). `exists` tells whether any was found.
+std::string companion(const std::string& dbfPath, const char* ext, const FolderNames& folder, bool* exists) {
     std::string base = stripExt(dbfPath);
     std::string want = base + ext;
-    if (statFile(want)) return want;
     std::string upperExt = upper(ext);
-    if (statFile(base + upperExt)) return base + upperExt;
-    // a name differing in case elsewhere (FOO.DBF beside foo.fpt)
     auto slash = base.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : base.substr(0, slash);
-    std::string leaf = upper(base.substr(slash == std::string::npos ? 0 : slash + 1)) + upperExt;
-    if (DIR* dh = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(dh)) {
-            if (upper(e->d_name) == leaf) {
-                std::string found = (slash == std::string::npos ? std::string() : dir + "/") + e->d_name;
-                ::closedir(dh);
-                return found;
-            }
-        }
-        ::closedir(dh);
+    if (!folder.listed) {
+        *exists = true;
+        if (statFile(want)) return want;
+        if (statFile(base + upperExt)) return base + upperExt;
+        *exists = false;
+        return want;
     }
+    const std::string leaf = base.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string exact = leaf + ext, capital = leaf + upperExt, anyCase = upper(leaf) + upperExt;
+    const std::string* other = nullptr;
+    bool hasCapital = false;
+    for (const std::string& n : folder.names) {
+        if (n == exact) {
+            *exists = true;
+            return want;
+        }
+        if (n == capital) hasCapital = true;
+        else if (!other && equalUpper(n, anyCase)) other = &n;
+    }
+    *exists = hasCapital || other;
+    if (hasCapital) return base + upperExt;
+    if (other) return (slash == std::string::npos ? std::string() : base.substr(0, slash + 1)) + *other;
     return want;
 }
 
@@ -188,8 +233,35 @@ int TableData::fieldIndex(std::string_view name) const {
         char c = name[k];
         buf[k] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
     }
-    auto it = nameIndex.find(std::string_view(buf, name.size()));
-    return it == nameIndex.end() ? -1 : it->second;
+    return nameIndex.find(std::string_view(buf, name.size()), defs);
+}
+
+namespace {
+size_t nameSlot(std::string_view name, size_t mask) { return std::hash<std::string_view>()(name) & mask; }
+}  // namespace
+
+void NameIndex::build(const FieldList& defs) {
+    size_t size = 16;
+    while (size < 2 * defs.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < defs.size(); ++i) {
+        size_t s = nameSlot(defs[i].name, size - 1);
+        while (slots_[s] != 0) {
+            if (defs[size_t(slots_[s] - 1)].name == defs[i].name) break;   // the first of a name counts
+            s = (s + 1) & (size - 1);
+        }
+        if (slots_[s] == 0) slots_[s] = int32_t(i + 1);
+    }
+}
+
+int NameIndex::find(std::string_view upperName, const FieldList& defs) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = nameSlot(upperName, mask);; s = (s + 1) & mask) {
+        const int32_t v = slots_[s];
+        if (v == 0) return -1;
+        if (defs[size_t(v - 1)].name == upperName) return v - 1;
+    }
 }
 
 void slotFields(TableData& d) {
@@ -252,8 +324,7 @@ void slotFields(TableData& d) {
 }
 
 void indexNames(TableData& d) {
-    d.nameIndex.clear();
-    for (size_t i = 0; i < d.defs.size(); ++i) d.nameIndex.emplace(upper(d.defs[i].name), int(i));
+    d.nameIndex.build(d.defs);   // the names are stored upper-case
 }
 
 bool TableData::hasMemo() const {
@@ -400,17 +471,15 @@ namespace {
 
 // Removes what rewrites of this table by processes that no longer run left behind:
 // "<table file>.tmp<pid>" beside its .dbf, .fpt or tag file.
-void removeStaleTemporaries(const std::string& dbfPath) {
+void removeStaleTemporaries(const std::string& dbfPath, const FolderNames& folder) {
     auto slash = dbfPath.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
     std::string stem = upper(stripExt(dbfPath.substr(slash == std::string::npos ? 0 : slash + 1)));
-    DIR* dh = ::opendir(dir.c_str());
-    if (!dh) return;
     std::vector<std::string> stale;
-    while (dirent* e = ::readdir(dh)) {
-        std::string name = e->d_name;
+    for (const std::string& name : folder.names) {
+        if (name.size() <= stem.size() + 8) continue;
         std::string up = upper(name);
-        if (up.size() <= stem.size() + 8 || up.compare(0, stem.size(), stem) != 0) continue;
+        if (up.compare(0, stem.size(), stem) != 0) continue;
         std::string_view rest = std::string_view(up).substr(stem.size());
         if (rest.substr(0, 4) != ".DBF" && rest.substr(0, 4) != ".FPT" && rest.substr(0, 4) != ".TVX") continue;
         rest.remove_prefix(4);
@@ -421,14 +490,14 @@ void removeStaleTemporaries(const std::string& dbfPath) {
         if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
         stale.push_back(dir + "/" + name);
     }
-    ::closedir(dh);
     for (const auto& f : stale) ::unlink(f.c_str());
 }
 
 }  // namespace
 
 std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& stamp) {
-    removeStaleTemporaries(path);
+    const FolderNames folder = listFolderOf(path);
+    removeStaleTemporaries(path, folder);
     auto d = std::make_shared<TableData>();
     d->path = path;
     d->stamp = stamp;
@@ -446,17 +515,20 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         return got;
     };
     const size_t size = size_t(stamp.size);
-    std::vector<uint8_t> file(std::min<size_t>(size, 65536 + 32));
-    file.resize(readAt(file.data(), file.size(), 0));
-    if (file.size() < size) {   // a header longer than the first block
-        size_t hl = file.size() >= 10 ? size_t(le16(file.data() + 8)) : 0;
-        if (hl > file.size() && hl <= size) {
-            file.resize(hl);
-            file.resize(readAt(file.data(), hl, 0));
+    // the first block, on the stack: most tables' header and records are all in it
+    uint8_t first[16384];
+    std::vector<uint8_t> longHeader;
+    struct { const uint8_t* bytes; size_t n; } file{first, readAt(first, std::min(size, sizeof first), 0)};
+    const size_t firstRead = file.n;
+    if (file.n < size) {   // a header longer than the first block
+        size_t hl = file.n >= 10 ? size_t(le16(first + 8)) : 0;
+        if (hl > file.n && hl <= size) {
+            longHeader.resize(hl);
+            file = {longHeader.data(), readAt(longHeader.data(), hl, 0)};
         }
     }
-    if (size < 32 + 32 + 1 || file.size() < 65) bad(path, "the file is too short to hold a table header (" + std::to_string(size) + " bytes)");
-    const uint8_t* h = file.data();
+    if (size < 32 + 32 + 1 || file.n < 65) bad(path, "the file is too short to hold a table header (" + std::to_string(size) + " bytes)");
+    const uint8_t* h = file.bytes;
     uint8_t ver = h[0];
     switch (ver) {
         case 0x03: case 0x83: case 0xF5: case 0x8B: d->format = Format::DBase3; break;
@@ -474,12 +546,16 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
     if (d->recLen < 2) bad(path, "the record length " + std::to_string(d->recLen) + " is too small");
 
     // field descriptors up to the 0x0D terminator
-    std::set<std::string> seen;
     uint32_t running = 1;
     int nullableSeen = 0;
     size_t p = 32;
     bool terminated = false;
     std::vector<std::pair<FieldInfo, uint8_t>> raw;
+    raw.reserve(std::min<size_t>((d->headerLen - 32) / 32, 2048));
+    // the names so far, by hash, for the repeated name check
+    size_t seenSize = 64;
+    while (seenSize < 2 * raw.capacity()) seenSize *= 2;
+    std::vector<int32_t> seen(seenSize, -1);
     while (p < d->headerLen) {
         if (h[p] == 0x0D) { terminated = true; break; }
         if (p + 32 > d->headerLen) bad(path, "a field descriptor runs past the header");
@@ -495,13 +571,19 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         fi.def.decimals = fd[17];
         uint8_t flags = d->format == Format::VisualFoxPro ? fd[18] : 0;
         uint32_t off = le32(fd + 12);
-        std::string where = "field " + std::to_string(raw.size() + 1) + " (\"" + name + "\")";
-        if (name.empty()) bad(path, where + " has no name");
+        auto where = [&] { return "field " + std::to_string(raw.size() + 1) + " (\"" + name + "\")"; };
+        if (name.empty()) bad(path, where() + " has no name");
         for (char c : name)
-            if (!(std::isalnum((unsigned char)c) || c == '_')) bad(path, where + " has a name with an invalid character");
-        if (!seen.insert(fi.def.name).second) bad(path, where + " repeats a field name");
+            if (!(std::isalnum((unsigned char)c) || c == '_')) bad(path, where() + " has a name with an invalid character");
+        for (size_t k = std::hash<std::string>()(fi.def.name) & (seenSize - 1);; k = (k + 1) & (seenSize - 1)) {
+            if (seen[k] < 0) {
+                seen[k] = int32_t(raw.size());
+                break;
+            }
+            if (raw[size_t(seen[k])].first.def.name == fi.def.name) bad(path, where() + " repeats a field name");
+        }
         int w = fi.def.width;
-        auto bw = [&](const char* why) { bad(path, where + " of type " + std::string(1, fi.def.type) + ": " + why); };
+        auto bw = [&](const char* why) { bad(path, where() + " of type " + std::string(1, fi.def.type) + ": " + why); };
         switch (fi.def.type) {
             case 'C':
                 if (d->format == Format::DBase3 && fi.def.decimals) { w = fi.def.width = fi.def.width + 256 * fi.def.decimals; }
@@ -523,11 +605,11 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
                 if (!(flags & 0x01)) bw("a system field without the system flag");
                 break;
             default:
-                throw DbfError("Table " + path + ": " + where + " has type '" + std::string(1, fi.def.type) + "' (" +
+                throw DbfError("Table " + path + ": " + where() + " has type '" + std::string(1, fi.def.type) + "' (" +
                                typeName(fi.def.type) + "), which this program does not read");
         }
         if (d->format == Format::VisualFoxPro && off != running)
-            bad(path, where + " starts at byte " + std::to_string(off) + " instead of " + std::to_string(running));
+            bad(path, where() + " starts at byte " + std::to_string(off) + " instead of " + std::to_string(running));
         fi.offset = running;
         running += uint32_t(w);
         fi.def.nullable = (flags & 0x02) != 0 && fi.def.type != '0';
@@ -538,6 +620,8 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
     if (raw.empty()) bad(path, "the table has no fields");
     if (running != d->recLen)
         bad(path, "the record length " + std::to_string(d->recLen) + " does not match the fields (" + std::to_string(running) + ")");
+    d->fields.reserve(raw.size());
+    d->defs.reserve(raw.size());
     for (auto& [fi, flags] : raw) {
         if (fi.def.type == '0') {
             if (fi.def.name == "_NULLFLAGS") { d->nullFlagsOffset = int(fi.offset); d->nullFlagsLen = fi.def.width; }
@@ -559,10 +643,14 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
     if (need > size)
         bad(path, "the header counts " + std::to_string(d->count) + " records of " + std::to_string(d->recLen) +
                       " bytes but the file holds only " + std::to_string((size - d->headerLen) / d->recLen));
-    d->header.assign(file.begin(), file.begin() + d->headerLen);
+    if (file.n < d->headerLen) bad(path, "the file became shorter while it was read");
+    d->header.assign(file.bytes, file.bytes + d->headerLen);
     const size_t recBytes = size_t(need - d->headerLen);
     // a large table is mapped (no copy); a small one read, sparing the system's count of mappings
-    if (recBytes < kMapAtLeast || !d->recs.mapFile(fd, d->headerLen, recBytes)) {
+    if (file.bytes == first && need <= firstRead) {
+        d->recs.resize(recBytes);   // already read with the header
+        if (recBytes) std::memcpy(d->recs.data(), first + d->headerLen, recBytes);
+    } else if (recBytes < kMapAtLeast || !d->recs.mapFile(fd, d->headerLen, recBytes)) {
         d->recs.resize(recBytes);
         if (readAt(d->recs.data(), d->recs.size(), off_t(d->headerLen)) != d->recs.size())
             bad(path, "the file became shorter while it was read");
@@ -578,8 +666,9 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         else if (flag != ' ') bad(path, "record " + std::to_string(r) + " has an invalid deletion flag");
     }
 
+    bool exists = false;
     if (d->hasMemo()) {
-        d->memoPath = companion(path, ".fpt");
+        d->memoPath = companion(path, ".fpt", folder, &exists);
         auto ms = statFile(d->memoPath);
         if (!ms) throw DbfError("Table " + path + ": its memo file " + d->memoPath + " is missing");
         if (!readWhole(d->memoPath, d->memo, ms->size) || d->memo.size() < 512)
@@ -588,8 +677,8 @@ std::shared_ptr<TableData> loadTable(const std::string& path, const FileStamp& s
         if (d->memoBlock == 0) d->memoBlock = 1;   // some writers store 0 for 1-byte blocks
         d->memoFault = checkMemoPointer(*d);
     }
-    d->tagPath = companion(path, ".tvx");
-    loadTagFile(*d);
+    d->tagPath = companion(path, ".tvx", folder, &exists);
+    if (exists) loadTagFile(*d);
     return d;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dbf/tabledata.h"
 #include "platform/dbf/writegroup.h"
@@ -20,6 +21,8 @@ struct Watcher {
     bool broken = false;
     std::unordered_map<int, std::string> dirOfWd;
     std::unordered_map<std::string, int> wdOfDir;
+    // folders looked into for a journal and found without one since their watch began
+    std::unordered_set<std::string> noJournal;
     int64_t lastPollNs = 0;
 
     bool ready() {
@@ -48,22 +51,35 @@ constexpr int64_t kPollIntervalNs = 1000000;   // 1 ms: finer than file times on
 
 }  // namespace
 
-void watchTrack(TableData& d) {
+bool watchFolder(const std::string& dir) {
     Watcher& w = watcher();
-    d.watched = false;
-    if (!w.ready()) return;
+    if (!w.ready()) return false;
+    if (w.wdOfDir.count(dir)) return true;
+    int wd = ::inotify_add_watch(w.fd, dir.c_str(), kEvents);
+    if (wd < 0) return false;   // out of watches
+    w.wdOfDir[dir] = wd;
+    w.dirOfWd[wd] = dir;
+    return true;
+}
+
+void watchTrack(TableData& d) {
     auto slash = d.path.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : d.path.substr(0, slash);
-    auto it = w.wdOfDir.find(dir);
-    if (it == w.wdOfDir.end()) {
-        // events from before this point are already reflected in what was just read
-        int wd = ::inotify_add_watch(w.fd, dir.c_str(), kEvents);
-        if (wd < 0) return;   // out of watches: this table is checked on every open
-        w.wdOfDir[dir] = wd;
-        w.dirOfWd[wd] = dir;
-    }
-    d.watched = true;
+    // events from before this point are already reflected in what was just read;
+    // out of watches, this table is checked on every open
+    d.watched = watchFolder(dir);
 }
+
+bool watchKnowsNoJournal(const std::string& dir) { return watcher().noJournal.count(dir) != 0; }
+
+void watchNoJournalFound(const std::string& dir) {
+    Watcher& w = watcher();
+    if (w.wdOfDir.count(dir)) w.noJournal.insert(dir);
+}
+
+void watchJournalMade(const std::string& dir) { watcher().noJournal.erase(dir); }
+
+void watchForgetJournals() { watcher().noJournal.clear(); }
 
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
                const std::function<void()>& overflow) {
@@ -80,6 +96,7 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
             auto* ev = reinterpret_cast<inotify_event*>(p);
             p += sizeof(inotify_event) + ev->len;
             if (ev->mask & IN_Q_OVERFLOW) {
+                w.noJournal.clear();
                 overflow();
                 continue;
             }
@@ -89,12 +106,14 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
             if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
                 // the folder itself went: everything in it must be looked at again
                 touched(dir, {});
+                w.noJournal.erase(dir);
                 w.wdOfDir.erase(dir);
                 w.dirOfWd.erase(ev->wd);
                 if (!(ev->mask & IN_IGNORED)) ::inotify_rm_watch(w.fd, ev->wd);
                 continue;
             }
             const std::string name = ev->len ? std::string(ev->name) : std::string();
+            if (name == kJournalName && (ev->mask & (IN_CREATE | IN_MOVED_TO))) w.noJournal.erase(dir);
             // of a journal only its coming matters, and not when this process made it
             if (name == kJournalName && (!(ev->mask & (IN_CREATE | IN_MOVED_TO)) || ownJournalMade(dir))) continue;
             touched(dir, name);

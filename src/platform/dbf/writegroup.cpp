@@ -302,7 +302,10 @@ std::map<std::string, int>& journalsMade() {
 int lockJournal(const std::string& path, bool create) {
     for (;;) {
         int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
-        if (fd >= 0) ++journalsMade()[dirOf(path)];
+        if (fd >= 0) {
+            ++journalsMade()[dirOf(path)];
+            watchJournalMade(dirOf(path));
+        }
         else fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (!create && errno == ENOENT) return -1;
@@ -565,8 +568,14 @@ void recoverJournalsAbove(const std::string& tablePath) {
     if (committing) return;
     std::string dir = dirOf(absolute(tablePath));
     for (int up = 0; up < 4 && dir.size() > 1; ++up) {
-        struct stat st;
-        if (::stat((dir + "/" + kJournalName).c_str(), &st) == 0) recoverFolder(dir);
+        // a folder whose watch began before a look found no journal has none while
+        // the watch reports none coming
+        if (!watchKnowsNoJournal(dir)) {
+            const bool watched = watchFolder(dir);
+            struct stat st;
+            if (::stat((dir + "/" + kJournalName).c_str(), &st) == 0) recoverFolder(dir);
+            else if (watched && errno == ENOENT) watchNoJournalFound(dir);
+        }
         dir = dirOf(dir);
     }
 }

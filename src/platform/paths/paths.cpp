@@ -155,11 +155,25 @@ Walk walk(const std::string& path, bool lastMustBeDir) {
     for (const fs::path& part : p.relative_path())
         if (!part.empty()) w.parts.push_back(part);
     fs::path cur = p.root_path();
-    for (size_t i = 0; i < w.parts.size(); ++i) {
+    // The longest leading folder that exists as spelled, found from the end: a path
+    // mostly differs near its end, and every folder above an existing one exists.
+    size_t start = 0;
+    for (size_t k = w.parts.size(); k-- > 1;) {
+        fs::path prefix = cur;
+        for (size_t i = 0; i < k; ++i) prefix /= w.parts[i];
+        if (existsAs(prefix, true)) {
+            cur = std::move(prefix);
+            start = w.matched = k;
+            break;
+        }
+    }
+    for (size_t i = start; i < w.parts.size(); ++i) {
         const fs::path& part = w.parts[i];
         const bool needDir = i + 1 < w.parts.size() || lastMustBeDir;
         fs::path exact = cur / part;
-        if (existsAs(exact, needDir)) {
+        // the first part below the found folder was looked at as a folder already
+        const bool looked = i == start && needDir && i + 1 < w.parts.size();
+        if (!looked && existsAs(exact, needDir)) {
             cur = std::move(exact);
             w.matched = i + 1;
             continue;
