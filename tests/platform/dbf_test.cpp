@@ -849,11 +849,18 @@ TEST(DbfBadFiles, NamesAreFoundWhateverTheirCase) {
         t.append({{"code", "E1"}, {"note", "memo"}});
         t.createTag({"code", "code", ""});
     }
-    fs::rename(d.at("ASS2.fpt"), d.at("ass2.FPT"));
-    Table::invalidate(d.at("ass2"));
-    Table t = Table::open(d.at("ass2"));
-    EXPECT_EQ(t.record(1).text("note"), "memo");
-    EXPECT_EQ(t.seek("code", Value("E1")), 1u);
+    // the memo and tag files beside it with the extension in capitals, then in any case
+    std::string memo = "ASS2.fpt", tags = "ASS2.tvx";
+    for (const auto& [m, g] : {std::pair{"ASS2.FPT", "ASS2.TVX"}, std::pair{"ass2.FPT", "Ass2.tvx"}}) {
+        fs::rename(d.at(memo), d.at(m));
+        fs::rename(d.at(tags), d.at(g));
+        memo = m;
+        tags = g;
+        Table::invalidate(d.at("ass2"));
+        Table t = Table::open(d.at("ass2"));
+        EXPECT_EQ(t.record(1).text("note"), "memo") << m;
+        EXPECT_EQ(t.seek("code", Value("E1")), 1u) << g;
+    }
 }
 
 TEST(DbfBadFiles, ADamagedMemoPointerRefusesMemoWritesAndWritesNothing) {

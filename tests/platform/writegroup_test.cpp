@@ -286,6 +286,34 @@ TEST(WriteGroup, AJournalCutAtEveryByteIsDroppedOrFinishedNeverHalfApplied) {
     }
 }
 
+// A folder is looked into for a journal once while its watch reports none coming: a
+// journal another program leaves after the folder's tables were read is still
+// finished before the next of them is read.
+TEST(WriteGroup, AJournalLeftAfterTheFolderWasLookedIntoIsFinishedOnTheNextOpen) {
+    Company c;
+    const auto before = c.files();
+    std::string journal;
+    tav::dbf::testing::setCommitHook([&](int step) {
+        if (step == 2) journal = readBytes(c.root + "/" + kJournalName);
+    });
+    c.linkInGroup();
+    tav::dbf::testing::setCommitHook({});
+    ASSERT_GT(journal.size(), 200u);
+    c.restore(before);
+    EXPECT_EQ(c.state(), "before");   // every folder of the company looked into, none has a journal
+    // the journal comes; the tables are opened again without being forgotten first
+    writeBytes(c.root + "/" + kJournalName, journal);
+    ::usleep(5000);   // longer than the watch's polling interval
+    {
+        const Table l = Table::open(c.links);
+        EXPECT_EQ(l.recCount(), 1u);
+        const Table t = Table::open(c.ded);
+        EXPECT_EQ(t.record(2).text("chq"), "CH0000042");
+    }
+    EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
+    EXPECT_EQ(c.state(), "after");
+}
+
 // A process killed at each step of the commit leaves the tables before or after.
 TEST(WriteGroup, AProcessKilledAtEachStepLeavesTheTablesBeforeOrAfter) {
     Company c;
