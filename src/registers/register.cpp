@@ -1,8 +1,10 @@
 #include "registers/register.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -202,8 +204,83 @@ dbf::Predicate inPeriod(const Table& t, const Run& run) {
     };
 }
 
+namespace {
+
+// The section and PAN of each master as the work table stores them (cut to their
+// fields and padded with blanks), found by the payment's code in a single slot of
+// the table: each slot holds the code's length, the code and those bytes, 32 bytes
+// for the usual widths. A run over the year's payments looks up every row; two
+// places in memory a lookup would each wait for.
+class MasterBytes {
+public:
+    MasterBytes(const Masters& masters, size_t codeWidth, size_t sectionWidth, size_t panWidth)
+        : codeWidth_(codeWidth), sectionWidth_(sectionWidth), panWidth_(panWidth) {
+        stride_ = std::bit_ceil(1 + codeWidth + sectionWidth + panWidth);
+        size_t places = 64;
+        while (places < 2 * masters.size()) places *= 2;
+        mask_ = places - 1;
+        bytes_.assign(places * stride_ + 64, 0);
+        // slots that never straddle a cache line
+        base_ = bytes_.data() + (64 - reinterpret_cast<uintptr_t>(bytes_.data()) % 64) % 64;
+        for (const auto& [code, m] : masters.all()) {
+            if (code.size() > codeWidth) continue;   // longer than any payment's code can be
+            char* slot = base_ + placeOf(code) * stride_;
+            if (*slot) continue;
+            *slot = char(code.size() + 1);
+            std::memcpy(slot + 1, code.data(), code.size());
+            char* b = slot + 1 + codeWidth;
+            padded(b, sectionWidth, m.section);
+            padded(b + sectionWidth, panWidth, m.panno);
+        }
+    }
+    // The section's bytes, then the PAN's, of the code's master; nothing without one.
+    const char* find(std::string_view code) const {
+        const char* slot = base_ + placeOf(code) * stride_;
+        return *slot ? slot + 1 + codeWidth_ : nullptr;
+    }
+    size_t sectionWidth() const { return sectionWidth_; }
+    size_t panWidth() const { return panWidth_; }
+
+private:
+    static void padded(char* to, size_t width, const std::string& s) {
+        const size_t n = std::min(s.size(), width);
+        std::memcpy(to, s.data(), n);
+        std::memset(to + n, ' ', width - n);
+    }
+    // The place of the code's slot, or of the empty one where it would go.
+    size_t placeOf(std::string_view code) const {
+        for (size_t k = std::hash<std::string_view>{}(code) & mask_;; k = (k + 1) & mask_) {
+            const char* slot = base_ + k * stride_;
+            if (!*slot || (size_t(uint8_t(*slot)) == code.size() + 1 && std::memcmp(slot + 1, code.data(), code.size()) == 0))
+                return k;
+        }
+    }
+    size_t codeWidth_, sectionWidth_, panWidth_, stride_ = 0, mask_ = 0;
+    std::vector<char> bytes_;
+    char* base_ = nullptr;
+};
+
+}  // namespace
+
 dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
     const int oc = out.fieldIndex("ocode"), sec = out.fieldIndex("section"), pan = withPan ? out.fieldIndex("panno") : -1;
+    // plain text fields of at most 254 bytes, as the work tables have them: the bytes
+    // written are made once for each master
+    auto plain = [&out](int i) {
+        if (i < 0) return false;
+        const dbf::FieldDef& f = out.fields()[size_t(i)];
+        return f.type == 'C' && !f.nullable && f.width < 255;
+    };
+    if (plain(oc) && plain(sec) && (pan < 0 || plain(pan))) {
+        const auto width = [&out](int i) { return i < 0 ? size_t(0) : size_t(out.fields()[size_t(i)].width); };
+        auto bytes = std::make_shared<const MasterBytes>(masters, width(oc), width(sec), width(pan));
+        return [oc, sec, pan, bytes](const dbf::RecordView&, dbf::RowWriter& w) {
+            const char* b = bytes->find(strings::trim(w.row().text(oc)));
+            if (!b) return;
+            w.text(sec, std::string_view(b, bytes->sectionWidth()));
+            if (pan >= 0) w.text(pan, std::string_view(b + bytes->sectionWidth(), bytes->panWidth()));
+        };
+    }
     return [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
         const Master* m = masterOf(masters, w.row().text(oc));
         if (!m) return;

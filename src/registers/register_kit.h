@@ -30,6 +30,8 @@ public:
     void add(std::string code, Master m);
     const Master* find(std::string_view code) const;
     size_t size() const { return items_.size(); }
+    // Each code's master, in the order added.
+    const std::vector<std::pair<std::string, Master>>& all() const { return items_; }
 
 private:
     struct Slot {

@@ -434,17 +434,17 @@ void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
 
 namespace {
 
-// Adds one record whose bytes `fill` writes over a blank one. The row's keys are
-// worked out before anything is kept: a key or a value that cannot be made refuses
-// the row, and nothing of it stays.
+// Adds one record whose bytes `fill` writes over a blank one (with `blank` false,
+// `fill` writes every byte itself). The row's keys are worked out before anything is
+// kept: a key or a value that cannot be made refuses the row, and nothing of it stays.
 template <class Fill>
-uint32_t appendRecord(TableData& d, Fill&& fill) {
+uint32_t appendRecord(TableData& d, Fill&& fill, bool blank = true) {
     const size_t at = d.recs.size();
     const size_t memoBefore = d.memo.size();
     const uint32_t memoNext = memoBefore >= 4 ? (uint32_t(d.memo[0]) << 24 | uint32_t(d.memo[1]) << 16 | uint32_t(d.memo[2]) << 8 | d.memo[3]) : 0;
     d.recs.resize(at + d.recLen);
     uint8_t* rec = d.recs.data() + at;
-    initBlankRecord(d, rec);
+    if (blank) initBlankRecord(d, rec);
     const uint32_t recno = d.count + 1;
     std::vector<std::optional<std::string>> keys(d.tags.size());
     try {
@@ -526,25 +526,46 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
         else
             spans.push_back({t.offset, f.offset, width});
     }
-    std::vector<uint32_t> taken;
-    for (uint32_t r = 1; r <= s.count; ++r)
-        if (visible(s, r) && (!where || where(RecordView(&s, r)))) taken.push_back(r);
-    if (taken.empty()) return 0;
-    enlistWrite(d_);
-    d.recs.reserve(d.recs.size() + taken.size() * d.recLen);   // one allocation for the rows taken
-    for (uint32_t r : taken) {
+    // the bytes no span covers come from a blank record: the deletion flag, the
+    // converted columns (which their conversion then writes) and those of this table only
+    std::vector<uint8_t> blank(d.recLen);
+    initBlankRecord(d, blank.data());
+    std::vector<Span> gaps;
+    {
+        std::vector<uint8_t> copied(d.recLen, 0);
+        for (const Span& c : spans) std::fill_n(copied.begin() + c.to, c.width, uint8_t(1));
+        for (uint32_t b = 0; b < d.recLen;) {
+            if (copied[b]) { ++b; continue; }
+            uint32_t e = b;
+            while (e < d.recLen && !copied[e]) ++e;
+            gaps.push_back({b, b, e - b});
+            b = e;
+        }
+    }
+    // one pass: each row taken is copied while its bytes are at hand
+    uint32_t n = 0;
+    for (uint32_t r = 1; r <= s.count; ++r) {
+        if (!visible(s, r)) continue;
+        const RecordView source(&s, r);
+        if (where && !where(source)) continue;
+        if (n++ == 0) {
+            enlistWrite(d_);
+            // room at once for every row that may still be taken
+            d.recs.reserveUnwritten(d.recs.size() + size_t(s.count - r + 1) * d.recLen);
+        }
         const uint8_t* from = s.rec(r);
         appendRecord(d, [&](uint8_t* rec) {
+            for (const Span& c : gaps) std::memcpy(rec + c.to, blank.data() + c.from, c.width);
             for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
             for (const Column& c : converted)
                 encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
             if (fill) {
                 RowWriter w(d, rec, d.count + 1);
-                fill(RecordView(&s, r), w);
+                fill(source, w);
             }
-        });
+        }, false);
     }
-    return uint32_t(taken.size());
+    return n;
 }
 
 void RowWriter::set(int index, const Value& v) {

@@ -153,6 +153,10 @@ void Bytes::reserve(size_t n) {
     sync();
 }
 
+void Bytes::reserveUnwritten(size_t n) {
+    if (n >= kMapAtLeast && !fileMapped_) reserve(n);
+}
+
 void Bytes::release() {
     if (map_) ::munmap(map_, mapLen_);
     else std::free(p_);
