@@ -45,6 +45,7 @@ Masters mastersOf(const std::string& year) {
     const std::string path = ledger::companyTable("ot_mast");
     if (!Table::exists(path)) return out;
     const Table t = Table::open(path);
+    out.reserve(t.liveCount());
     const int y = t.fieldIndex("year"), c = t.fieldIndex("ocode"), s = t.fieldIndex("section"),
               p = t.fieldIndex("panno"), st = t.fieldIndex("status"), r = t.fieldIndex("tds_r_at");
     t.forEach([&](const dbf::RecordView& v) {
@@ -69,6 +70,11 @@ void Masters::grow() {
     slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
     for (const Slot& s : old)
         if (s.item) slots_[slotOf(items_[s.item - 1].first, s.hash)] = s;
+}
+
+void Masters::reserve(size_t n) {
+    items_.reserve(n);
+    while ((n + 1) * 2 > slots_.size()) grow();
 }
 
 void Masters::add(std::string code, Master m) {
@@ -204,8 +210,6 @@ dbf::Predicate inPeriod(const Table& t, const Run& run) {
     };
 }
 
-namespace {
-
 // The section and PAN of each master as the work table stores them (cut to their
 // fields and padded with blanks), found by the payment's code in a single slot of
 // the table: each slot holds the code's length, the code and those bytes, 32 bytes
@@ -232,6 +236,10 @@ public:
             padded(b, sectionWidth, m.section);
             padded(b + sectionWidth, panWidth, m.panno);
         }
+    }
+    // Asks for the code's first slot, not waiting for it.
+    void fetch(std::string_view code) const {
+        __builtin_prefetch(base_ + (std::hash<std::string_view>{}(code) & mask_) * stride_);
     }
     // The section's bytes, then the PAN's, of the code's master; nothing without one.
     const char* find(std::string_view code) const {
@@ -260,9 +268,7 @@ private:
     char* base_ = nullptr;
 };
 
-}  // namespace
-
-dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
+MasterFill::MasterFill(const Table& out, const Masters& masters, bool withPan) {
     const int oc = out.fieldIndex("ocode"), sec = out.fieldIndex("section"), pan = withPan ? out.fieldIndex("panno") : -1;
     // plain text fields of at most 254 bytes, as the work tables have them: the bytes
     // written are made once for each master
@@ -273,20 +279,28 @@ dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan)
     };
     if (plain(oc) && plain(sec) && (pan < 0 || plain(pan))) {
         const auto width = [&out](int i) { return i < 0 ? size_t(0) : size_t(out.fields()[size_t(i)].width); };
-        auto bytes = std::make_shared<const MasterBytes>(masters, width(oc), width(sec), width(pan));
-        return [oc, sec, pan, bytes](const dbf::RecordView&, dbf::RowWriter& w) {
+        bytes_ = std::make_shared<const MasterBytes>(masters, width(oc), width(sec), width(pan));
+        fill_ = [oc, sec, pan, bytes = bytes_](const dbf::RecordView&, dbf::RowWriter& w) {
             const char* b = bytes->find(strings::trim(w.row().text(oc)));
             if (!b) return;
             w.text(sec, std::string_view(b, bytes->sectionWidth()));
             if (pan >= 0) w.text(pan, std::string_view(b + bytes->sectionWidth(), bytes->panWidth()));
         };
+        ahead_ = [oc, bytes = bytes_](const dbf::RecordView&, dbf::RowWriter& w) {
+            bytes->fetch(strings::trim(w.row().text(oc)));
+        };
+        return;
     }
-    return [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
+    fill_ = [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
         const Master* m = masterOf(masters, w.row().text(oc));
         if (!m) return;
         w.text(sec, m->section);
         if (pan >= 0) w.text(pan, m->panno);
     };
+}
+
+dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
+    return MasterFill(out, masters, withPan).fill();
 }
 
 bool keeps(Category c, const Master* m, bool nonResident) {
@@ -334,12 +348,12 @@ uint32_t buildOtrans(Register reg, const Run& run) {
     switch (reg) {
         case Register::Datewise: {
             addSalaryMonths(out, run);
-            const dbf::RowFill fill = fromMasters(out, masters, true);
+            const MasterFill fill(out, masters, true);
             for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) {
                 const auto path = sectionTable(e.code);
                 if (!path) continue;
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run), fill);
+                out.appendFrom(*path, inPeriod(src, run), fill.fill(), fill.ahead());
             }
             break;
         }
@@ -352,7 +366,8 @@ uint32_t buildOtrans(Register reg, const Run& run) {
             if (!path) break;
             {
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run), fromMasters(out, masters, true));
+                const MasterFill fill(out, masters, true);
+                out.appendFrom(*path, inPeriod(src, run), fill.fill(), fill.ahead());
             }
             const bool nonResident = kit::trim(run.section) == "195";
             const int oc = out.fieldIndex("ocode");

@@ -495,7 +495,8 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where)
     return appendFrom(otherPath, where, RowFill());
 }
 
-uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill) {
+uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill,
+                           const RowFill& ahead) {
     requireOpen();
     const Table src = open(otherPath);
     if (src.d_ == d_) throw DbfError("Table " + d_->path + " cannot be appended to itself");
@@ -542,29 +543,83 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
             b = e;
         }
     }
+    auto copy = [&](uint8_t* rec, const uint8_t* from) {
+        for (const Span& c : gaps) std::memcpy(rec + c.to, blank.data() + c.from, c.width);
+        for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
+        for (const Column& c : converted)
+            encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
+    };
+    auto complete = [&](const RowFill& f, uint8_t* rec, uint32_t recno, uint32_t from) {
+        if (!f) return;
+        RowWriter w(d, rec, recno);
+        f(RecordView(&s, from), w);
+    };
     // one pass: each row taken is copied while its bytes are at hand
     uint32_t n = 0;
-    for (uint32_t r = 1; r <= s.count; ++r) {
-        if (!visible(s, r)) continue;
-        const RecordView source(&s, r);
-        if (where && !where(source)) continue;
-        if (n++ == 0) {
-            enlistWrite(d_);
-            // room at once for every row that may still be taken
-            d.recs.reserveUnwritten(d.recs.size() + size_t(s.count - r + 1) * d.recLen);
+    auto begin = [&](uint32_t r) {
+        if (n++ > 0) return;
+        enlistWrite(d_);
+        // room at once for every row that may still be taken
+        d.recs.reserveUnwritten(d.recs.size() + size_t(s.count - r + 1) * d.recLen);
+    };
+    if (!d.tags.empty() || d.hasMemo()) {   // keys and memo blocks: row by row
+        for (uint32_t r = 1; r <= s.count; ++r) {
+            if (!visible(s, r) || (where && !where(RecordView(&s, r)))) continue;
+            begin(r);
+            appendRecord(d, [&](uint8_t* rec) {
+                copy(rec, s.rec(r));
+                complete(ahead, rec, d.count + 1, r);
+                complete(fill, rec, d.count + 1, r);
+            }, false);
         }
-        const uint8_t* from = s.rec(r);
-        appendRecord(d, [&](uint8_t* rec) {
-            for (const Span& c : gaps) std::memcpy(rec + c.to, blank.data() + c.from, c.width);
-            for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
-            for (const Column& c : converted)
-                encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
-            if (fill) {
-                RowWriter w(d, rec, d.count + 1);
-                fill(source, w);
-            }
-        }, false);
+        return n;
     }
+    // Nothing to key: the rows go straight into place, each completed a few rows
+    // after it is copied when `ahead` is given, so that what `ahead` asks for has
+    // come meanwhile. A row whose copy or completion fails stays out, with all after it.
+    const uint32_t delay = ahead ? 8 : 0;
+    std::vector<uint32_t> waiting(delay + 1);   // the source rows of the copied rows not yet complete
+    size_t oldest = 0, count = 0;
+    struct Kept {
+        TableData& d;
+        const uint32_t before;
+        ~Kept() {
+            if (d.count == before) return;
+            d.dirtyMark.resize(d.count, 0);
+            d.headerDirty = true;
+            cache().bytes += size_t(d.count - before) * d.recLen;
+        }
+    } kept{d, d.count};
+    auto completeOldest = [&] {
+        uint8_t* rec = d.recs.data() + size_t(d.count) * d.recLen;
+        const uint32_t from = waiting[oldest];
+        oldest = (oldest + 1) % waiting.size();
+        --count;
+        try {
+            complete(fill, rec, d.count + 1, from);
+        } catch (...) {
+            d.recs.resize(size_t(d.count) * d.recLen);
+            throw;
+        }
+        ++d.count;
+    };
+    for (uint32_t r = 1; r <= s.count; ++r) {
+        if (!visible(s, r) || (where && !where(RecordView(&s, r)))) continue;
+        begin(r);
+        const size_t at = d.recs.size();
+        d.recs.resize(at + d.recLen);
+        try {
+            copy(d.recs.data() + at, s.rec(r));
+            complete(ahead, d.recs.data() + at, uint32_t(d.count + 1 + count), r);
+        } catch (...) {
+            d.recs.resize(at);
+            while (count) completeOldest();
+            throw;
+        }
+        waiting[(oldest + count++) % waiting.size()] = r;
+        if (count > delay) completeOldest();
+    }
+    while (count) completeOldest();
     return n;
 }
 
