@@ -199,12 +199,25 @@ void addSalaryMonths(Table& out, const Run& run, const SalaryRows& how) {
     }
 }
 
+namespace {
+
+// Whether two short texts are byte for byte the same, without a call: it is asked
+// of every row.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 dbf::Predicate inPeriod(const Table& t, const Run& run) {
     const int y = t.fieldIndex("year"), d = t.fieldIndex("date");
     const std::string year = run.year;
     const dbf::Date from = run.from, to = run.to;
     return [=](const dbf::RecordView& v) {
-        if (v.text(y) != year) return false;
+        if (!sameBytes(v.text(y), year)) return false;
         const dbf::Date date = v.date(d);
         return !(date < from) && !(to < date);
     };
@@ -259,7 +272,7 @@ private:
     size_t placeOf(std::string_view code) const {
         for (size_t k = std::hash<std::string_view>{}(code) & mask_;; k = (k + 1) & mask_) {
             const char* slot = base_ + k * stride_;
-            if (!*slot || (size_t(uint8_t(*slot)) == code.size() + 1 && std::memcmp(slot + 1, code.data(), code.size()) == 0))
+            if (!*slot || (size_t(uint8_t(*slot)) == code.size() + 1 && sameBytes({slot + 1, code.size()}, code)))
                 return k;
         }
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -577,8 +578,9 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
     // Nothing to key: the rows go straight into place, each completed a few rows
     // after it is copied when `ahead` is given, so that what `ahead` asks for has
     // come meanwhile. A row whose copy or completion fails stays out, with all after it.
+    constexpr size_t kWaiting = 16;   // a power of two above the delay
     const uint32_t delay = ahead ? 8 : 0;
-    std::vector<uint32_t> waiting(delay + 1);   // the source rows of the copied rows not yet complete
+    std::array<uint32_t, kWaiting> waiting;   // the source rows of the copied rows not yet complete
     size_t oldest = 0, count = 0;
     struct Kept {
         TableData& d;
@@ -593,7 +595,7 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
     auto completeOldest = [&] {
         uint8_t* rec = d.recs.data() + size_t(d.count) * d.recLen;
         const uint32_t from = waiting[oldest];
-        oldest = (oldest + 1) % waiting.size();
+        oldest = (oldest + 1) & (kWaiting - 1);
         --count;
         try {
             complete(fill, rec, d.count + 1, from);
@@ -616,7 +618,7 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
             while (count) completeOldest();
             throw;
         }
-        waiting[(oldest + count++) % waiting.size()] = r;
+        waiting[(oldest + count++) & (kWaiting - 1)] = r;
         if (count > delay) completeOldest();
     }
     while (count) completeOldest();
