@@ -497,6 +497,34 @@ TEST(DbfOps, AppendFromWithAheadSeesEachRowCopiedBeforeItsFill) {
     }
 }
 
+TEST(DbfOps, RowsOfManyMegabytesKeepTheirBytesAsTheTableGrows) {
+    Dir d;
+    const std::string from = d.at("from"), to = d.at("to");
+    Table::create(from, {{"code", 'C', 16}, {"name", 'C', 250}, {"amount", 'N', 12, 2}});
+    {
+        Table f = Table::open(from, OpenMode::Exclusive);
+        for (int i = 1; i <= 12000; ++i)
+            f.append({{"code", "KÉ" + std::to_string(i)}, {"name", "Société Générale n° " + std::to_string(i)},
+                      {"amount", Decimal(i)}});
+    }
+    Table::create(to, {{"code", 'C', 16}, {"name", 'C', 250}, {"amount", 'N', 12, 2}, {"panno", 'C', 10}});
+    {
+        // three appends of some 3 MB each, then single rows: the rows move to larger room
+        Table t = Table::open(to, OpenMode::Exclusive);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(t.appendFrom(from), 12000u);
+        for (int i = 0; i < 100; ++i) t.append({{"code", "ZOË" + std::to_string(i)}, {"panno", "ABCDE1234F"}});
+        ASSERT_EQ(t.recCount(), 36100u);
+        EXPECT_EQ(t.record(1).text("name"), "Société Générale n° 1");
+        EXPECT_EQ(t.record(12001).text("code"), "KÉ1");
+        EXPECT_EQ(t.record(36000).number("amount"), Decimal(12000));
+        EXPECT_EQ(t.record(36100).text("code"), "ZOË99");
+    }
+    const Table r = Table::open(to);
+    ASSERT_EQ(r.recCount(), 36100u);
+    EXPECT_EQ(r.record(24000).text("name"), "Société Générale n° 12000");
+    EXPECT_EQ(r.record(36001).text("panno"), "ABCDE1234F");
+}
+
 TEST(DbfCache, AScratchTableKeepsItsRowsInMemoryAndWritesNone) {
     Dir d;
     const std::string p = d.at("work");
