@@ -1,8 +1,10 @@
 #include "registers/register.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -43,6 +45,7 @@ Masters mastersOf(const std::string& year) {
     const std::string path = ledger::companyTable("ot_mast");
     if (!Table::exists(path)) return out;
     const Table t = Table::open(path);
+    out.reserve(t.liveCount());
     const int y = t.fieldIndex("year"), c = t.fieldIndex("ocode"), s = t.fieldIndex("section"),
               p = t.fieldIndex("panno"), st = t.fieldIndex("status"), r = t.fieldIndex("tds_r_at");
     t.forEach([&](const dbf::RecordView& v) {
@@ -67,6 +70,11 @@ void Masters::grow() {
     slots_.assign(std::max<size_t>(64, old.size() * 2), Slot());
     for (const Slot& s : old)
         if (s.item) slots_[slotOf(items_[s.item - 1].first, s.hash)] = s;
+}
+
+void Masters::reserve(size_t n) {
+    items_.reserve(n);
+    while ((n + 1) * 2 > slots_.size()) grow();
 }
 
 void Masters::add(std::string code, Master m) {
@@ -191,25 +199,121 @@ void addSalaryMonths(Table& out, const Run& run, const SalaryRows& how) {
     }
 }
 
+namespace {
+
+// Whether two short texts are byte for byte the same, without a call: it is asked
+// of every row.
+bool sameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 dbf::Predicate inPeriod(const Table& t, const Run& run) {
     const int y = t.fieldIndex("year"), d = t.fieldIndex("date");
     const std::string year = run.year;
     const dbf::Date from = run.from, to = run.to;
     return [=](const dbf::RecordView& v) {
-        if (v.text(y) != year) return false;
+        if (!sameBytes(v.text(y), year)) return false;
         const dbf::Date date = v.date(d);
         return !(date < from) && !(to < date);
     };
 }
 
-dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
+// The section and PAN of each master as the work table stores them (cut to their
+// fields and padded with blanks), found by the payment's code in a single slot of
+// the table: each slot holds the code's length, the code and those bytes, 32 bytes
+// for the usual widths. A run over the year's payments looks up every row; two
+// places in memory a lookup would each wait for.
+class MasterBytes {
+public:
+    MasterBytes(const Masters& masters, size_t codeWidth, size_t sectionWidth, size_t panWidth)
+        : codeWidth_(codeWidth), sectionWidth_(sectionWidth), panWidth_(panWidth) {
+        stride_ = std::bit_ceil(1 + codeWidth + sectionWidth + panWidth);
+        size_t places = 64;
+        while (places < 2 * masters.size()) places *= 2;
+        mask_ = places - 1;
+        bytes_.assign(places * stride_ + 64, 0);
+        // slots that never straddle a cache line
+        base_ = bytes_.data() + (64 - reinterpret_cast<uintptr_t>(bytes_.data()) % 64) % 64;
+        for (const auto& [code, m] : masters.all()) {
+            if (code.size() > codeWidth) continue;   // longer than any payment's code can be
+            char* slot = base_ + placeOf(code) * stride_;
+            if (*slot) continue;
+            *slot = char(code.size() + 1);
+            std::memcpy(slot + 1, code.data(), code.size());
+            char* b = slot + 1 + codeWidth;
+            padded(b, sectionWidth, m.section);
+            padded(b + sectionWidth, panWidth, m.panno);
+        }
+    }
+    // Asks for the code's first slot, not waiting for it.
+    void fetch(std::string_view code) const {
+        __builtin_prefetch(base_ + (std::hash<std::string_view>{}(code) & mask_) * stride_);
+    }
+    // The section's bytes, then the PAN's, of the code's master; nothing without one.
+    const char* find(std::string_view code) const {
+        const char* slot = base_ + placeOf(code) * stride_;
+        return *slot ? slot + 1 + codeWidth_ : nullptr;
+    }
+    size_t sectionWidth() const { return sectionWidth_; }
+    size_t panWidth() const { return panWidth_; }
+
+private:
+    static void padded(char* to, size_t width, const std::string& s) {
+        const size_t n = std::min(s.size(), width);
+        std::memcpy(to, s.data(), n);
+        std::memset(to + n, ' ', width - n);
+    }
+    // The place of the code's slot, or of the empty one where it would go.
+    size_t placeOf(std::string_view code) const {
+        for (size_t k = std::hash<std::string_view>{}(code) & mask_;; k = (k + 1) & mask_) {
+            const char* slot = base_ + k * stride_;
+            if (!*slot || (size_t(uint8_t(*slot)) == code.size() + 1 && sameBytes({slot + 1, code.size()}, code)))
+                return k;
+        }
+    }
+    size_t codeWidth_, sectionWidth_, panWidth_, stride_ = 0, mask_ = 0;
+    std::vector<char> bytes_;
+    char* base_ = nullptr;
+};
+
+MasterFill::MasterFill(const Table& out, const Masters& masters, bool withPan) {
     const int oc = out.fieldIndex("ocode"), sec = out.fieldIndex("section"), pan = withPan ? out.fieldIndex("panno") : -1;
-    return [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
+    // plain text fields of at most 254 bytes, as the work tables have them: the bytes
+    // written are made once for each master
+    auto plain = [&out](int i) {
+        if (i < 0) return false;
+        const dbf::FieldDef& f = out.fields()[size_t(i)];
+        return f.type == 'C' && !f.nullable && f.width < 255;
+    };
+    if (plain(oc) && plain(sec) && (pan < 0 || plain(pan))) {
+        const auto width = [&out](int i) { return i < 0 ? size_t(0) : size_t(out.fields()[size_t(i)].width); };
+        bytes_ = std::make_shared<const MasterBytes>(masters, width(oc), width(sec), width(pan));
+        fill_ = [oc, sec, pan, bytes = bytes_](const dbf::RecordView&, dbf::RowWriter& w) {
+            const char* b = bytes->find(strings::trim(w.row().text(oc)));
+            if (!b) return;
+            w.text(sec, std::string_view(b, bytes->sectionWidth()));
+            if (pan >= 0) w.text(pan, std::string_view(b + bytes->sectionWidth(), bytes->panWidth()));
+        };
+        ahead_ = [oc, bytes = bytes_](const dbf::RecordView&, dbf::RowWriter& w) {
+            bytes->fetch(strings::trim(w.row().text(oc)));
+        };
+        return;
+    }
+    fill_ = [oc, sec, pan, &masters](const dbf::RecordView&, dbf::RowWriter& w) {
         const Master* m = masterOf(masters, w.row().text(oc));
         if (!m) return;
         w.text(sec, m->section);
         if (pan >= 0) w.text(pan, m->panno);
     };
+}
+
+dbf::RowFill fromMasters(const Table& out, const Masters& masters, bool withPan) {
+    return MasterFill(out, masters, withPan).fill();
 }
 
 bool keeps(Category c, const Master* m, bool nonResident) {
@@ -257,12 +361,12 @@ uint32_t buildOtrans(Register reg, const Run& run) {
     switch (reg) {
         case Register::Datewise: {
             addSalaryMonths(out, run);
-            const dbf::RowFill fill = fromMasters(out, masters, true);
+            const MasterFill fill(out, masters, true);
             for (const masters::SectionEntry& e : masters::sectionList(kit::appFolder())) {
                 const auto path = sectionTable(e.code);
                 if (!path) continue;
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run), fill);
+                out.appendFrom(*path, inPeriod(src, run), fill.fill(), fill.ahead());
             }
             break;
         }
@@ -275,7 +379,8 @@ uint32_t buildOtrans(Register reg, const Run& run) {
             if (!path) break;
             {
                 const Table src = Table::open(*path);
-                out.appendFrom(*path, inPeriod(src, run), fromMasters(out, masters, true));
+                const MasterFill fill(out, masters, true);
+                out.appendFrom(*path, inPeriod(src, run), fill.fill(), fill.ahead());
             }
             const bool nonResident = kit::trim(run.section) == "195";
             const int oc = out.fieldIndex("ocode");

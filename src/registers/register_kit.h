@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/dbf/table.h"
@@ -26,10 +27,14 @@ struct Master {
 // hash's place (a run over the year's payments looks a code up for every row).
 class Masters {
 public:
+    // Room for `n` masters, made at once.
+    void reserve(size_t n);
     // Keeps the first master of a code.
     void add(std::string code, Master m);
     const Master* find(std::string_view code) const;
     size_t size() const { return items_.size(); }
+    // Each code's master, in the order added.
+    const std::vector<std::pair<std::string, Master>>& all() const { return items_; }
 
 private:
     struct Slot {
@@ -70,6 +75,20 @@ dbf::Predicate inPeriod(const dbf::Table& t, const Run& run);
 // Gives each payment row appended to `out` its master's section (and PAN), as the row
 // is written; a row without a master keeps them blank.
 dbf::RowFill fromMasters(const dbf::Table& out, const Masters& masters, bool withPan);
+
+class MasterBytes;
+// The same fill, and what asks for each row's master as soon as the row is copied
+// (`appendFrom`'s `ahead`): the fill then does not wait for it.
+class MasterFill {
+public:
+    MasterFill(const dbf::Table& out, const Masters& masters, bool withPan);
+    const dbf::RowFill& fill() const { return fill_; }
+    const dbf::RowFill& ahead() const { return ahead_; }
+
+private:
+    std::shared_ptr<const MasterBytes> bytes_;   // none for fields of another kind
+    dbf::RowFill fill_, ahead_;
+};
 
 // Whether a row of a master (nothing: no master) stays under the category. Section
 // 195 masters number their statuses another way: 1 is a company.

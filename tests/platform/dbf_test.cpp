@@ -439,6 +439,92 @@ TEST(DbfOps, AppendFromWithARowFillCompletesEachRowAsItIsWritten) {
     EXPECT_EQ(again.record(3).text("section"), "195");
 }
 
+TEST(DbfOps, AppendFromWithAheadSeesEachRowCopiedBeforeItsFill) {
+    Dir d;
+    const std::string from = d.at("from");
+    Table::create(from, {{"code", 'C', 16}, {"name", 'C', 30}});
+    {
+        Table f = Table::open(from);
+        for (int i = 1; i <= 20; ++i)
+            f.append({{"code", "KÉ" + std::to_string(i)}, {"name", "Société Générale n° " + std::to_string(i)}});
+        f.remove(4);
+    }
+    // without tags, and with a tag (each row then filled as it is copied)
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged);
+        const std::string to = d.at(tagged ? "tagged" : "plain");
+        Table::create(to, {{"code", 'C', 16}, {"name", 'C', 30}, {"seen", 'C', 20}});
+        Table t = Table::open(to, OpenMode::Exclusive);
+        if (tagged) t.createTag({"code", "code", ""});
+        const int code = t.fieldIndex("code"), seen = t.fieldIndex("seen");
+        std::vector<std::string> events;
+        const RowFill ahead = [&](const RecordView& source, RowWriter& w) {
+            events.push_back("ahead " + std::string(w.row().text(code)) + " " + std::to_string(source.recno()));
+        };
+        const RowFill fill = [&](const RecordView& source, RowWriter& w) {
+            events.push_back("fill " + std::string(w.row().text(code)) + " " + std::to_string(source.recno()));
+            if (source.recno() == 15) throw DbfError("no master");
+            w.text(seen, "Zoë " + std::string(w.row().text(code)));
+        };
+        EXPECT_THROW(t.appendFrom(from, [](const RecordView& v) { return v.recno() != 2; }, fill, ahead), DbfError);
+        // rows 1, 3 and 5 to 14 are kept, filled; 15 and what came after it are not
+        ASSERT_EQ(t.recCount(), 12u);
+        EXPECT_EQ(t.record(1).text(seen), "Zoë KÉ1");
+        EXPECT_EQ(t.record(2).text(code), "KÉ3");
+        EXPECT_EQ(t.record(12).text(seen), "Zoë KÉ14");
+        EXPECT_EQ(t.record(12).text("name"), "Société Générale n° 14");
+        // each row is seen ahead before it is filled, and filled in order
+        std::vector<std::string> fills;
+        for (const std::string& e : events) {
+            if (e.rfind("fill ", 0) != 0) continue;
+            fills.push_back(e.substr(5));
+            const auto a = std::find(events.begin(), events.end(), "ahead " + e.substr(5));
+            EXPECT_LT(a - events.begin(), std::find(events.begin(), events.end(), e) - events.begin()) << e;
+        }
+        ASSERT_EQ(fills.size(), 13u);
+        EXPECT_EQ(fills.front(), "KÉ1 1");
+        EXPECT_EQ(fills.back(), "KÉ15 15");
+        // the table takes further rows as usual
+        EXPECT_EQ(t.appendFrom(from, [](const RecordView& v) { return v.recno() == 20; }, {}, ahead), 1u);
+        t.close();
+        const Table r = Table::open(to);
+        ASSERT_EQ(r.recCount(), 13u);
+        EXPECT_EQ(r.record(13).text("code"), "KÉ20");
+        EXPECT_EQ(r.record(13).raw(seen), std::string(20, ' '));
+        if (tagged) {
+            EXPECT_EQ(r.ordered("code").size(), 13u);
+        }
+    }
+}
+
+TEST(DbfOps, RowsOfManyMegabytesKeepTheirBytesAsTheTableGrows) {
+    Dir d;
+    const std::string from = d.at("from"), to = d.at("to");
+    Table::create(from, {{"code", 'C', 16}, {"name", 'C', 250}, {"amount", 'N', 12, 2}});
+    {
+        Table f = Table::open(from, OpenMode::Exclusive);
+        for (int i = 1; i <= 12000; ++i)
+            f.append({{"code", "KÉ" + std::to_string(i)}, {"name", "Société Générale n° " + std::to_string(i)},
+                      {"amount", Decimal(i)}});
+    }
+    Table::create(to, {{"code", 'C', 16}, {"name", 'C', 250}, {"amount", 'N', 12, 2}, {"panno", 'C', 10}});
+    {
+        // three appends of some 3 MB each, then single rows: the rows move to larger room
+        Table t = Table::open(to, OpenMode::Exclusive);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(t.appendFrom(from), 12000u);
+        for (int i = 0; i < 100; ++i) t.append({{"code", "ZOË" + std::to_string(i)}, {"panno", "ABCDE1234F"}});
+        ASSERT_EQ(t.recCount(), 36100u);
+        EXPECT_EQ(t.record(1).text("name"), "Société Générale n° 1");
+        EXPECT_EQ(t.record(12001).text("code"), "KÉ1");
+        EXPECT_EQ(t.record(36000).number("amount"), Decimal(12000));
+        EXPECT_EQ(t.record(36100).text("code"), "ZOË99");
+    }
+    const Table r = Table::open(to);
+    ASSERT_EQ(r.recCount(), 36100u);
+    EXPECT_EQ(r.record(24000).text("name"), "Société Générale n° 12000");
+    EXPECT_EQ(r.record(36001).text("panno"), "ABCDE1234F");
+}
+
 TEST(DbfCache, AScratchTableKeepsItsRowsInMemoryAndWritesNone) {
     Dir d;
     const std::string p = d.at("work");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -434,17 +435,17 @@ void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
 
 namespace {
 
-// Adds one record whose bytes `fill` writes over a blank one. The row's keys are
-// worked out before anything is kept: a key or a value that cannot be made refuses
-// the row, and nothing of it stays.
+// Adds one record whose bytes `fill` writes over a blank one (with `blank` false,
+// `fill` writes every byte itself). The row's keys are worked out before anything is
+// kept: a key or a value that cannot be made refuses the row, and nothing of it stays.
 template <class Fill>
-uint32_t appendRecord(TableData& d, Fill&& fill) {
+uint32_t appendRecord(TableData& d, Fill&& fill, bool blank = true) {
     const size_t at = d.recs.size();
     const size_t memoBefore = d.memo.size();
     const uint32_t memoNext = memoBefore >= 4 ? (uint32_t(d.memo[0]) << 24 | uint32_t(d.memo[1]) << 16 | uint32_t(d.memo[2]) << 8 | d.memo[3]) : 0;
     d.recs.resize(at + d.recLen);
     uint8_t* rec = d.recs.data() + at;
-    initBlankRecord(d, rec);
+    if (blank) initBlankRecord(d, rec);
     const uint32_t recno = d.count + 1;
     std::vector<std::optional<std::string>> keys(d.tags.size());
     try {
@@ -495,7 +496,8 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where)
     return appendFrom(otherPath, where, RowFill());
 }
 
-uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill) {
+uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill,
+                           const RowFill& ahead) {
     requireOpen();
     const Table src = open(otherPath);
     if (src.d_ == d_) throw DbfError("Table " + d_->path + " cannot be appended to itself");
@@ -526,25 +528,101 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
         else
             spans.push_back({t.offset, f.offset, width});
     }
-    std::vector<uint32_t> taken;
-    for (uint32_t r = 1; r <= s.count; ++r)
-        if (visible(s, r) && (!where || where(RecordView(&s, r)))) taken.push_back(r);
-    if (taken.empty()) return 0;
-    enlistWrite(d_);
-    d.recs.reserve(d.recs.size() + taken.size() * d.recLen);   // one allocation for the rows taken
-    for (uint32_t r : taken) {
-        const uint8_t* from = s.rec(r);
-        appendRecord(d, [&](uint8_t* rec) {
-            for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
-            for (const Column& c : converted)
-                encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
-            if (fill) {
-                RowWriter w(d, rec, d.count + 1);
-                fill(RecordView(&s, r), w);
-            }
-        });
+    // the bytes no span covers come from a blank record: the deletion flag, the
+    // converted columns (which their conversion then writes) and those of this table only
+    std::vector<uint8_t> blank(d.recLen);
+    initBlankRecord(d, blank.data());
+    std::vector<Span> gaps;
+    {
+        std::vector<uint8_t> copied(d.recLen, 0);
+        for (const Span& c : spans) std::fill_n(copied.begin() + c.to, c.width, uint8_t(1));
+        for (uint32_t b = 0; b < d.recLen;) {
+            if (copied[b]) { ++b; continue; }
+            uint32_t e = b;
+            while (e < d.recLen && !copied[e]) ++e;
+            gaps.push_back({b, b, e - b});
+            b = e;
+        }
     }
-    return uint32_t(taken.size());
+    auto copy = [&](uint8_t* rec, const uint8_t* from) {
+        for (const Span& c : gaps) std::memcpy(rec + c.to, blank.data() + c.from, c.width);
+        for (const Span& c : spans) std::memcpy(rec + c.to, from + c.from, c.width);
+        for (const Column& c : converted)
+            encodeField(d, rec, c.target, convertValue(decodeField(s, from, c.source), d.defs[size_t(c.target)]));
+    };
+    auto complete = [&](const RowFill& f, uint8_t* rec, uint32_t recno, uint32_t from) {
+        if (!f) return;
+        RowWriter w(d, rec, recno);
+        f(RecordView(&s, from), w);
+    };
+    // one pass: each row taken is copied while its bytes are at hand
+    uint32_t n = 0;
+    auto begin = [&](uint32_t r) {
+        if (n++ > 0) return;
+        enlistWrite(d_);
+        // room at once for every row that may still be taken
+        d.recs.reserveUnwritten(d.recs.size() + size_t(s.count - r + 1) * d.recLen);
+    };
+    if (!d.tags.empty() || d.hasMemo()) {   // keys and memo blocks: row by row
+        for (uint32_t r = 1; r <= s.count; ++r) {
+            if (!visible(s, r) || (where && !where(RecordView(&s, r)))) continue;
+            begin(r);
+            appendRecord(d, [&](uint8_t* rec) {
+                copy(rec, s.rec(r));
+                complete(ahead, rec, d.count + 1, r);
+                complete(fill, rec, d.count + 1, r);
+            }, false);
+        }
+        return n;
+    }
+    // Nothing to key: the rows go straight into place, each completed a few rows
+    // after it is copied when `ahead` is given, so that what `ahead` asks for has
+    // come meanwhile. A row whose copy or completion fails stays out, with all after it.
+    constexpr size_t kWaiting = 16;   // a power of two above the delay
+    const uint32_t delay = ahead ? 8 : 0;
+    std::array<uint32_t, kWaiting> waiting;   // the source rows of the copied rows not yet complete
+    size_t oldest = 0, count = 0;
+    struct Kept {
+        TableData& d;
+        const uint32_t before;
+        ~Kept() {
+            if (d.count == before) return;
+            d.dirtyMark.resize(d.count, 0);
+            d.headerDirty = true;
+            cache().bytes += size_t(d.count - before) * d.recLen;
+        }
+    } kept{d, d.count};
+    auto completeOldest = [&] {
+        uint8_t* rec = d.recs.data() + size_t(d.count) * d.recLen;
+        const uint32_t from = waiting[oldest];
+        oldest = (oldest + 1) & (kWaiting - 1);
+        --count;
+        try {
+            complete(fill, rec, d.count + 1, from);
+        } catch (...) {
+            d.recs.resize(size_t(d.count) * d.recLen);
+            throw;
+        }
+        ++d.count;
+    };
+    for (uint32_t r = 1; r <= s.count; ++r) {
+        if (!visible(s, r) || (where && !where(RecordView(&s, r)))) continue;
+        begin(r);
+        const size_t at = d.recs.size();
+        d.recs.resize(at + d.recLen);
+        try {
+            copy(d.recs.data() + at, s.rec(r));
+            complete(ahead, d.recs.data() + at, uint32_t(d.count + 1 + count), r);
+        } catch (...) {
+            d.recs.resize(at);
+            while (count) completeOldest();
+            throw;
+        }
+        waiting[(oldest + count++) & (kWaiting - 1)] = r;
+        if (count > delay) completeOldest();
+    }
+    while (count) completeOldest();
+    return n;
 }
 
 void RowWriter::set(int index, const Value& v) {

@@ -238,8 +238,12 @@ public:
     // Appends the visible rows of another table that pass, field by field by name.
     uint32_t appendFrom(const std::string& otherPath, const Predicate& where = {});
     // The same, each new row then completed by `fill` before it is kept, so that
-    // values taken from elsewhere need no second pass over the rows.
-    uint32_t appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill);
+    // values taken from elsewhere need no second pass over the rows. `ahead`, when
+    // given, sees each row as copied, before `fill`: a table without tags or memos
+    // then fills each row some rows later, so that a fill looking things up elsewhere
+    // can have them asked for early. Rows count as appended once filled.
+    uint32_t appendFrom(const std::string& otherPath, const Predicate& where, const RowFill& fill,
+                        const RowFill& ahead = {});
     // Appends lines of `delim`-separated text, values in field order: values may
     // be in double quotes, overlong values are cut to the field's width, missing
     // values stay empty and empty values past the last field are dropped. Lines end

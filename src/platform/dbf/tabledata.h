@@ -59,6 +59,10 @@ public:
         size_ = n;
     }
     void reserve(size_t n);
+    // Room for `n` bytes where room costs no memory until it is written: for large
+    // records in a mapping of their own. Bytes on the heap or still a file's pages
+    // are left to grow as they are written.
+    void reserveUnwritten(size_t n);
 
 private:
     void release();

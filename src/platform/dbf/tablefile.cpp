@@ -156,9 +156,28 @@ bool Bytes::mapFile(int fd, size_t offset, size_t n) {
     return true;
 }
 
+namespace {
+
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// A fresh mapping of `len` bytes (whole large pages) that begins on a large page's
+// boundary: the system can then give all of it large pages.
+void* alignedRoom(size_t len) {
+    void* q = ::mmap(nullptr, len + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (q == MAP_FAILED) return q;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(q), start = (from + kLargePage - 1) & ~(kLargePage - 1);
+    if (start > from) ::munmap(q, start - from);
+    if (start + len < from + len + kLargePage) ::munmap(reinterpret_cast<void*>(start + len), from + kLargePage - start);
+    // large pages where the system offers them: a table of many megabytes is then
+    // filled without a fault every four kilobytes
+    ::madvise(reinterpret_cast<void*>(start), len, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+}  // namespace
+
 void Bytes::reserve(size_t n) {
     if (n <= cap_) return;
-    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     if (n < kMapAtLeast && !map_) {
         void* q = std::realloc(p_, n);
         if (!q) throw std::bad_alloc();
@@ -167,11 +186,18 @@ void Bytes::reserve(size_t n) {
         sync();
         return;
     }
-    // large records live in a mapping of their own, which grows without a copy
-    const size_t len = (n + page - 1) / page * page;
+    // large records live in a mapping of their own, which grows without a copy: its
+    // pages move to a larger mapping, on a boundary again (elsewhere the system would
+    // split its large pages)
+    const size_t len = (n + kLargePage - 1) / kLargePage * kLargePage;
     if (map_ && !fileMapped_) {
-        void* q = ::mremap(map_, mapLen_, len, MREMAP_MAYMOVE);
-        if (q == MAP_FAILED) throw std::bad_alloc();
+        void* room = alignedRoom(len);
+        if (room == MAP_FAILED) throw std::bad_alloc();
+        void* q = ::mremap(map_, mapLen_, len, MREMAP_MAYMOVE | MREMAP_FIXED, room);
+        if (q == MAP_FAILED) {
+            ::munmap(room, len);
+            throw std::bad_alloc();
+        }
         p_ = static_cast<uint8_t*>(q) + (p_ - static_cast<uint8_t*>(map_));
         map_ = q;
         mapLen_ = len;
@@ -179,11 +205,8 @@ void Bytes::reserve(size_t n) {
         sync();
         return;
     }
-    void* q = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* q = alignedRoom(len);
     if (q == MAP_FAILED) throw std::bad_alloc();
-    // large pages where the system offers them: a table of many megabytes is then
-    // filled without a fault every four kilobytes
-    ::madvise(q, len, MADV_HUGEPAGE);
     if (size_) std::memcpy(q, p_, size_);
     {
         size_t keep = size_;
@@ -196,6 +219,10 @@ void Bytes::reserve(size_t n) {
     p_ = static_cast<uint8_t*>(q);
     cap_ = len;
     sync();
+}
+
+void Bytes::reserveUnwritten(size_t n) {
+    if (n >= kMapAtLeast && !fileMapped_) reserve(n);
 }
 
 void Bytes::release() {
