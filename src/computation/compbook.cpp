@@ -76,23 +76,26 @@ std::string lower(std::string s) {
 
 bool numeric(const dbf::FieldDef& f) { return f.type == 'N' || f.type == 'F' || f.type == 'I'; }
 
+// The table's file name without its extension, in small letters.
+std::string tableName(const std::string& path) {
+    std::string_view name(path);
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    return lower(std::string(name));
+}
+
 // The numeric fields of the table's layout; every employee's table of a name has
-// mostly the same layout, so the last one of each name is kept and checked.
+// mostly the same layout, so the last layout of each name is kept with its names,
+// and a table whose fields are those same fields shares them.
 std::shared_ptr<const Figures::Names> namesOf(const Table& t) {
-    static std::map<std::string, std::shared_ptr<const Figures::Names>> kept;
-    const std::string key = lower(std::filesystem::path(t.path()).stem().string());
+    struct Kept {
+        dbf::FieldList layout;
+        std::shared_ptr<const Figures::Names> names;
+    };
+    static std::map<std::string, Kept, std::less<>> kept;
     const dbf::FieldList& fields = t.fields();
-    auto& slot = kept[key];
-    if (slot) {
-        bool same = true;
-        size_t k = 0;
-        for (size_t i = 0; same && i < fields.size(); ++i) {
-            if (!numeric(fields[i])) continue;
-            same = k < slot->names.size() && slot->fields[k] == int(i) && lower(fields[i].name) == slot->names[k];
-            ++k;
-        }
-        if (same && k == slot->names.size()) return slot;
-    }
+    Kept& slot = kept[tableName(t.path())];
+    if (slot.names && slot.layout == fields) return slot.names;
     auto n = std::make_shared<Figures::Names>();
     for (size_t i = 0; i < fields.size(); ++i)
         if (numeric(fields[i])) {
@@ -103,8 +106,9 @@ std::shared_ptr<const Figures::Names> namesOf(const Table& t) {
     for (size_t i = 0; i < n->sorted.size(); ++i) n->sorted[i] = int(i);
     std::sort(n->sorted.begin(), n->sorted.end(),
               [&](int a, int b) { return n->names[size_t(a)] < n->names[size_t(b)]; });
-    slot = n;
-    return slot;
+    slot.layout = fields;
+    slot.names = std::move(n);
+    return slot.names;
 }
 
 // Every numeric field of a row.

@@ -59,7 +59,15 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     if (refused(c, ask)) return out;
     const CompRun run = CompRun::read(c);
     workbook::Writer writer(target(c));
+    // the blocks are laid out and written on the workbook's own thread while the
+    // engine reruns the next employees
+    writer.writeInBackground();
     workbook::BlockWriter blocks(writer, kSheet, compPageSetup(), compWidths());
+    // whatever ends the run, the blocks still being laid out are done before `blocks` goes
+    struct Waits {
+        workbook::Writer& w;
+        ~Waits() { w.wait(); }
+    } waits{writer};
     const int total = int(codes.size());
     for (int i = 0; i < total; ++i) {
         if (progress) progress(i, total);
@@ -73,11 +81,14 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
         if (own.found) makeCurrent(own);
         CompEmployee e;
         if (!prepare(c, run, code, xcat, ask, e)) continue;
-        int next = 0;
-        workbook::Sheet block = compBlock(c, e, RunKind::Picked, next);
-        blocks.add(std::move(block), next);
+        writer.alongside([&c, &blocks, e = std::move(e)] {
+            int next = 0;
+            workbook::Sheet block = compBlock(c, e, RunKind::Picked, next);
+            blocks.add(std::move(block), next);
+        });
     }
     if (progress) progress(total, total);
+    writer.wait();
     blocks.finish();
     // a run without a block still gives its (empty) sheet
     if (blocks.sheets() == 0) writer.addSheet(kSheet, compPageSetup(), compWidths());
