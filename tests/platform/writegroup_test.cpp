@@ -84,6 +84,17 @@ struct Company {
         g.commit();
     }
 
+    // The journal of linkInGroup() as it stands once written, the action then done.
+    std::string journalOfLink() {
+        std::string journal;
+        tav::dbf::testing::setCommitHook([&](int step) {
+            if (step == 2) journal = readBytes(root + "/" + kJournalName);
+        });
+        linkInGroup();
+        tav::dbf::testing::setCommitHook({});
+        return journal;
+    }
+
     void forgetAll() {
         for (const std::string& p : {ded, links, month}) Table::invalidate(p);
     }
@@ -251,12 +262,7 @@ TEST(WriteGroup, ARewriteInsideAGroupIsStoredWithTheRest) {
 TEST(WriteGroup, AJournalCutAtEveryByteIsDroppedOrFinishedNeverHalfApplied) {
     Company c;
     const auto before = c.files();
-    std::string journal;
-    tav::dbf::testing::setCommitHook([&](int step) {
-        if (step == 2) journal = readBytes(c.root + "/" + kJournalName);
-    });
-    c.linkInGroup();
-    tav::dbf::testing::setCommitHook({});
+    const std::string journal = c.journalOfLink();
     const auto after = c.files();
     ASSERT_GT(journal.size(), 200u);
     int finished = 0, dropped = 0;
@@ -292,12 +298,7 @@ TEST(WriteGroup, AJournalCutAtEveryByteIsDroppedOrFinishedNeverHalfApplied) {
 TEST(WriteGroup, AJournalLeftAfterTheFolderWasLookedIntoIsFinishedOnTheNextOpen) {
     Company c;
     const auto before = c.files();
-    std::string journal;
-    tav::dbf::testing::setCommitHook([&](int step) {
-        if (step == 2) journal = readBytes(c.root + "/" + kJournalName);
-    });
-    c.linkInGroup();
-    tav::dbf::testing::setCommitHook({});
+    const std::string journal = c.journalOfLink();
     ASSERT_GT(journal.size(), 200u);
     c.restore(before);
     EXPECT_EQ(c.state(), "before");   // every folder of the company looked into, none has a journal

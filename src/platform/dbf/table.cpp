@@ -409,22 +409,11 @@ void markDirty(TableData& d, uint32_t recno) {
     }
 }
 
-// Whether `name` (any case) is the stored upper-case field name `stored`.
-bool isFieldName(const std::string& stored, const std::string& name) {
-    if (stored.size() != name.size()) return false;
-    for (size_t k = 0; k < name.size(); ++k) {
-        char c = name[k];
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-        if (c != stored[k]) return false;
-    }
-    return true;
-}
-
 void setValues(TableData& d, uint8_t* rec, const Assignments& values) {
     // callers mostly name fields in table order: try the next field first
     size_t next = 0;
     for (const auto& [name, v] : values) {
-        int i = next < d.defs.size() && isFieldName(d.defs[next].name, name) ? int(next) : d.fieldIndex(name);
+        int i = next < d.defs.size() && equalsUpper(name, d.defs[next].name) ? int(next) : d.fieldIndex(name);
         if (i < 0) throw DbfError("Table " + d.path + " has no field " + name);
         encodeField(d, rec, i, v);
         next = size_t(i) + 1;

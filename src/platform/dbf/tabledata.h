@@ -301,6 +301,8 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
 void writeFileAtomically(const std::string& path, const std::vector<uint8_t>& head,
                          const uint8_t* body, size_t bodyLen, const std::vector<uint8_t>& tail, bool sync = true);
 std::string stripExt(const std::string& path);
+// Whether `name` with its ASCII letters in capitals is `capitals`.
+bool equalsUpper(std::string_view name, std::string_view capitals);
 std::optional<FileStamp> statFile(const std::string& path);
 
 // The process-wide cache (cache.cpp).

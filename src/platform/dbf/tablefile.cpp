@@ -82,16 +82,6 @@ FolderNames listFolderOf(const std::string& dbfPath) {
     return out;
 }
 
-bool equalUpper(std::string_view name, std::string_view upperWanted) {
-    if (name.size() != upperWanted.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-        if (c != upperWanted[i]) return false;
-    }
-    return true;
-}
-
 // The file beside a table with extension `ext`: the name as given, else with the
 // extension in capitals, else the first name differing only in case (FOO.DBF beside
 // foo.fpt). `exists` tells whether any was found.
@@ -117,7 +107,7 @@ std::string companion(const std::string& dbfPath, const char* ext, const FolderN
             return want;
         }
         if (n == capital) hasCapital = true;
-        else if (!other && equalUpper(n, anyCase)) other = &n;
+        else if (!other && equalsUpper(n, anyCase)) other = &n;
     }
     *exists = hasCapital || other;
     if (hasCapital) return base + upperExt;
@@ -251,6 +241,16 @@ std::optional<FileStamp> statFile(const std::string& path) {
     s.size = st.st_size;
     s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return s;
+}
+
+bool equalsUpper(std::string_view name, std::string_view capitals) {
+    if (name.size() != capitals.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+        if (c != capitals[i]) return false;
+    }
+    return true;
 }
 
 int TableData::fieldIndex(std::string_view name) const {
