@@ -59,8 +59,8 @@ void showSignIn(QLineEdit* user, QLineEdit* password) {
 bool askForCpcUser() {
     if (!trimmed(shell::globals().xuserid).empty()) return false;
     ui::messagebox(q(kNoCpcUser), ui::style::Information);
-    shell::globals().xchoice = 2;
-    shell::runOpener("ncomp");
+    // the company form for the open company, which stays open when the form closes
+    shell::runOpener("ncomp_signin");
     return true;
 }
 
@@ -365,8 +365,8 @@ bool CsiWindow::load() {
         return false;
     }
     if (site_ == CsiSite::IncomeTax && g.xitpassword.empty()) {
-        ui::messagebox(q(kNoItPassword), ui::style::Information);
-        shell::runOpener("yearselcm");
+        ui::messagebox(q(std::string(kNoItPassword) + kWhereItPassword), ui::style::Information);
+        shell::runOpener("ncomp_signin");
     }
     from_->setDate(shell::fydate());
     to_->setDate(clock::today());
