@@ -318,7 +318,10 @@ void deposits(bool salaries, const ui::Ask& ask) {
         return;
     }
     if (banks == 0 && schema::needsBankAndCsi(g.xcat)) {
-        say(ask, "Bank Code master has no entry , first add Bank Code", ui::style::Ok + ui::style::Question);
+        say(ask,
+            "Bank Code master has no entry , first add Bank Code\rThe Bank Master (Company > Preference > Bank "
+            "Master) opens now.",
+            ui::style::Ok + ui::style::Question);
         shell::runOpener("bankmaster");
         return;
     }
@@ -517,12 +520,20 @@ void requestNote(const ui::Ask& ask) {
     shell::runOpener("requestcpc");
 }
 
-void demandStatusShow() {
-    if (auto path = findMenuFile("defaults.txt")) {
-        launch::launcher().showTextFile(*path);
+void demandStatusShow(const ui::Ask& ask) {
+    const std::optional<std::string> path = findMenuFile("defaults.txt");
+    std::error_code ec;
+    if (path && fs::file_size(*path, ec) > 0 && !ec) {
+        if (!launch::launcher().showTextFile(*path))
+            say(ask, "No program could be started to show " + *path + ".", ui::style::Exclamation);
         return;
     }
-    openTextWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false);
+    // nothing to show yet: say where it comes from rather than open an empty page
+    say(ask,
+        std::string(path ? "defaults.txt in the folder " + portalFolder() + " is empty"
+                         : "defaults.txt is not in the folder " + portalFolder()) +
+            ": CPC - TRACES > Demand Status Download leaves the demand status there.",
+        ui::style::Information);
 }
 
 void remoteSupport(const ui::Ask& ask) {
@@ -550,7 +561,7 @@ void registerMenuProcedureOpeners() {
     registerOpener("portallogin", [] { portalCall(kPortalLogin, ui::boxes()); });
     registerOpener("requestnote", [] { requestNote(ui::boxes()); }, {"requestcpc"});
     registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus, ui::boxes()); });
-    registerOpener("demandshow", [] { demandStatusShow(); });
+    registerOpener("demandshow", [] { demandStatusShow(ui::boxes()); });
     registerOpener("support", [] { remoteSupport(ui::boxes()); });
 }
 
