@@ -21,6 +21,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
+#include "platform/strings/strings.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -45,10 +46,11 @@ void focusLater(QWidget* box) {
     });
 }
 
-// Caps lock is on while the master is open: letters come out in upper case.
+// Caps lock is on while the master is open: letters come out in upper case, the
+// Windows-1252 letters as the table keeps them (ß stays).
 void typedInUpperCase(QLineEdit* box) {
     QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        const QString up = text.toUpper();
+        const QString up = ui::fromCp1252(strings::upper1252(ui::toCp1252(text)));
         if (up == text) return;
         const int at = box->cursorPosition();
         box->setText(up);
