@@ -153,7 +153,10 @@ bool RequestWindow::load() {
     if (!ui::guarded([&] { takeAndDeleteRequestFile(place_, ui::boxes()); })) return false;
     showSignIn(user_, password_);
     years_->setFocus();
-    if (askForCpcUser()) watchCompanyForm();
+    // once the window is up, so that the company form opened for the sign-in stands above it
+    QTimer::singleShot(0, this, [this] {
+        if (askForCpcUser()) watchCompanyForm();
+    });
     return true;
 }
 
@@ -250,7 +253,7 @@ bool DownloadWindow::load() {
     showSignIn(user_, password_);
     if (!ui::guarded([&] { refresh(); })) return false;
     list_->setFocus();
-    askForCpcUser();
+    QTimer::singleShot(0, this, [] { askForCpcUser(); });
     return true;
 }
 
@@ -364,10 +367,11 @@ bool CsiWindow::load() {
         ui::messagebox(q(kNoCompanyOpen), ui::style::Exclamation);
         return false;
     }
-    if (site_ == CsiSite::IncomeTax && g.xitpassword.empty()) {
-        ui::messagebox(q(std::string(kNoItPassword) + kWhereItPassword), ui::style::Information);
-        shell::runOpener("ncomp_signin");
-    }
+    if (site_ == CsiSite::IncomeTax && g.xitpassword.empty())
+        QTimer::singleShot(0, this, [] {
+            ui::messagebox(q(std::string(kNoItPassword) + kWhereItPassword), ui::style::Information);
+            shell::runOpener("ncomp_signin");
+        });
     from_->setDate(shell::fydate());
     to_->setDate(clock::today());
     from_->setFocus();

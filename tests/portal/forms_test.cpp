@@ -139,6 +139,7 @@ TEST_F(Forms, AnEmptyCpcUserSendsToTheCompanyFormWhichLeavesTheCompanyOpen) {
     QPointer<RequestWindow> alive(w);
     ASSERT_TRUE(w->load());
     w->show();
+    settle();   // asked once the window is up
     EXPECT_EQ(boxes.texts(), QStringList{"Please Provide \"CPC USER ID\""});
     EXPECT_TRUE(companyForm->isVisible());
     EXPECT_EQ(w->passwordBox()->text(), "");   // no password stored: nothing shown
@@ -210,6 +211,7 @@ TEST_F(Forms, CsiWindowChecksItsDatesBeforeDownloading) {
     shell::registerOpener("ncomp_signin", [&] { form = true; });
     CsiWindow it(CsiSite::IncomeTax);
     ASSERT_TRUE(it.load());
+    settle();
     EXPECT_TRUE(form);
     EXPECT_EQ(boxes.texts().last(), "Please enter IT Portal Password\rIt is the box IT Password of the company form "
                                     "(Company > Modify), which opens now.");
