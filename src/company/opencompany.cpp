@@ -304,7 +304,7 @@ void setCaption() {
     QMainWindow* window = shell::mainWindow();
     if (!window) return;
     QString caption = companyCaption(g.xcname, g.xccode, g.xtanno, g.xyear, g.ver);
-    if (shell::companyReadOnly()) caption += QStringLiteral("  | READ-ONLY: held by another copy");
+    if (shell::companyReadOnly()) caption += QStringLiteral("  | READ-ONLY");
     window->setWindowTitle(caption);
 }
 
