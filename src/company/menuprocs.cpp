@@ -351,7 +351,9 @@ void salaryImport(const ui::Ask& ask) {
         return;
     }
     say(ask, createFileFirstMessage({kSalaryImportFile}), ui::style::Information);
-    salaryWorkbook(ask);
+    // the workbook that makes the file, where it is shipped; the message above already
+    // says what is missing, so a missing workbook adds no second one
+    if (paths::findExisting(appPath(kSalaryWorkbook))) salaryWorkbook(ask);
 }
 
 void otherImport(const ui::Ask& ask) {
@@ -362,7 +364,8 @@ void otherImport(const ui::Ask& ask) {
         }
     say(ask, createFileFirstMessage({std::begin(kOtherImportFiles), std::end(kOtherImportFiles)}),
         ui::style::Information);
-    yearWorkbook(ask);
+    const std::string workbook = yearWorkbookFile(shell::globals().xyear);
+    if (!workbook.empty() && paths::findExisting(appPath(workbook))) startShipped(workbook, ask);
 }
 
 bool csiFileRequired(EReturnForm form, int category) {

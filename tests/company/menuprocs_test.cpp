@@ -289,7 +289,18 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
         ASSERT_EQ(launcher.calls.size(), 1u);
         EXPECT_EQ(launcher.calls[0].program, folder() + "/RUNFILE25.BAT");
     }
+    // without the workbooks shipped: the one message that says what to make, no second one
     launcher.calls.clear();
+    std::filesystem::remove(root + "runsfile.BAT");
+    std::filesystem::remove(root + "RUNFILE25.BAT");
+    {
+        ScriptedMessageBoxes boxes;
+        salaryImport(ui::boxes());
+        otherImport(ui::boxes());
+        ASSERT_EQ(boxes.texts().size(), 2);
+        for (const QString& t : boxes.texts()) EXPECT_TRUE(t.startsWith("First create file through Excel")) << t.toStdString();
+        EXPECT_TRUE(launcher.calls.empty());
+    }
     test::writeAll(root + "sample/exempted.cdx", "MAST^E0001^\r\n");
     test::writeAll(root + "sample/Winnings.CDX", "x\r\n");
     {
