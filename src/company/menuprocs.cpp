@@ -318,7 +318,10 @@ void deposits(bool salaries, const ui::Ask& ask) {
         return;
     }
     if (banks == 0 && schema::needsBankAndCsi(g.xcat)) {
-        say(ask, "Bank Code master has no entry , first add Bank Code", ui::style::Ok + ui::style::Question);
+        say(ask,
+            "Bank Code master has no entry , first add Bank Code\rThe Bank Master (Company > Preference > Bank "
+            "Master) opens now.",
+            ui::style::Ok + ui::style::Question);
         shell::runOpener("bankmaster");
         return;
     }
@@ -348,7 +351,9 @@ void salaryImport(const ui::Ask& ask) {
         return;
     }
     say(ask, createFileFirstMessage({kSalaryImportFile}), ui::style::Information);
-    salaryWorkbook(ask);
+    // the workbook that makes the file, where it is shipped; the message above already
+    // says what is missing, so a missing workbook adds no second one
+    if (paths::findExisting(appPath(kSalaryWorkbook))) salaryWorkbook(ask);
 }
 
 void otherImport(const ui::Ask& ask) {
@@ -359,7 +364,8 @@ void otherImport(const ui::Ask& ask) {
         }
     say(ask, createFileFirstMessage({std::begin(kOtherImportFiles), std::end(kOtherImportFiles)}),
         ui::style::Information);
-    yearWorkbook(ask);
+    const std::string workbook = yearWorkbookFile(shell::globals().xyear);
+    if (!workbook.empty() && paths::findExisting(appPath(workbook))) startShipped(workbook, ask);
 }
 
 bool csiFileRequired(EReturnForm form, int category) {
@@ -517,12 +523,20 @@ void requestNote(const ui::Ask& ask) {
     shell::runOpener("requestcpc");
 }
 
-void demandStatusShow() {
-    if (auto path = findMenuFile("defaults.txt")) {
-        launch::launcher().showTextFile(*path);
+void demandStatusShow(const ui::Ask& ask) {
+    const std::optional<std::string> path = findMenuFile("defaults.txt");
+    std::error_code ec;
+    if (path && fs::file_size(*path, ec) > 0 && !ec) {
+        if (!launch::launcher().showTextFile(*path))
+            say(ask, "No program could be started to show " + *path + ".", ui::style::Exclamation);
         return;
     }
-    openTextWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false);
+    // nothing to show yet: say where it comes from rather than open an empty page
+    say(ask,
+        std::string(path ? "defaults.txt in the folder " + portalFolder() + " is empty"
+                         : "defaults.txt is not in the folder " + portalFolder()) +
+            ": CPC - TRACES > Demand Status Download leaves the demand status there.",
+        ui::style::Information);
 }
 
 void remoteSupport(const ui::Ask& ask) {
@@ -550,7 +564,7 @@ void registerMenuProcedureOpeners() {
     registerOpener("portallogin", [] { portalCall(kPortalLogin, ui::boxes()); });
     registerOpener("requestnote", [] { requestNote(ui::boxes()); }, {"requestcpc"});
     registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus, ui::boxes()); });
-    registerOpener("demandshow", [] { demandStatusShow(); });
+    registerOpener("demandshow", [] { demandStatusShow(ui::boxes()); });
     registerOpener("support", [] { remoteSupport(ui::boxes()); });
 }
 

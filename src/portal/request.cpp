@@ -216,8 +216,14 @@ std::string loadReceipt(const Place& p, const std::string& xxyear, const std::st
     return r;
 }
 
+bool isReceiptNumber(std::string_view receipt) {
+    return receipt.size() == 15 && std::all_of(receipt.begin(), receipt.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool storeReceipt(const Place& p, const std::string& xxyear, const std::string& form, int quarter,
                   const std::string& receipt) {
+    // an empty, short or mistyped box never replaces the stored receipt
+    if (!isReceiptNumber(receipt)) return false;
     Table t = Table::open(paths::join({p.appDir, "company"}));
     const auto row = companyRow(t, p.ccode, assessYear(xxyear));
     const std::string field = receiptField(form, quarter);

@@ -13,6 +13,7 @@
 // journal found complete is finished from its start; one without a valid mark was
 // cut short before any table was written, and is dropped. Numbers are little-endian.
 #include "platform/dbf/writegroup.h"
+#include "platform/dbf/wholetable.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -522,8 +523,18 @@ bool pendingWrites(const TableData& d) {
            d.tagsDirty || d.wholePending || d.memoWholePending;
 }
 
+namespace {
+WriteCheck& writeCheck() {
+    static WriteCheck check;
+    return check;
+}
+}  // namespace
+
+void setWriteCheck(WriteCheck check) { writeCheck() = std::move(check); }
+
 void enlistWrite(const std::shared_ptr<TableData>& d) {
     if (d->scratch) return;   // a work table is nobody's stored data
+    if (const WriteCheck& check = writeCheck()) check(d->path);
     if (d->group) {
         ++static_cast<WriteGroup::State*>(d->group)->writes;
         return;
