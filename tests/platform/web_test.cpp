@@ -170,7 +170,9 @@ TEST_F(WebViewTest, OnlyWebAddressesLeaveTheViewAndOnlyOnTheUsersClick) {
         if (c.click) clickLink(view);
         ASSERT_TRUE(waitFor([&] { return !refused.empty() || failed; }));
         QObject::disconnect(watch);
-        if (!refused.empty()) EXPECT_EQ(refused.front(), QUrl(c.refusedUrl));
+        if (!refused.empty()) {
+            EXPECT_EQ(refused.front(), QUrl(c.refusedUrl));
+        }
         QCoreApplication::processEvents();
         EXPECT_TRUE(handedOut.empty()) << handedOut.front().toString().toStdString();
         EXPECT_EQ(view.url(), QUrl::fromLocalFile(home));
