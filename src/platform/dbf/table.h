@@ -249,7 +249,8 @@ public:
     // values stay empty and empty values past the last field are dropped. Lines end
     // in CR LF, LF or CR. UTF-8 and UTF-16 text is converted to Windows-1252. A file
     // with a line that cannot be taken whole (a number that is not one or does not
-    // fit its field, more values than fields, a character Windows-1252 lacks) is
+    // fit its field, more values than fields, a double quote that opens a value and
+    // is never closed, a character Windows-1252 lacks) is
     // refused whole with a DbfError naming each such line; nothing of it is appended.
     // With `linesCut`, values past the last field are dropped instead and the lines
     // that lost a value are counted there.
