@@ -32,6 +32,10 @@ enum class Match { Exact, Prefix };
 
 struct TableData;
 class Table;
+namespace testing {
+// A handle whose writes are a test's arrangement of data, not an action's (writegroup.h).
+Table arranged(Table t);
+}  // namespace testing
 
 struct RecordsStamp {
     uint32_t count = 0;
@@ -153,6 +157,9 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     ~Table();
+    // Marks the table as a report's output or work table, written by its run alone:
+    // its writes need no write group. Said where such a table is opened.
+    void markOutput();
     void close();    // writes what is pending, releases the handle
     void flush();    // writes what is pending, keeps the handle
     bool isOpen() const { return d_ != nullptr; }
@@ -262,6 +269,8 @@ private:
     void requireExclusive(const char* what) const;
     std::shared_ptr<TableData> d_;
     OpenMode mode_ = OpenMode::Shared;
+    bool unchecked_ = false;   // a test's arrangement (testing::arranged)
+    friend Table testing::arranged(Table t);
 };
 
 // Copies a table's files (.dbf with its .fpt and tag file) to a new name or folder,
