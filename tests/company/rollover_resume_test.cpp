@@ -96,6 +96,7 @@ private:
 TEST_F(Rollover, ACompanyOpenInAnotherCopyIsCarriedAtTheFirstStartAtWhichItIsFree) {
     OtherCopy other("CD456");
     ASSERT_TRUE(other.took());
+    ui::ScriptedMessageBoxes boxes;   // what the backup tells besides the roll-over's questions
     Answers first;
     const RolloverReport rep = runRollover(std::ref(first));
     EXPECT_EQ(rep.outcome, RolloverOutcome::Unfinished);
@@ -136,6 +137,7 @@ TEST_F(Rollover, ARolloverKilledAnywhereIsCarriedOnByTheNextStart) {
     // the data of a roll-over that runs through
     const fs::path pristine = fs::path(tmp.path()) / "pristine";
     fs::copy(app, pristine, fs::copy_options::recursive);
+    ui::ScriptedMessageBoxes boxes;   // what the backup tells besides the roll-over's questions
     Answers through;
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(runRollover(std::ref(through)).outcome, RolloverOutcome::Done);

@@ -140,8 +140,14 @@ void removeIfStill(const std::string& path, const Holder& seen) {
 }  // namespace
 
 Holder self() {
-    static const unsigned long long started = startOf(long(getpid()));
-    return Holder{hostName(), userName(), long(getpid()), now(), bootId(), started};
+    // read once per process: a child made by fork() has a start of its own
+    static long of = 0;
+    static unsigned long long started = 0;
+    if (of != long(getpid())) {
+        of = long(getpid());
+        started = startOf(of);
+    }
+    return Holder{hostName(), userName(), of, now(), bootId(), started};
 }
 
 std::optional<Holder> readHolder(const std::string& path) {
@@ -176,9 +182,11 @@ bool isSelf(const Holder& h) {
 
 bool isDeadHere(const Holder& h) {
     if (h.host != hostName() || h.pid <= 0) return false;
-    if (h.pid == long(getpid())) return false;
+    if (isSelf(h)) return false;
     // taken before the computer last started: no process of that boot runs now
     if (!h.boot.empty() && !bootId().empty() && h.boot != bootId()) return true;
+    // our own number, but not us: an earlier process that had it
+    if (h.pid == long(getpid())) return true;
     if (::kill(pid_t(h.pid), 0) != 0 && errno == ESRCH) return true;
     // the number is in use: by the taker only when that process started when the taker did
     if (h.started != 0) {
