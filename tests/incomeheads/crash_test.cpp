@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -253,6 +254,15 @@ std::string state(HeadsCompany& c) {
     return out;
 }
 
+// The first table whose records differ between two states.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    const size_t table = a.rfind(".dbf\n", i);
+    const size_t start = table == std::string::npos ? 0 : a.rfind('\n', table) + 1;
+    return table == std::string::npos ? "?" : a.substr(start, table + 4 - start);
+}
+
 // The folder of the company as it was made, put back before each run.
 class Pristine {
 public:
@@ -263,17 +273,26 @@ public:
         std::error_code ec;
         fs::remove_all(copy_, ec);
     }
+    // The files put back in their folders (the folders stay, as the program's watch of
+    // them expects), and what a run added removed.
     void restore() {
         dbf::testing::forgetIdleTables();
-        fs::remove_all(c_.company);
-        fs::copy(copy_, c_.company, fs::copy_options::recursive);
+        std::vector<fs::path> added;
+        for (const auto& e : fs::recursive_directory_iterator(c_.company))
+            if (e.is_regular_file() && !fs::exists(copy_ / fs::relative(e.path(), c_.company))) added.push_back(e.path());
+        for (const fs::path& p : added) fs::remove(p);
+        for (const auto& e : fs::recursive_directory_iterator(copy_)) {
+            const fs::path to = fs::path(c_.company) / fs::relative(e.path(), copy_);
+            if (e.is_directory()) fs::create_directories(to);
+            else fs::copy_file(e.path(), to, fs::copy_options::overwrite_existing);
+        }
         dbf::testing::forgetIdleTables();
         taxengine::forgetCompanyTotals();
     }
 
 private:
     HeadsCompany& c_;
-    std::string copy_;
+    fs::path copy_;
 };
 
 }  // namespace
@@ -301,12 +320,23 @@ TEST(IncomeHeadsCrash, ActionsKilledAtAnyStepLeaveTheStateBeforeOrAfterTheAction
         EXPECT_EQ(a.record(a.rows().front()).number("in_winning"), Decimal(64582));
     }
 
+    // the sequence gives the same tables each time it runs
+    pristine.restore();
+    for (size_t i = 0; i < acts.size(); ++i) {
+        ui::ScriptedMessageBoxes boxes;
+        acts[i].run(c);
+        const std::string now = state(c);
+        ASSERT_EQ(now, ref[i + 1]) << "after \"" << acts[i].name << "\" run again: " << firstDifference(now, ref[i + 1]);
+    }
+
     const std::string progress = c.app + "-progress";
+    // the action in progress, as one write of four bytes (a kill never leaves half of it)
+    auto tell = [&](int fd, int32_t k) { (void)!::pwrite(fd, &k, sizeof k, 0); };
     auto inProgress = [&] {
-        std::ifstream in(progress);
-        int k = -1;
-        in >> k;
-        return k;
+        std::ifstream in(progress, std::ios::binary);
+        int32_t k = -1;
+        in.read(reinterpret_cast<char*>(&k), sizeof k);
+        return int(k);
     };
     const int n = kills(24);
     std::mt19937 rng(55);
@@ -314,7 +344,8 @@ TEST(IncomeHeadsCrash, ActionsKilledAtAnyStepLeaveTheStateBeforeOrAfterTheAction
     std::string firstFault;
     for (int k = 0; k < n; ++k) {
         pristine.restore();
-        std::ofstream(progress, std::ios::trunc) << 0;
+        const int fd = ::open(progress.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        tell(fd, 0);
         const bool atStep = k % 2 == 0;
         const int stopAt = 1 + int(rng() % 120);   // the n-th commit step of the whole sequence
         const long delay = long(rng() % uint32_t(std::max<int64_t>(1, span.count())));
@@ -327,12 +358,13 @@ TEST(IncomeHeadsCrash, ActionsKilledAtAnyStepLeaveTheStateBeforeOrAfterTheAction
                 });
             ui::ScriptedMessageBoxes boxes;
             for (size_t i = 0; i < acts.size(); ++i) {
-                std::ofstream(progress, std::ios::trunc) << i;
+                tell(fd, int32_t(i));
                 acts[i].run(c);
             }
-            std::ofstream(progress, std::ios::trunc) << acts.size();
+            tell(fd, int32_t(acts.size()));
             ::_exit(0);
         }
+        ::close(fd);
         if (!atStep) {
             timespec ts{delay / 1000000, (delay % 1000000) * 1000};
             ::nanosleep(&ts, nullptr);
@@ -353,7 +385,9 @@ TEST(IncomeHeadsCrash, ActionsKilledAtAnyStepLeaveTheStateBeforeOrAfterTheAction
         if (!whole && bad++ == 0)
             firstFault = "kill " + std::to_string(k) + (atStep ? " at step " + std::to_string(stopAt) : " at random") +
                          " during \"" + (size_t(at) < acts.size() ? acts[size_t(at)].name : "the end") +
-                         "\": the tables are neither as before nor as after it";
+                         "\": the tables are neither as before nor as after it (" +
+                         (size_t(at) < ref.size() ? firstDifference(now, ref[size_t(at)]) : std::string()) + "; equals state " +
+                         std::to_string(std::find(ref.begin(), ref.end(), now) - ref.begin()) + ")";
     }
     std::printf("income-head actions: %d runs, %d killed, %d finished, %d inconsistent\n", n, killed, finished, bad);
     EXPECT_EQ(bad, 0) << firstFault;
