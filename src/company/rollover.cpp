@@ -517,13 +517,20 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
         if (progress.companies) progress.companies(k, total);
         const std::string& code = pending[size_t(k)];
         const std::string lockPath = shell::companyLockPath(code);
+        // a code that cannot name a folder, or a company without a folder, has no lock
+        // file: nobody can have it open
+        const bool lockable = paths::isSafeCode(code) && paths::findExisting(paths::join({app, code}));
         lock::Result taken;
-        if (paths::isSafeCode(code)) taken = lock::take(lockPath);
-        else taken.state = lock::State::Taken;   // a code that cannot name a folder has no lock file
+        if (lockable) taken = lock::take(lockPath);
+        else taken.state = lock::State::Taken;
         if (taken.state != lock::State::Taken) {
-            held.push_back(taken.state == lock::State::Failed
-                               ? "company " + code + ": its lock could not be taken (" + taken.fault + ")"
-                               : lock::heldMessage("The company " + code, taken.holder));
+            if (taken.state == lock::State::Failed)
+                held.push_back("company " + code + ": its lock could not be taken (" + taken.fault + ")");
+            else if (taken.state == lock::State::HeldHere)
+                held.push_back(lock::heldMessage("The company " + code, taken.holder) + " " +
+                               lock::heldHereWayOut(taken.holder));
+            else
+                held.push_back(lock::heldMessage("The company " + code, taken.holder));
             continue;
         }
         CompanyCarry c = carryCompany(app, code, progress, rep.faults);
@@ -531,7 +538,7 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
         rep.company2RowsAdded += c.company2Rows;
         if (!c.carried) rep.notCarried.push_back(code);
         rep.companies.push_back(std::move(c));
-        if (!taken.already && paths::isSafeCode(code)) lock::release(lockPath);
+        if (!taken.already && lockable) lock::release(lockPath);
     }
     if (progress.companies) progress.companies(total, total);
     for (const std::string& h : held) rep.notCarried.push_back(h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dbf/together.h"
 #include "platform/dbf/table.h"
 #include "taxengine/rows.h"
 
@@ -188,6 +189,7 @@ SectionEntry loadSection(const Run& run, const SectionDialog& d) {
 }
 
 SectionOutcome storeSection(const Run& run, const SectionDialog& d, const SectionEntry& e) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     SectionOutcome out;
     const auto ay = ayOf(run.year);
     if (!ay || !hasTaxRules(*ay)) {
