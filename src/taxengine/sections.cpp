@@ -1,5 +1,6 @@
 #include "taxengine/sections.h"
 
+#include <filesystem>
 #include <algorithm>
 
 #include "platform/dbf/together.h"
@@ -163,6 +164,7 @@ std::optional<Decimal> amountOfBox(std::string_view text) {
 namespace {
 
 void ensureAmtinv1(const std::string& path) {
+    dbf::StoredAtEnd storedAtEnd(std::filesystem::path(dbf::Table::resolve(path)).parent_path().string());
     dbf::Table t = dbf::Table::open(path, dbf::OpenMode::Exclusive);
     if (!t.hasField("amtinv1")) t.addColumn({"amtinv1", 'N', 10, 0, true});
     t.close();
