@@ -99,6 +99,10 @@ CompanyForm::CompanyForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     load();
 }
 
+// The status line follows the focus; the boxes it reads go before the form's own
+// QObject part, so it stops listening first.
+CompanyForm::~CompanyForm() { disconnect(qApp, nullptr, this, nullptr); }
+
 QWidget* CompanyForm::widget(Box box) const {
     auto it = widgets_.find(box);
     return it == widgets_.end() ? nullptr : it->second;

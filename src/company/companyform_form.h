@@ -27,6 +27,7 @@ public:
     // Opens in the mode of `xchoice` for the year `xyear` (and, in modes 2 and 3,
     // the company `xccode`).
     explicit CompanyForm(QWidget* parent = nullptr);
+    ~CompanyForm() override;
 
     int mode() const { return mode_; }
     // The box, list or button of a control name.

@@ -39,6 +39,10 @@ ResidentMasterWindow::ResidentMasterWindow(QWidget* parent)
     start();
 }
 
+// The status line follows the focus; the boxes it reads go before the window's own
+// QObject part, so it stops listening first.
+ResidentMasterWindow::~ResidentMasterWindow() { disconnect(qApp, nullptr, this, nullptr); }
+
 void ResidentMasterWindow::build() {
     sectionCode_ = new QLineEdit(this);
     sectionDesc_ = new QLineEdit(this);

@@ -270,6 +270,8 @@ void installHotKeys(QMainWindow* window) {
     }
 }
 
+void setUpMainWindow(QMainWindow* window, const std::string& appDir) { setUpWindow(window, appDir); }
+
 void quitProgram(int code) {
     quitFlag() = true;
     releaseCompanyLock();

@@ -89,6 +89,9 @@ bool makeRateCopy(const std::string& appDir);
 
 // Ctrl+A (the standard menu bar in place of the main menu) and Ctrl+Q (quit at once).
 void installHotKeys(QMainWindow* window);
+// The start-up's first step on the main window: caption, icon, the character screen,
+// no close button (only quitting ends the program), maximised.
+void setUpMainWindow(QMainWindow* window, const std::string& appDir);
 
 // Ends the program at once: the event loop is told to finish and start-up stops
 // before its next step.
