@@ -435,9 +435,9 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
             const std::string shown = boxes.texts().join("\n").toStdString();
             const std::string now = state(c);
             if (done) {
-                // only an action that does not write assessee is stored as if nothing failed
-                EXPECT_EQ(std::string(f.file), "assessee.dbf") << shown;
-                EXPECT_TRUE(now == after) << "stored otherwise than without the failure";
+                // an action that writes neither the failing table nor a journal (rows
+                // added to one table alone) is stored as if nothing failed
+                EXPECT_TRUE(now == after) << "stored otherwise than without the failure: " << shown;
                 continue;
             }
             EXPECT_NE(shown.find(f.says), std::string::npos) << shown;

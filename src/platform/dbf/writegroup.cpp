@@ -538,6 +538,12 @@ void settle(TableData& d, Written* written) {
 
 }  // namespace
 
+// Whether a table's pending change only adds rows (with their memo text) to the end
+// of a table without tags (a tag file is patched through the journal).
+static bool appendsOnly(const TableData& d) {
+    return d.dirtyRecs.empty() && d.count > d.flushedCount && !d.wholePending && !d.memoWholePending && d.tags.empty();
+}
+
 // ---------------------------------------------------------------- engine side
 bool pendingWrites(const TableData& d) {
     return !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty || d.memoDirtyFrom != SIZE_MAX ||
@@ -718,6 +724,28 @@ void WriteGroup::commit() {
         if (pendingWrites(*d)) tables.push_back(d);
         else d->group = nullptr;
     s->tables = tables;
+
+    // one table that only gains rows needs no journal: its new rows reach the disk
+    // before its header counts them, so a crash leaves it as before or as after
+    if (tables.size() == 1 && appendsOnly(*tables[0])) {
+        TableData& d = *tables[0];
+        d.group = nullptr;
+        try {
+            flushData(d);
+            if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+        } catch (const DbfError& e) {
+            // the header counts the new rows last: when it was not written, they are not there
+            try {
+                if (d.shared || d.exclusive) reloadTable(d);
+                else forget(d.path);
+            } catch (const DbfError&) {
+            }
+            std::vector<std::string> lines = {e.what()};
+            for (const std::string& f : faultsSince(s->faultMark)) lines.push_back(f);
+            fail(lines, "Nothing of this change was stored (" + leafOf(d.path) + "), unless its last step failed.");
+        }
+        tables.clear();
+    }
 
     std::vector<Written> written;
     std::vector<uint8_t> bytes;
