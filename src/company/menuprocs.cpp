@@ -16,6 +16,7 @@
 #include "company/menuprocs_form.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
@@ -163,12 +164,14 @@ bool makeEmployeeList(const std::string& zarel, const std::string& year, bool pa
         const std::string otassPath = paths::join({zarel, "otass"});
         const schema::TableDef& def = schema::table("otass", Folder::Zarel);
         if (packFirst) {
+            dbf::StoredAtEnd storedAtEnd(zarel);   // whole, and a failed write heard
             Table a = Table::open(assesseePath, OpenMode::Exclusive);
             a.pack();
             a.close();
         }
         if (Table::exists(otassPath)) {
             Table o = Table::open(otassPath, OpenMode::Exclusive);
+            o.markOutput();   // the pick list, made anew from assessee each time
             o.zap();
             o.close();
         } else {
@@ -177,6 +180,7 @@ bool makeEmployeeList(const std::string& zarel, const std::string& year, bool pa
         {
             const Table a = Table::open(assesseePath);
             Table o = Table::open(otassPath, OpenMode::Exclusive);
+            o.markOutput();
             copyRows(a, yearRowsByName(a, year), o);
             o.close();
         }

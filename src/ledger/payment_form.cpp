@@ -73,6 +73,7 @@ void guarded(F&& f) {
     } catch (const std::exception& e) {
         fail(e);
     }
+    ui::reportUnheardWriteFaults();
 }
 
 }  // namespace

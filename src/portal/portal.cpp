@@ -12,6 +12,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/launch/launch.h"
 #include "platform/net/net.h"
 #include "platform/paths/paths.h"
@@ -93,7 +94,10 @@ bool markDownloaded(const Place& p, const std::string& requestno, const Date& da
     for (uint32_t r : t.rows()) {
         const dbf::RecordView v = t.record(r);
         if (v.boolean(v.index("download")) || trimmed(v.text("requestno")) != trimmed(requestno)) continue;
+        dbf::WriteGroup group(std::filesystem::path(t.path()).parent_path().string());   // durable, a failure told
         t.replace(r, {{"download", dbf::Value(true)}, {"downloaddt", dbf::Value(day)}});
+        t.close();
+        group.commit();
         return true;
     }
     return false;

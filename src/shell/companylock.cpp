@@ -69,6 +69,10 @@ bool takeCompanyLock(const std::string& code, const ui::Ask& ask) {
     switch (r.state) {
     case lock::State::Taken: return true;
     case lock::State::HeldHere:
+        ask(shown(lock::heldMessage("The company " + code, r.holder) + "\nThe company is not opened here.\n" +
+                  lock::heldHereWayOut(r.holder)),
+            ui::style::Ok + ui::style::Exclamation);
+        return false;
     case lock::State::HeldElsewhere:
         ask(shown(lock::heldMessage("The company " + code, r.holder) + "\nThe company is not opened here."),
             ui::style::Ok + ui::style::Exclamation);

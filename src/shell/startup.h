@@ -67,7 +67,8 @@ std::string versionText(const Decimal& version);
 std::vector<std::string> setupProgramsToStart(const std::string& appDir, bool platformRunsExe);
 
 // Packs the `company` table at `path` and tells whether the roll-over is due: the
-// table has rows and none of the year "2028-29". A missing table is never due.
+// table has rows and none of the year "2028-29", or a company of "2025-26" has no row
+// of "2028-29" (a roll-over cut short). A missing table is never due.
 bool packCompanyAndTestRollover(const std::string& path);
 
 // Adds the columns an older `company` table lacks, by its field count (52: itpassword

@@ -130,7 +130,7 @@ void reloadTable(TableData& d) {
 
 void Table::pack() {
     requireExclusive("pack it");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     std::vector<uint32_t> newNo(d.count + 1, 0);
     uint32_t n = 0;
@@ -187,7 +187,7 @@ void Table::pack() {
 
 void Table::zap() {
     requireExclusive("empty it");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     TableData layout;
     layout.path = d.path;
@@ -229,7 +229,7 @@ void Table::changeColumn(std::string_view name, const FieldDef& newDef) { alter(
 
 void Table::alter(const FieldList& add, const std::vector<std::pair<std::string, FieldDef>>& change) {
     requireExclusive("change its columns");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     FieldList nf = d.defs;
     for (const auto& [name, def] : change) {

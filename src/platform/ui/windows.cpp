@@ -27,7 +27,21 @@
 #include <xcb/xcb.h>
 #endif
 
+#include "platform/dbf/writegroup.h"
+
 namespace tav::ui {
+
+bool reportUnheardWriteFaults() {
+    const std::vector<std::string> faults = dbf::takeUnreportedWriteFaults();
+    if (faults.empty()) return true;
+    QStringList lines;
+    for (const std::string& f : faults) lines << QString::fromUtf8(f.c_str());
+    messagebox(QStringLiteral("Some changes could not be stored:\n") + faultLines(lines) +
+                   QStringLiteral("\nWhat these tables hold is what was stored before; check the figures before "
+                                  "going on."),
+               style::Stop);
+    return false;
+}
 
 namespace {
 
