@@ -250,7 +250,7 @@ std::string state(HeadsCompany& c) {
             out += '\n';
         }
     }
-    if (fs::exists(c.company + "/" + dbf::kJournalName)) out += "a journal is left after the tables opened\n";
+    if (dbf::testing::journalHeld(c.company)) out += "a journal still holds its change after the tables opened\n";
     return out;
 }
 
@@ -401,11 +401,11 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
     struct Failure {
         const char* file;
         int error;
-        const char* says;   // what the refusal tells
-        bool storedLater;   // the change waits in the journal and is finished at the next open
+        bool mayWait;   // the change may wait in the journal, to be finished at the next open
     } failures[] = {
-        {dbf::kJournalName, ENOSPC, "Nothing of this change was stored", false},
-        {"assessee.dbf", EIO, "is finished when these tables are next opened", true},
+        {dbf::kJournalName, ENOSPC, false},
+        // a change of assessee alone is written in place, and is then not stored at all
+        {"assessee.dbf", EIO, true},
     };
     for (size_t i = 0; i < acts.size(); ++i) {
         // the state before the action and after it, run through
@@ -440,9 +440,9 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
                 EXPECT_TRUE(now == after) << "stored otherwise than without the failure: " << shown;
                 continue;
             }
-            EXPECT_NE(shown.find(f.says), std::string::npos) << shown;
-            EXPECT_EQ(now == after, f.storedLater);
-            EXPECT_TRUE(now == before || now == after) << "half stored";
+            const bool waits = shown.find("is finished when these tables are next opened") != std::string::npos;
+            EXPECT_TRUE(waits ? f.mayWait : shown.find("Nothing of this change was stored") != std::string::npos) << shown;
+            EXPECT_TRUE(now == (waits ? after : before)) << (now == after ? "stored though refused" : "half stored");
         }
     }
 }

@@ -84,6 +84,9 @@ void syncUngroupedWrites(bool on);
 // Forgets every table the cache holds that no handle or group holds (a process whose
 // child changed the files).
 void forgetIdleTables();
+// Whether the journal file of `folder` holds a change not yet finished or dropped (the
+// file itself stays between changes).
+bool journalHeld(const std::string& folder);
 // While set, every write to a table outside all write groups calls `check` with the
 // table's path, except writes to scratch tables, to tables marked as output
 // (Table::markOutput) and through handles of a test's arrangement (arranged(), or
