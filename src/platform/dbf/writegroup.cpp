@@ -706,6 +706,8 @@ bool recoverFolder(const std::string& folder) {
     return finished;
 }
 
+std::string tableFolder(const std::string& tablePath) { return dirOf(resolveName(tablePath, nullptr)); }
+
 std::vector<std::string> takeUnreportedWriteFaults() {
     std::vector<std::string> out;
     for (Fault& f : unreported()) out.push_back(std::move(f.text));

@@ -56,6 +56,10 @@ private:
     bool done_ = false;
 };
 
+// The folder a table lies in, found as opening it would: the folder of a group for a
+// change of that table alone.
+std::string tableFolder(const std::string& tablePath);
+
 // Failures no caller heard of: pending writes of a handle that failed when the handle
 // was destroyed outside a group. Taking them clears the list.
 std::vector<std::string> takeUnreportedWriteFaults();
