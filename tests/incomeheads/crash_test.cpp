@@ -10,6 +10,7 @@
 //
 // TAV_CRASH_KILLS sets the number of kills (a few dozen by default; scripts/crash.sh
 // runs hundreds).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -445,4 +446,29 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
             EXPECT_TRUE(now == (waits ? after : before)) << (now == after ? "stored though refused" : "half stored");
         }
     }
+}
+
+// The tests' check of ungrouped writes tells the program's own writes from the test's:
+// with the groups switched off, a save writes its tables straight, and the check names
+// the save; what the test's own code writes there is its arrangement.
+TEST(UngroupedWriteCheck, FindsTheProgramsWriteOutsideAGroupAndNamesTheAction) {
+    HeadsCompany c;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        dbf::Table::open(c.employeePath(c.code, "salary")).replace(1, "n_taxable", 1300000);   // the test's own
+        struct GroupsOff {
+            GroupsOff() { dbf::testing::useJournal(false); }
+            ~GroupsOff() { dbf::testing::useJournal(true); }
+        } off;
+        Landlords l;
+        l.name[0] = "Sm\xEEta R\xE3o";
+        l.pan[0] = "ABCPR1234F";
+        storeLandlords(c.run(), l);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("salary.dbf outside a write group"), std::string::npos) << message;
+    EXPECT_NE(message.find("storeLandlords"), std::string::npos) << message;
 }
