@@ -605,12 +605,15 @@ void settle(TableData& d, Written* written) {
 //  - rows changed, the count kept, that lie side by side within one page of the file:
 //    one write of one page, which a killed process makes whole or not at all. Their
 //    memo text goes first, and only the rows point at it; the header changes only in
-//    its date of the last change.
+//    its date of the last change;
+//  - the table written anew (packed, its columns changed), its memo text as it was: the
+//    new file is renamed over the old one.
 static bool storedInPlace(const TableData& d) {
     constexpr uint64_t kPage = 4096;
-    if (d.wholePending || d.memoWholePending || d.tagsDirty || d.tagStampDirty ||
+    if (d.memoWholePending || d.tagsDirty || d.tagStampDirty ||
         std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
         return false;
+    if (d.wholePending) return d.memoDirtyFrom == SIZE_MAX;
     if (d.dirtyRecs.empty()) return d.count > d.flushedCount;
     if (d.count != d.flushedCount || d.headerDirty) return false;
     const auto [lo, hi] = std::minmax_element(d.dirtyRecs.begin(), d.dirtyRecs.end());
@@ -808,12 +811,24 @@ void WriteGroup::commit() {
     // one table whose change a crash leaves whole or absent without a journal
     if (tables.size() == 1 && storedInPlace(*tables[0])) {
         TableData& d = *tables[0];
-        d.group = nullptr;
         try {
-            flushData(d);
-            if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+            if (d.wholePending) {
+                Written w;
+                w.header = buildHeader(d);
+                checkInjected(d.path);
+                writeFileAtomically(d.path, w.header, d.recs.data(), d.recs.size(), {0x1A}, true);
+                syncDir(dirOf(d.path));
+                settle(d, &w);
+            } else {
+                d.group = nullptr;
+                flushData(d);
+                if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+            }
         } catch (const DbfError& e) {
-            // the header counts the new rows last: when it was not written, they are not there
+            d.group = nullptr;
+            d.wholePending = false;
+            // read back as the file holds it: its header counts new rows last, and a file
+            // written anew replaces the old one last
             try {
                 if (d.shared || d.exclusive) reloadTable(d);
                 else forget(d.path);
