@@ -166,20 +166,24 @@ TEST_F(ComputationRun, TaxDeductedOfThePersonUnderARealPanOnly) {
     // E01 and E02 one person; E03 and E04 the same name without a PAN; E05 the PAN under another name
     staff();
     const PersonIndex persons = PersonIndex::read(ctx);
-    auto total = [&](const std::string& code) {
+    auto total = [](const std::vector<std::array<Decimal, 12>>& rows) {
         Decimal s;
-        for (const auto& months : persons.monthsOf(code))
+        for (const auto& months : rows)
             for (Decimal m : months) s += m;
         return s;
     };
-    EXPECT_EQ(persons.monthsOf("E01").size(), 2u);
-    EXPECT_EQ(total("E01"), Decimal(7500));
-    EXPECT_EQ(total("E02"), Decimal(7500));
-    EXPECT_EQ(total("E03"), Decimal(1200));
-    EXPECT_EQ(total("E04"), Decimal(800));
-    EXPECT_EQ(total("E05"), Decimal(10000));
-    // the person's codes in assessee order: E02's months before E01's
-    EXPECT_EQ(persons.monthsOf("E01")[0][0], Decimal(2000));
+    struct Case {
+        const char* code;
+        int own, others;
+    } cases[] = {{"E01", 3500, 4000}, {"E02", 4000, 3500}, {"E03", 1200, 0}, {"E04", 800, 0}, {"E05", 10000, 0}};
+    for (const Case& c : cases) {
+        const PersonIndex::Months m = persons.monthsOf(c.code);
+        EXPECT_EQ(total(m.own), Decimal(c.own)) << c.code;
+        EXPECT_EQ(total(m.others), Decimal(c.others)) << c.code;
+    }
+    // the other codes apart from the code's own: E02's April under E01
+    EXPECT_EQ(persons.monthsOf("E01").own.size(), 1u);
+    EXPECT_EQ(persons.monthsOf("E01").others.at(0)[0], Decimal(2000));
 }
 
 }  // namespace

@@ -642,7 +642,7 @@ TEST(ComputationTax, NetLinesAfterTheTaxDeducted) {
     };
     for (const Case& c : cases) {
         SheetInput in = employee("2026-27", {{"tot17", c.tot17}, {"tot18", c.tot18}});
-        in.personTds = {months};
+        in.ownTds = {months};
         const std::vector<std::string> all = shown(taxLines(in));
         EXPECT_EQ(count(taxLines(in), "|      2500"), 12);
         const auto close = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.find("-----------  ") != std::string::npos; });
