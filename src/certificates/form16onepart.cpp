@@ -103,6 +103,7 @@ std::string pfile16Text(const Context& c, const Employer& e, const std::array<st
     row1(t, " 4. Deductions :");
     row1(t, "    (a) Entertainment allowance", cell10(f.f4a));
     row1(t, "    (b) Tax on Employment", cell10(f.f4b));
+    if (!f.f4c.isZero()) row1(t, "    (c) Standard Deduction", cell10(f.f4c));
     row1(t, " 5. Aggregate of 4(a) to (c)", {}, cell10(f.f5));
     row1(t, " 6. Income Chargeable under the head");
     row1(t, "    \"Salaries\" (3-5)", {}, {}, cell10(f.f6));

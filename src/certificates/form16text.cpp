@@ -35,6 +35,7 @@ Figures figuresOf(const CertificateFigures& c, Decimal otherEmployersTds) {
     f.f3 = c.total + c.otherEmployers - c.exempt.total;
     f.f4a = c.entertainment;
     f.f4b = c.employmentTax;
+    f.f4c = c.standardDeduction;
     f.f5 = c.deductions16;
     f.f6 = c.salaries;
     f.house = c.houseProperty;

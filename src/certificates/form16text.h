@@ -47,10 +47,11 @@ enum class Form16Kind {
 
 // The figures of Part B by the item numbers of the two-part form, from the
 // certificate figures: item 1 takes the other employers' salary as its part (e) and
-// item 3 is 1 - 2; the tax's rebate and surcharge stand on lines of their own.
+// item 3 is 1 - 2; the standard deduction (4(c)), the tax's rebate and surcharge
+// stand on lines of their own where they are not 0.
 struct Figures {
-    Decimal f1a, f1b, f1c, f1d, f1e, f2, f3, f4a, f4b, f5, f6, house, other, f7, f8, f80c, f10, f11, f12, f13, f14,
-        f15, f16;
+    Decimal f1a, f1b, f1c, f1d, f1e, f2, f3, f4a, f4b, f4c, f5, f6, house, other, f7, f8, f80c, f10, f11, f12, f13,
+        f14, f15, f16;
     Decimal rebate, surcharge;
     Decimal otherEmployersTds;   // tds of the year's salary rows of other employers
 };

@@ -107,8 +107,9 @@ void partB(Text& t, const Context& c, const Certificate& s, Form16Kind kind) {
     row(t, " 4. Deductions :");
     row(t, "    (a) Entertainment allowance", cell10(f.f4a));
     row(t, "    (b) Tax on Employment", cell10(f.f4b));
-    if (alone && ruleFor(kStandardDeductionRow, c.year))
-        row(t, "    (c) Standard Deduction", cell10(s.figures.standardDeduction));
+    // item 5 counts the standard deduction: it has its line whenever there is one
+    if ((alone && ruleFor(kStandardDeductionRow, c.year)) || !f.f4c.isZero())
+        row(t, "    (c) Standard Deduction", cell10(f.f4c));
     row(t, " 5. Aggregate of 4(a) to (c)", {}, cell10(f.f5));
     spaced();
     row(t, " 6. Income Chargeable under the head \"Salaries\" (3-5)", {}, {}, cell10(f.f6));

@@ -186,4 +186,55 @@ TEST_F(ComputationRun, TaxDeductedOfThePersonUnderARealPanOnly) {
     EXPECT_EQ(persons.monthsOf("E01").others.at(0)[0], Decimal(2000));
 }
 
+// One person under two codes: each sheet sets against its own tax only the tax
+// deducted under its own code, and lists the other code's months apart, so the two
+// balances add up to the person's one. E07: 900000 less 50000, tax 12500 + 70000 and
+// cess 3300, 90000 deducted; E08: 240000, no tax, 6000 deducted. The person: 85800
+// against 96000, 10200 to refund.
+TEST_F(ComputationRun, TwoCodesOfOnePersonEachSetTheirOwnTaxDeductedAgainstTheirTax) {
+    salaried("E07", "KAVITA RAO", "AAAPR1234K", 75000);
+    salaried("E08", "KAVITA RAO", "AAAPR1234K", 20000);
+    {
+        dbf::Table e = dbf::Table::open(zarel() + "empmast");
+        for (uint32_t r : e.rows()) {
+            const std::string code = strings::trimmed(e.record(r).text("code"));
+            dbf::Assignments months;
+            for (int m = 1; m <= 12; ++m) months.emplace_back("t_ded" + std::to_string(m), code == "E07" ? 7500 : 500);
+            e.replace(r, months);
+        }
+    }
+    ASSERT_TRUE(run({"E07", "E08"}).ran);
+    const std::string text = report();
+    const size_t second = text.find("NAME OF EMPLOYEE", text.find("NAME OF EMPLOYEE") + 1);
+    ASSERT_NE(second, std::string::npos);
+    // the last figure of a line
+    auto amount = [](const std::string& line) {
+        const size_t end = line.find_last_not_of(' ');
+        const size_t start = line.find_last_of(' ', end) + 1;
+        return std::stoll(line.substr(start, end + 1 - start));
+    };
+    struct Sheet {
+        size_t from;
+        int64_t payable, own, others, refund;
+    } sheets[] = {{0, 85800, 90000, 6000, 4200}, {second, 0, 6000, 90000, 6000}};
+    int64_t refunds = 0;
+    for (const Sheet& sh : sheets) {
+        SCOPED_TRACE(sh.from);
+        const size_t tds = text.find("TDS Deducted", sh.from);
+        ASSERT_NE(tds, std::string::npos);
+        if (sh.payable != 0) {
+            EXPECT_EQ(amount(lineWith(text, "TAX PAYABLE", sh.from)), sh.payable);
+        }
+        // the code's own months close with their total in the balance column
+        const std::string close = lineWith(text, "-----------  ", tds);
+        EXPECT_EQ(amount(close), sh.own);
+        EXPECT_EQ(amount(lineWith(text, "Total of the other codes", tds)), sh.others);
+        const std::string refund = lineWith(text, "REFUND DUE", tds);
+        EXPECT_EQ(amount(refund), sh.refund);
+        refunds += amount(refund);
+        EXPECT_EQ(text.find("NET TAX PAYABLE", tds), std::string::npos);
+    }
+    EXPECT_EQ(refunds, 10200);
+}
+
 }  // namespace

@@ -314,6 +314,22 @@ TEST(ComputationHeading, LongNameContinuesCutAtABlankAndOptionalLinesAsStored) {
         }
 }
 
+// A name and an address as an import may have stored them, with line breaks: each
+// line of the box stays one line of 82 characters.
+TEST(ComputationHeading, StoredLineBreaksStayOutOfTheBox) {
+    SheetInput in = employee("2026-27", {{"name", "ANIL\r\n KUMAR"}, {"status", 1}, {"fathername", "RAM\nLAL"},
+                                         {"ret_add", "R"}, {"add1", "12 MG\r Road"}, {"panno", "AAAPA1234A"}});
+    const Lines lines = headingLines(in);
+    EXPECT_TRUE(has(lines, "          | NAME OF EMPLOYEE     : ANIL KUMAR                                    |"));
+    EXPECT_TRUE(has(lines, "          | FATHER`S NAME        : RAMLAL                                        |"));
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+        if (l.find('|') != std::string::npos) {
+            EXPECT_EQ(l.size(), 82u) << l;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- salary
 
 TEST(ComputationSalary, GrossOrNetLineByExemptionsAndEmployer) {
