@@ -115,6 +115,17 @@ std::string textOf(const Table& t, const RecordView& v, const std::string& name)
     return i < 0 ? std::string() : std::string(v.text(i));
 }
 
+// What the block and the certificate figures read of the assessee row (after the engine).
+const std::initializer_list<const char*> kAssesseeFields = {
+    "st_ded",     "p_in_house", "n_in_house", "in_winning", "p_in_other", "n_in_other", "p_in_races",
+    "n_in_races", "t_salary",   "tot_rebate", "t_ded_us80", "tot_in_tax", "rebate_88",  "surcharge",
+    "bf2",        "r_89_90_91", "tds",        "tot17",      "tot10",      "lg3",        "t_qlfy_amt"};
+
+const std::initializer_list<const char*> kDeductionFields = {
+    "amtinv", "a80ccc", "a80dda", "hhea7", "hhea8",  "a80hhe", "amtinv1", "amtinv2", "a80d",   "loanre",
+    "a80e",   "a80g",   "hhea3",  "hhea4", "hhea1",  "hhea2",  "a80dd",   "amtinc",  "a80ddb", "hhea5",
+    "hhea6",  "trent",  "a80gg",  "a80gga", "a80m", "a80u",   "d6",      "hhea9",   "d7",     "hhea10"};
+
 // The block's figures of the employee: the assessee row (after the engine), the
 // employee folder's rows of the year and the run's tax of the year.
 PartBEmployee readBlockInputs(const Context& c, const std::string& code, const std::string& folder,
@@ -124,7 +135,7 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
     e.code = code;
     e.name = strings::cleanName(rtrimmed(av.text("name")));
     e.pan = strings::cleanName(trimmed(av.text("panno")));
-    e.a.addAll(assessee, recno);
+    e.a.add(assessee, recno, kAssesseeFields);
     const auto ay = taxengine::ayOf(c.year);
     e.newRegime = numberOf(assessee, av, "taxon").toInt() == 2 && ay && taxengine::hasNewRegime(*ay);
 
@@ -138,7 +149,7 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
             e.otherSalary += taxable;
         } else if (!ownSeen) {
             ownSeen = true;
-            if (!taxable.isZero()) e.own.emplace().addAll(t, r);
+            if (!taxable.isZero()) e.own.emplace().add(t, r, partBOwnFields());
         }
     });
     eachOfYear(paths::join({folder, "o_all"}), c.year, [&](const Table& t, uint32_t r) {
@@ -172,13 +183,28 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
     eachOfYear(paths::join({folder, "ded_us80"}), c.year, [&](const Table& t, uint32_t r) {
         if (deductionRow) return;
         deductionRow = true;
-        e.ded.addAll(t, r);
+        e.ded.add(t, r, kDeductionFields);
         const int premium = t.fieldIndex("amtinv1");
         e.amtinv1Null = premium < 0 || t.record(r).isNull(premium);
     });
 
     if (const auto it = tax.deducted.find(code); it != tax.deducted.end()) e.deducted = it->second;
     for (const Decimal& m : e.deducted) e.txded += m;
+
+    // the figures, from the rows just read (lent to the salary detail's inputs and back)
+    statements::SalaryDetailInputs in;
+    in.assessmentYear = c.year;
+    in.code = code;
+    in.newRegime = e.newRegime;
+    in.assessee = std::move(e.a);
+    if (e.own) in.own = std::move(*e.own);
+    in.ded = std::move(e.ded);
+    in.previousSalary = e.otherSalary;
+    in.profitsInLieu = e.profitsInLieu;
+    e.figures = certificateFigures(in);
+    e.a = std::move(in.assessee);
+    if (e.own) *e.own = std::move(in.own);
+    e.ded = std::move(in.ded);
     return e;
 }
 

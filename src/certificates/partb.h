@@ -67,7 +67,12 @@ struct PartBEmployee {
     bool amtinv1Null = false;                  // the row holds no 80D premium in amtinv1
     std::array<Decimal, 12> deducted{};        // t_ded1 .. 12 of empmast
     Decimal txded;                             // their sum
+    // The certificate figures, when the reading has worked them out already.
+    std::optional<CertificateFigures> figures;
 };
+
+// The fields of the own salary row that the blocks and the certificate figures read.
+const std::vector<const char*>& partBOwnFields();
 
 // The certificate figures of the employee in the year of the block.
 CertificateFigures figuresOf(const std::string& year, const PartBEmployee& e);

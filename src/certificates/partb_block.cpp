@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iterator>
 
 #include "certificates/partb.h"
@@ -382,6 +383,33 @@ void rebateRows(Lines& l, const CertificateFigures& fig, int ind) {
 
 int partBBreaksInBlock(PartBLayout layout) { return layout == PartBLayout::Current ? 1 : 0; }
 
+const std::vector<const char*>& partBOwnFields() {
+    static const std::vector<const char*> fields = [] {
+        // the totals' fields, then every field a line of either layout shows
+        std::vector<const char*> f = {"allow_amt", "a53",      "a56",      "perk_tax", "n_taxable", "allow_exm",
+                                      "uncom_exm", "grat_exm", "comu_exm", "leav_exm", "vrs_exm",   "emp_tax",
+                                      "a7",        "a27",      "a29",      "a42",      "a44",       "a43",
+                                      "ent_allow"};
+        for (const Component& c : kComponents) f.push_back(c.field);
+        for (const Component& c : kTerminal) f.push_back(c.field);
+        auto exempt = [&](const auto& list) {
+            for (const Exempt& x : list) {
+                f.push_back(x.field);
+                if (x.less) f.push_back(x.less);
+            }
+        };
+        exempt(kExemptCurrent);
+        exempt(kExemptCurrentAfter);
+        exempt(kExemptEarlier);
+        exempt(kExemptEarlierAfter);
+        std::sort(f.begin(), f.end(), [](const char* a, const char* b) { return std::string_view(a) < b; });
+        f.erase(std::unique(f.begin(), f.end(), [](const char* a, const char* b) { return std::string_view(a) == b; }),
+                f.end());
+        return f;
+    }();
+    return fields;
+}
+
 CertificateFigures figuresOf(const std::string& year, const PartBEmployee& e) {
     statements::SalaryDetailInputs in;
     in.assessmentYear = year;
@@ -399,7 +427,7 @@ CertificateFigures figuresOf(const std::string& year, const PartBEmployee& e) {
 
 Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet carried) {
     Sheet b = std::move(carried);
-    const CertificateFigures fig = figuresOf(h.year, e);
+    const CertificateFigures fig = e.figures ? *e.figures : figuresOf(h.year, e);
     const int headAt = 4;
     headRow(b, headAt, h, e);
     titleRows(b, headAt + 1);
@@ -570,7 +598,7 @@ bool showsStandardDeduction(const std::string& year) {
 
 Sheet earlierPartBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet carried) {
     Sheet b = std::move(carried);
-    const CertificateFigures fig = figuresOf(h.year, e);
+    const CertificateFigures fig = e.figures ? *e.figures : figuresOf(h.year, e);
     headRow(b, 1, h, e);
     titleRows(b, 2);
     const int s = 5;

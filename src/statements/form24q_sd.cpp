@@ -16,6 +16,10 @@ using dbf::RecordView;
 using dbf::Table;
 
 void Figures::add(const Table& t, uint32_t recno, std::initializer_list<const char*> names) {
+    add(t, recno, std::vector<const char*>(names));
+}
+
+void Figures::add(const Table& t, uint32_t recno, const std::vector<const char*>& names) {
     const RecordView v = t.record(recno);
     for (const char* n : names) {
         const int i = t.fieldIndex(n);
