@@ -9,19 +9,13 @@ namespace tav::certificates {
 using statements::Figures;
 using statements::SalaryDetailInputs;
 
-SalaryDetailInputs figureInputs(const std::string& year, const std::string& code, const dbf::Table& assessee,
-                                uint32_t recno, const std::string& folder) {
-    SalaryDetailInputs in;
-    in.assessmentYear = year;
-    in.code = code;
-    statements::readAssessee(assessee, recno, in);
-    Figures ded;
-    statements::eachOfYear(folder, "ded_us80", year, [&](const dbf::Table& t, uint32_t r) {
-        ded.addAll(t, r);
-        return false;   // the first row of the year
-    });
-    statements::readEmployeeFolder(folder, in, ded);
-    return in;
+const std::vector<const char*>& figureOwnFields() {
+    static const std::vector<const char*> fields = {
+        "salary",   "allow1_rcd", "annuity",  "allow1_tax", "comm_amt", "bonus",    "advance",  "arrears",
+        "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd",  "perk_tax", "n_taxable",
+        "emp_tax",  "ent_allow",  "a7",       "a27",        "a29",      "a42",      "a43",      "a44",
+        "allow_exm", "uncom_exm", "grat_exm", "comu_exm",   "leav_exm", "vrs_exm"};
+    return fields;
 }
 
 CertificateFigures certificateFigures(const SalaryDetailInputs& in) {

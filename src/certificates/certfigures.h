@@ -9,8 +9,8 @@
 // house and a house property loss, every chapter VI-A deduction but the employer's
 // pension contribution.
 #include <string>
+#include <vector>
 
-#include "platform/dbf/table.h"
 #include "platform/money/decimal.h"
 #include "statements/form24q_sd.h"
 
@@ -61,10 +61,8 @@ struct CertificateFigures {
     Decimal net;               // 19 = 17 - 18
 };
 
-// What the figures are made of: the salary detail's inputs of the employee, with the
-// whole of the year's ded_us80 row (every numeric field) in `ded`.
-statements::SalaryDetailInputs figureInputs(const std::string& year, const std::string& code,
-                                            const dbf::Table& assessee, uint32_t recno, const std::string& folder);
+// The fields of the own salary row the figures read.
+const std::vector<const char*>& figureOwnFields();
 
 // The figures of an assessment year the salary detail knows; every year of the tax
 // engine's rules is one. Throws std::invalid_argument for any other.

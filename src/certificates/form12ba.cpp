@@ -203,7 +203,7 @@ void readEmployeeRows(const Context& c, Statement12BA& s) {
             const RecordView v = t.record(r);
             if (trimmed(v.text(year)) != c.year || !trimmed(v.text(name)).empty()) continue;
             s.director = field(v, t, "nature") == Decimal(1);
-            in.own.addAll(t, r);
+            in.own.add(t, r, figureOwnFields());
             break;   // the first own row of the year
         }
     }

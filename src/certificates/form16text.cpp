@@ -22,6 +22,74 @@ using strings::rtrimmed;
 using strings::trimmed;
 using statements::eachOfYear;
 
+// ---------------------------------------------------------------- the fields read
+
+namespace {
+
+const std::unordered_map<std::string_view, size_t>& positions(const std::vector<const char*>* names) {
+    // one map per list; the lists are the static ones below
+    static std::unordered_map<const void*, std::unordered_map<std::string_view, size_t>> maps;
+    auto& m = maps[names];
+    if (m.empty())
+        for (size_t i = 0; i < names->size(); ++i) m.emplace((*names)[i], i);
+    return m;
+}
+
+}  // namespace
+
+void Amounts::read(const Table& t, const RecordView& v) {
+    values_.assign(names_->size(), Decimal());
+    for (size_t i = 0; i < names_->size(); ++i) {
+        const int f = t.fieldIndex((*names_)[i]);
+        if (f < 0) continue;
+        const char type = t.fields()[size_t(f)].type;
+        if (type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'B') values_[i] = v.number(f);
+    }
+}
+
+Decimal Amounts::operator[](std::string_view name) const {
+    if (values_.empty()) return Decimal();
+    const auto& m = positions(names_);
+    const auto it = m.find(name);
+    return it == m.end() ? Decimal() : values_[it->second];
+}
+
+void Amounts::set(std::string_view name, Decimal value) {
+    if (values_.empty()) values_.assign(names_->size(), Decimal());
+    const auto& m = positions(names_);
+    const auto it = m.find(name);
+    if (it != m.end()) values_[it->second] = value;
+}
+
+// The own salary row's amounts the certificate and its annexures show: the figures'
+// fields and the allowances a1 .. a74 (but the text a52 and the logicals a33, a73).
+const std::vector<const char*>& ownSalaryAmounts() {
+    static std::vector<std::string> store;
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> n = figureOwnFields();
+        for (const char* f : {"leav_tax", "grat_tax", "uncom_tax", "comu_tax", "vrs_tax", "deduct"}) n.push_back(f);
+        store.reserve(74);
+        for (int i = 1; i <= 74; ++i)
+            if (i != 52 && i != 33 && i != 73) store.push_back("a" + std::to_string(i));
+        for (const std::string& s : store)
+            if (std::find_if(n.begin(), n.end(), [&](const char* f) { return s == f; }) == n.end()) n.push_back(s.c_str());
+        return n;
+    }();
+    return names;
+}
+
+namespace {
+
+// The chapter VI-A amounts of the lists and annexures, and those the salary detail reads.
+const std::vector<const char*> kDeductionFields = {
+    "a80ccc", "a80d",   "a80dd",  "a80dda", "a80ddb", "a80e",   "a80g",   "a80gg",   "a80gga", "a80hh",
+    "a80hha", "a80hhb", "a80hhc", "a80hhd", "a80hhe", "a80i",   "a80ia",  "a80j",    "a80jj",  "a80l",
+    "a80o",   "a80p",   "a80q",   "a80qqa", "a80r",   "a80rr",  "a80rra", "a80u",    "a80v",   "hhea2",
+    "hhea4",  "hhea6",  "hhea8",  "hhea9",  "hhea10", "amtinv", "hhea7",  "amtinv1", "amtinv2", "hhea3",
+    "a80m"};
+
+}  // namespace
+
 // ---------------------------------------------------------------- figures
 
 Figures figuresOf(const CertificateFigures& c, Decimal otherEmployersTds) {
@@ -228,7 +296,7 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
             if (taxable >= 0) in.previousSalary += v.number(taxable);
         } else if (!own) {   // the first own row of the year
             own = true;
-            s.own.addAll(t, r);
+            s.own.read(t, v);
             if (a52 >= 0) s.a52 = strings::cleanName(std::string(v.text(a52)));
         }
         return true;
@@ -255,13 +323,13 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
         s.assessee = in.assessee;
     }
     eachOfYear(folder, "ded_us80", c.year, [&](const Table& t, uint32_t r) {
-        in.ded.addAll(t, r);
+        in.ded.add(t, r, kDeductionFields);
         return false;   // the first row of the year
     });
-    in.own = s.own;
+    for (const char* f : figureOwnFields()) in.own.set(f, s.own[f]);
     s.figures = certificateFigures(in);
     s.f = figuresOf(s.figures, otherTds);
-    s.chapterVIA = s.figures.deductions;
+    s.chapterVIA = std::move(s.figures.deductions);   // the layouts read them here
 
     // the 80C items, when the regime allows their deduction
     if (!s.figures.newRegime)
@@ -581,7 +649,7 @@ void salaryDetails(Text& t, const Certificate& s, Form16Kind kind) {
     const bool one = kind == Form16Kind::OnePart, partB = kind == Form16Kind::PartB;
     const int head = one ? 11 : 8, colon = one ? 37 : 34;
     const Decimal exempt = exemptTotal(s, kind);
-    const statements::Figures& o = s.own;
+    const Amounts& o = s.own;
 
     t.line(lead72(partB ? "Salary Details" : "ANNEXURE TO FORM 16"));
     if (!partB) t.line(lead72(fullName(s)));

@@ -45,6 +45,23 @@ enum class Form16Kind {
     OnePart,   // pfile16
 };
 
+// Numeric fields of one row by name, from a fixed list of names (a field the table
+// lacks reads 0): a row of many amounts read without a map of its own.
+class Amounts {
+public:
+    explicit Amounts(const std::vector<const char*>* names = nullptr) : names_(names) {}
+    void read(const dbf::Table& t, const dbf::RecordView& v);
+    Decimal operator[](std::string_view name) const;
+    void set(std::string_view name, Decimal value);
+
+private:
+    const std::vector<const char*>* names_;
+    std::vector<Decimal> values_;
+};
+
+// The names read of the own salary row: the figures' fields and the allowances.
+const std::vector<const char*>& ownSalaryAmounts();
+
 // The figures of Part B by the item numbers of the two-part form, from the
 // certificate figures: item 1 takes the other employers' salary as its part (e) and
 // item 3 is 1 - 2; the standard deduction (4(c)), the tax's rebate and surcharge
@@ -83,9 +100,9 @@ struct Certificate {
     std::string pan;                   // trimmed
     std::string n1;                    // designation, without trailing blanks
     statements::Figures assessee;      // the figures of the year's row the salary detail reads
-    statements::Figures own;           // the own salary row of the year, every amount
+    Amounts own{&ownSalaryAmounts()};  // the own salary row of the year
     std::string a52;                   // the other allowances' description (own row)
-    // the chapter VI-A amounts the regime allows (every field of the year's ded_us80)
+    // the chapter VI-A amounts the regime allows (moved here from the figures)
     statements::Figures chapterVIA;
     std::vector<Item80C> items80C;     // none when the regime allows no 80C deduction
     CertificateFigures figures;

@@ -385,11 +385,10 @@ int partBBreaksInBlock(PartBLayout layout) { return layout == PartBLayout::Curre
 
 const std::vector<const char*>& partBOwnFields() {
     static const std::vector<const char*> fields = [] {
-        // the totals' fields, then every field a line of either layout shows
-        std::vector<const char*> f = {"allow_amt", "a53",      "a56",      "perk_tax", "n_taxable", "allow_exm",
-                                      "uncom_exm", "grat_exm", "comu_exm", "leav_exm", "vrs_exm",   "emp_tax",
-                                      "a7",        "a27",      "a29",      "a42",      "a44",       "a43",
-                                      "ent_allow"};
+        // the figures' fields, then every field a line of either layout shows
+        std::vector<const char*> f = figureOwnFields();
+        f.push_back("a53");
+        f.push_back("a56");
         for (const Component& c : kComponents) f.push_back(c.field);
         for (const Component& c : kTerminal) f.push_back(c.field);
         auto exempt = [&](const auto& list) {

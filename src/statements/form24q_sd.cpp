@@ -1,7 +1,6 @@
 #include "statements/form24q_sd.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "company/tablekit.h"
 #include "platform/paths/paths.h"
@@ -21,21 +20,10 @@ void Figures::add(const Table& t, uint32_t recno, std::initializer_list<const ch
 
 void Figures::add(const Table& t, uint32_t recno, const std::vector<const char*>& names) {
     const RecordView v = t.record(recno);
+    v_.reserve(v_.size() + names.size());   // one table of buckets for the row
     for (const char* n : names) {
         const int i = t.fieldIndex(n);
         if (i >= 0) v_[n] += v.number(i);
-    }
-}
-
-void Figures::addAll(const Table& t, uint32_t recno) {
-    const RecordView v = t.record(recno);
-    const std::vector<dbf::FieldDef>& fields = t.fields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const char type = fields[i].type;
-        if (type != 'N' && type != 'F' && type != 'I' && type != 'Y' && type != 'B') continue;
-        std::string name = fields[i].name;
-        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        v_[name] += v.number(int(i));
     }
 }
 

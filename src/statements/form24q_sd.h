@@ -26,8 +26,6 @@ public:
     // Adds the named fields of row `recno` of `t` to what is held.
     void add(const dbf::Table& t, uint32_t recno, std::initializer_list<const char*> names);
     void add(const dbf::Table& t, uint32_t recno, const std::vector<const char*>& names);
-    // Adds every numeric field of row `recno` of `t`.
-    void addAll(const dbf::Table& t, uint32_t recno);
     void set(const std::string& name, Decimal v) { v_[name] = v; }
     Decimal operator[](const std::string& name) const {
         auto it = v_.find(name);
