@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -288,6 +289,18 @@ inline void generateWorking(CompanyPair& pair) {
     }
 }
 
+// The process's resident memory in kB: now ("VmRSS"), or its peak ("VmHWM") since
+// the start or the last resetPeak().
+inline long memoryKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // ---- the baselines of the report benchmarks ----
 
 inline double median(std::vector<double> v) {
@@ -302,6 +315,23 @@ inline std::vector<std::string> employeeFolders(const std::string& root) {
         if (e.is_directory()) out.push_back(e.path().string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A landlord with PAN and name on each own salary row of the year, and a lender on
+// each house of the year, so that no employee stops a Form 24Q statement.
+inline void addLandlordsAndLenders(const std::string& root) {
+    for (const std::string& folder : employeeFolders(root)) {
+        {
+            Table s = Table::open(folder + "/salary", OpenMode::Exclusive);
+            for (uint32_t r : s.rows())
+                if (s.record(r).text("year") == kYear && s.record(r).text("name").empty())
+                    s.replace(r, {{"plandlord1", "ABCPL1234K"}, {"nlandlord1", "Ren\xE9 Lal"}});
+        }
+        Table h = Table::open(folder + "/housepro", OpenMode::Exclusive);
+        for (uint32_t r : h.rows())
+            if (h.record(r).text("year") == kYear)
+                h.replace(r, {{"plender1", "AAACH1234B"}, {"nlender1", "Housing Bank of P\xFCne"}});
+    }
 }
 
 // The tables a report reads: of the application folder, the company folder, its

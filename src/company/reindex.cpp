@@ -222,6 +222,7 @@ public:
     void employeeFolders(const std::vector<std::string>& codes) {
         if (codes.empty()) return;
         const std::string form2d = below({code_, "zarel", "FORM2D"});
+        const dbf::ReadOnce once(form2d);   // each folder's tables are tagged and let go
         for (const std::string& code : codes) {
             stepDone();
             if (!paths::isSafeCode(code)) {

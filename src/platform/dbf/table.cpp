@@ -309,7 +309,7 @@ void Table::close() {
         ::close(d->fd);
         d->fd = -1;
     }
-    if (last) trimCache(nullptr);
+    if (last) lastHandleClosed(*d);
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -453,7 +453,6 @@ uint32_t appendRecord(TableData& d, Fill&& fill, bool blank = true) {
     d.count = recno;
     d.dirtyMark.push_back(0);
     d.headerDirty = true;
-    cache().bytes += d.recLen;
     for (size_t i = 0; i < d.tags.size(); ++i) {
         if (!keys[i]) continue;
         tagInsert(d.tags[i], {std::move(*keys[i]), recno});
@@ -578,7 +577,6 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
             if (d.count == before) return;
             d.dirtyMark.resize(d.count, 0);
             d.headerDirty = true;
-            cache().bytes += size_t(d.count - before) * d.recLen;
         }
     } kept{d, d.count};
     auto completeOldest = [&] {

@@ -263,6 +263,23 @@ private:
     OpenMode mode_ = OpenMode::Shared;
 };
 
+// While it lives, the tables below `folder` that are read from their files are kept
+// in the cache only among the few read last, and let go when it ends (a table still
+// open then goes when its last handle closes): a batch that reads each employee's
+// tables once and moves on then holds a few employees' tables, not the company's.
+// Tables the cache held before are left as they are.
+class ReadOnce {
+public:
+    explicit ReadOnce(const std::string& folder);
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
 // Copies a table's files (.dbf with its .fpt and tag file) to a new name or folder,
 // replacing what is there. The target must not be open.
 void copyTableFiles(const std::string& from, const std::string& to);

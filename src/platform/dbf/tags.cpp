@@ -91,7 +91,10 @@ void noteLeft(TagState& t, uint32_t r) {
     t.members->text.reset();
 }
 
+void lessHeap(TagState& t, const std::string& key) { t.keyHeap -= std::min(t.keyHeap, keyBytes(key)); }
+
 void insertEntry(TagState& t, TagEntry e) {
+    t.keyHeap += keyBytes(e.key);
     auto pos = std::lower_bound(t.delta.begin(), t.delta.end(), e);
     t.delta.insert(pos, std::move(e));
     if (t.delta.size() > mergeThreshold(t)) compact(t);
@@ -99,7 +102,11 @@ void insertEntry(TagState& t, TagEntry e) {
 
 bool eraseEntry(TagState& t, const TagEntry& e) {
     auto it = std::lower_bound(t.delta.begin(), t.delta.end(), e);
-    if (it != t.delta.end() && *it == e) { t.delta.erase(it); return true; }
+    if (it != t.delta.end() && *it == e) {
+        lessHeap(t, it->key);
+        t.delta.erase(it);
+        return true;
+    }
     auto m = std::lower_bound(t.main.begin(), t.main.end(), e);
     while (m != t.main.end() && *m == e) {
         size_t i = size_t(m - t.main.begin());
@@ -129,7 +136,10 @@ void compact(TagState& t) {
     merged.reserve(t.main.size() - t.deadCount + t.delta.size());
     size_t i = 0, j = 0;
     while (i < t.main.size() || j < t.delta.size()) {
-        if (i < t.main.size() && t.dead[i]) { ++i; continue; }
+        if (i < t.main.size() && t.dead[i]) {
+            lessHeap(t, t.main[i++].key);
+            continue;
+        }
         if (j >= t.delta.size() || (i < t.main.size() && t.main[i] < t.delta[j])) merged.push_back(std::move(t.main[i++]));
         else merged.push_back(std::move(t.delta[j++]));
     }
@@ -157,6 +167,8 @@ void buildTag(const TableData& d, TagState& t) {
         }
     }
     std::sort(t.main.begin(), t.main.end());
+    t.keyHeap = 0;
+    for (const TagEntry& e : t.main) t.keyHeap += keyBytes(e.key);
     t.dead.assign(t.main.size(), 0);
     t.deadCount = 0;
     t.storedMembers.reset();
