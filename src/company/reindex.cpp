@@ -171,7 +171,7 @@ public:
             if (pack) t.pack();
             for (const std::string& tag : tags) {
                 show(rel, tag);
-                t.createTag(tagOf(def, tag));
+                t.defineTag(tagOf(def, tag));
             }
             t.close();
         });
@@ -241,7 +241,7 @@ public:
                     Table t = Table::open(p, OpenMode::Exclusive);
                     for (const std::string& tag : ft.tags) {
                         show(rel, tag);
-                        t.createTag(tagOf(def, tag));
+                        t.defineTag(tagOf(def, tag));
                     }
                 });
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -83,6 +84,78 @@ void mergeInto(Assignments& into, const Assignments& later) {
 constexpr int kUnrecognisedPf = 3;
 constexpr int kProvidentFundItem = 5;
 
+// A figure of a month row by its place in the month rows' layout, or by its name when
+// the layout has no such field (kept beside the row then).
+struct Place {
+    size_t k;
+    std::string_view name;
+};
+Decimal get(const Figures& m, const Place& p) { return p.k < m.names()->size() ? m.slot(p.k) : m[p.name]; }
+Decimal& put(Figures& m, const Place& p) { return p.k < m.names()->size() ? m.slot(p.k) : m.at(p.name); }
+
+// Where the names the roll-up reads of each month row lie in a layout of the month
+// rows: found once per layout, not once per row.
+struct MonthPlaces {
+    Place a19, a20, allow_exm, allow_amt, allow_tax, n_taxable, deduct, salary, allow1_rcd, pf_empe, allow2_rcd,
+        tds12, perk_tax, allow1_tax, pf_type, lg1, pension;
+    std::vector<Place> exempt;                        // the exempt fields
+    std::vector<std::pair<Place, Place>> received;    // received, taxable
+    std::vector<Place> taxable;                       // the taxable heads
+    std::vector<std::string_view> heads;              // the heads summed into the year
+    std::vector<size_t> headPlaces;
+
+    explicit MonthPlaces(const FieldNames& f) {
+        auto at = [&](std::string_view n) { return Place{f.find(n), n}; };
+        a19 = at("a19");
+        a20 = at("a20");
+        allow_exm = at("allow_exm");
+        allow_amt = at("allow_amt");
+        allow_tax = at("allow_tax");
+        n_taxable = at("n_taxable");
+        deduct = at("deduct");
+        salary = at("salary");
+        allow1_rcd = at("allow1_rcd");
+        pf_empe = at("pf_empe");
+        allow2_rcd = at("allow2_rcd");
+        tds12 = at("tds12");
+        perk_tax = at("perk_tax");
+        allow1_tax = at("allow1_tax");
+        pf_type = at("pf_type");
+        lg1 = at("lg1");
+        pension = at("pension");
+        for (int i : kExemptFields) exempt.push_back(at(a(i)));
+        for (auto [rcd, tax] : kReceivedTaxable) received.emplace_back(at(a(rcd)), at(a(tax)));
+        for (const char* h : kTaxableHeads) taxable.push_back(at(h));
+        heads.assign(std::begin(kSummed), std::end(kSummed));
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) heads.push_back(a(i));
+        headPlaces = f.places(heads);
+    }
+};
+
+// The places of a layout's names; the layouts met last are kept.
+const MonthPlaces& monthPlaces(const std::shared_ptr<const FieldNames>& f) {
+    thread_local std::vector<std::pair<std::shared_ptr<const FieldNames>, std::unique_ptr<MonthPlaces>>> kept;
+    for (const auto& [names, places] : kept)
+        if (names == f) return *places;
+    if (kept.size() == 8) kept.erase(kept.begin());
+    kept.emplace_back(f, std::make_unique<MonthPlaces>(*f));
+    return *kept.back().second;
+}
+
+Decimal exemptAllowances(const Figures& m, const MonthPlaces& p) {
+    Decimal e;
+    for (const Place& x : p.exempt) e += get(m, x);
+    for (const auto& [rcd, tax] : p.received) e += get(m, rcd) - get(m, tax);
+    return e;
+}
+
+Decimal taxableSalary(const Figures& m, const MonthPlaces& p) {
+    Decimal t;
+    for (const Place& h : p.taxable) t += get(m, h);
+    return t - get(m, p.deduct);
+}
+
 }  // namespace
 
 Decimal hraExemption(Decimal received, Decimal rentPaid, Decimal salary, bool metro) {
@@ -114,36 +187,33 @@ RolledUp rollUp(const EmployeeYear& in) {
     int pfType = 0;
     if (in.monthFields) {
         const FieldNames& fields = *in.monthFields;
+        const MonthPlaces& p = monthPlaces(in.monthFields);
         year = Figures(in.monthFields);   // the year's sums by the month rows' names
-        std::vector<std::string_view> heads(std::begin(kSummed), std::end(kSummed));
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) heads.push_back(a(i));
-        const std::vector<size_t> headPlaces = fields.places(heads);
         std::set<int> seen;
         for (const EmployeeYear::Month& row : in.months) {
             if (!seen.insert(row.eno).second) continue;
             Figures m = row.amounts;
-            m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
-            m.at("allow_exm") = exemptAllowances(m);
-            m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
-            m.at("n_taxable") = taxableSalary(m);
+            put(m, p.a20) = transportTaxable(ay, disabled, get(m, p.a19));
+            put(m, p.allow_exm) = exemptAllowances(m, p);
+            put(m, p.allow_tax) = get(m, p.allow_amt) - get(m, p.allow_exm);
+            put(m, p.n_taxable) = taxableSalary(m, p);
             out.months.push_back({row.recno,
-                                  {{"a20", m["a20"]},
-                                   {"allow_exm", m["allow_exm"]},
-                                   {"allow_tax", m["allow_tax"]},
-                                   {"n_taxable", m["n_taxable"]}}});
+                                  {{"a20", get(m, p.a20)},
+                                   {"allow_exm", get(m, p.allow_exm)},
+                                   {"allow_tax", get(m, p.allow_tax)},
+                                   {"n_taxable", get(m, p.n_taxable)}}});
             if (!in.service.contains(row.eno)) continue;
-            year.at("salary") += m["salary"] + m["allow1_rcd"];
-            year.at("pf_empe") += m["pf_empe"] + m["allow2_rcd"];
-            year.at("tds12") += m["tds12"] + m["perk_tax"];
-            year.at("lg1") += m["tds12"];
-            year.at("pension") += m["allow1_tax"];
+            put(year, p.salary) += get(m, p.salary) + get(m, p.allow1_rcd);
+            put(year, p.pf_empe) += get(m, p.pf_empe) + get(m, p.allow2_rcd);
+            put(year, p.tds12) += get(m, p.tds12) + get(m, p.perk_tax);
+            put(year, p.lg1) += get(m, p.tds12);
+            put(year, p.pension) += get(m, p.allow1_tax);
             // the summed heads, by their places in the month rows (a head the rows lack adds nothing)
             const bool samePlaces = m.names() == in.monthFields;
-            for (size_t h = 0; h < heads.size(); ++h)
-                if (const size_t k = headPlaces[h]; k < fields.size()) year.slot(k) += samePlaces ? m.slot(k) : m[heads[h]];
-            pfType = int(m["pf_type"].toInt());
-            if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
+            for (size_t h = 0; h < p.heads.size(); ++h)
+                if (const size_t k = p.headPlaces[h]; k < fields.size()) year.slot(k) += samePlaces ? m.slot(k) : m[p.heads[h]];
+            pfType = int(get(m, p.pf_type).toInt());
+            if (pfType != kUnrecognisedPf) pf80C += get(m, p.pf_empe) + get(m, p.allow2_rcd);
             a33 = row.a33;
             a73 = row.a73;
             a52 = row.a52;

@@ -93,11 +93,37 @@ std::string withExtension(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::string dirOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string leafOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 std::string resolveName(const std::string& path, std::optional<FileStamp>* stampOut) {
     std::string p = absolute(withExtension(path));
     auto st = statFile(p);
     if (!st) {
-        if (auto found = paths::findExisting(p)) {
+        // another spelling of the name: from the folder's kept listing when it has one
+        // (the first by name, as the paths layer takes it), without a look for each part
+        const std::string dir = dirOf(p);
+        if (const std::vector<std::string>* names = namesIn(dir)) {
+            const std::string want = upperName(leafOf(p));
+            const std::string* found = nullptr;
+            for (const std::string& n : *names)
+                if (equalsUpper(n, want) && (!found || n < *found)) found = &n;
+            if (found) {
+                p = dir + "/" + *found;
+                st = statFile(p);
+            }
+        } else if (auto found = paths::findExisting(p)) {
             p = *found;
             st = statFile(p);
         }
@@ -107,11 +133,6 @@ std::string resolveName(const std::string& path, std::optional<FileStamp>* stamp
 }
 
 namespace {
-
-std::string dirOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 // Removes a table from the cache under every name it is known by.
 void drop(std::shared_ptr<TableData> d) {   // by value: erasing its keys may free the caller's copy
@@ -276,11 +297,6 @@ void forget(const std::string& absPath) {
 
 namespace {
 
-std::string leafOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A file of a table (its .dbf, .fpt or tag file) was written outside the engine
 // by this program: what the cache holds of it is out of date.
 void fileWritten(const std::string& path) {
@@ -298,8 +314,10 @@ const bool kListening = [] {
     return true;
 }();
 
+}  // namespace
+
 // Marks the cached tables whose files the kernel reported as touched.
-void pollChanges() {
+void pollChanges(bool now) {
     Cache& c = cache();
     watchPoll(
         [&](const std::string& dir, const std::string& name) {
@@ -318,10 +336,14 @@ void pollChanges() {
         },
         [&] {
             for (auto& [key, d] : c.byPath) d->suspect = true;
-        });
+        },
+        now);
 }
 
-}  // namespace
+const std::vector<std::string>* namesIn(const std::string& dir) {
+    pollChanges(true);
+    return watchedNames(dir);
+}
 
 Table Table::open(const std::string& path, OpenMode mode) {
     Cache& c = cache();

@@ -188,6 +188,11 @@ public:
     bool hasTag(std::string_view name) const;
     // Defines (or redefines) a tag and builds it now.
     void createTag(const TagDef& tag);
+    // Defines (or redefines) a tag whose keys are built when it is first used, as after
+    // a start of the program (the tag file keeps definitions, not keys): for a pass
+    // that tags many tables it does not read again. The members of a filter that
+    // reads variables are judged now, as createTag judges them.
+    void defineTag(const TagDef& tag);
     void deleteTag(std::string_view name);
     void deleteAllTags();
     // Rebuilds every tag from the rows (filters are evaluated anew).

@@ -300,9 +300,18 @@ bool watchFolder(const std::string& dir);
 bool watchKnowsNoJournal(const std::string& dir);
 void watchNoJournalFound(const std::string& dir);   // after the look, the folder watched before it
 void watchJournalMade(const std::string& dir);      // by this process
-void watchForgetJournals();                         // every folder to be looked into again
+void watchForgetJournals();                         // every folder to be looked into and listed again
+// `now`: whatever the time since the last poll.
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
-               const std::function<void()>& overflow);
+               const std::function<void()>& overflow, bool now = false);
+// The names in a folder, listed once after its watch began and kept in step with its
+// events since; nothing when it cannot be watched or listed. Poll first.
+const std::vector<std::string>* watchedNames(const std::string& dir);
+// Takes in the kernel's events (`now`: whatever the time since the last look).
+void pollChanges(bool now = false);
+// The names in a folder as they stand now, from its kept listing (one listing of a
+// folder serves every table read from it); nothing when it cannot be watched.
+const std::vector<std::string>* namesIn(const std::string& dir);
 
 // Writes bytes to `path` through a temporary file renamed over it.
 // `sync` forces the bytes to disk before the rename (files that can be rebuilt skip it).

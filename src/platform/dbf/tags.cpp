@@ -411,28 +411,57 @@ bool Table::hasTag(std::string_view name) const {
     return std::any_of(d_->tags.begin(), d_->tags.end(), [&](const TagState& t) { return sameName(t.def.name, name); });
 }
 
-void Table::createTag(const TagDef& def) {
-    requireOpen();
+namespace {
+
+// A tag of the definition over the table: built now, or (`buildNow` false) left to be
+// built when first used, the members of a filter that reads variables judged now.
+TagState makeTag(const TableData& d, const TagDef& def, bool buildNow) {
     if (def.name.empty() || def.name.size() > 10)
-        throw DbfError("Table " + d_->path + ": tag name \"" + def.name + "\" must have 1 to 10 characters");
+        throw DbfError("Table " + d.path + ": tag name \"" + def.name + "\" must have 1 to 10 characters");
     TagState t;
     t.def = def;
     t.def.name = upperName(def.name);
     try {
-        t.key = Expr::compile(def.key, d_->defs);
+        t.key = Expr::compile(def.key, d.defs);
         if (!def.filter.empty()) {
-            t.filter = Expr::compile(def.filter, d_->defs);
+            t.filter = Expr::compile(def.filter, d.defs);
             t.variableFilter = t.filter->usesVariables();
         }
-        buildTag(*d_, t);
+        if (buildNow) {
+            buildTag(d, t);
+        } else if (t.variableFilter) {
+            std::vector<uint32_t> members;
+            for (uint32_t r = 1; r <= d.count; ++r)
+                if (tagAccepts(t, RecordView(&d, r))) members.push_back(r);
+            t.storedMembers = std::move(members);
+        }
     } catch (const DbfError& e) {
-        throw DbfError("Tag " + t.def.name + " of table " + d_->path + ": " + e.what());
+        throw DbfError("Tag " + t.def.name + " of table " + d.path + ": " + e.what());
     }
-    auto it = std::find_if(d_->tags.begin(), d_->tags.end(), [&](const TagState& x) { return sameName(x.def.name, def.name); });
-    if (it != d_->tags.end()) *it = std::move(t);
-    else d_->tags.push_back(std::move(t));
-    d_->tagsDirty = true;
+    return t;
 }
+
+// The tag in place of the table's tag of its name, or after its tags.
+void putTag(TableData& d, TagState&& t) {
+    auto it = std::find_if(d.tags.begin(), d.tags.end(), [&](const TagState& x) { return sameName(x.def.name, t.def.name); });
+    if (it != d.tags.end()) *it = std::move(t);
+    else d.tags.push_back(std::move(t));
+    d.tagsDirty = true;
+}
+
+}  // namespace
+
+void Table::createTag(const TagDef& def) {
+    requireOpen();
+    putTag(*d_, makeTag(*d_, def, true));
+}
+
+void Table::defineTag(const TagDef& def) {
+    requireOpen();
+    putTag(*d_, makeTag(*d_, def, false));
+}
+
+
 
 void Table::deleteTag(std::string_view name) {
     requireOpen();
