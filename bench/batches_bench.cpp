@@ -97,16 +97,10 @@ std::vector<std::string> pickedCodes(const std::string& root) {
     return list.markedCodes();
 }
 
-// The files the engine reads: the company's two employee tables, its 192 and six
+// The tables the engine reads: the company's two employee tables, its 192 and six
 // tables of each employee's folder.
-std::vector<std::string> engineInput(const std::string& root) {
-    const std::string zarel = root + "/" + kCode + "/zarel/";
-    std::vector<std::string> out = {zarel + "empmast.dbf", zarel + "assessee.dbf", root + "/" + kCode + "/192.dbf"};
-    for (const std::string& folder : benchgen::employeeFolders(root))
-        for (const char* name : {"msalary", "salary", "ded_us80", "rebate", "setoff", "housepro"})
-            out.push_back(folder + "/" + name + ".dbf");
-    return out;
-}
+const benchgen::ReadSet kEngineInput{
+    {}, {"192"}, {"empmast", "assessee"}, {"msalary", "salary", "ded_us80", "rebate", "setoff", "housepro"}};
 
 registers::Run yearRun() {
     registers::Run r;
@@ -129,7 +123,7 @@ int runOne(const std::string& batch, const std::string& root) {
     ui::setMessageBoxHandler(&quiet);
     std::vector<std::string> codes, input;
     if (batch == "partb" || batch == "12ba" || batch == "compxl") codes = pickedCodes(root);
-    if (batch == "readonce" || batch == "raw") input = engineInput(root);
+    if (batch == "readonce" || batch == "raw") input = benchgen::tablesOf(root, kEngineInput);
     dbf::testing::forgetIdleTables();
     c.select();
     benchgen::resetPeak();
@@ -190,15 +184,7 @@ int runOne(const std::string& batch, const std::string& root) {
         report("readonce", seconds);
     } else if (batch == "raw") {
         uint64_t bytes = 0;
-        seconds = timed([&] {
-            std::vector<char> buf(1 << 16);
-            for (const std::string& p : input) {
-                const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-                if (fd < 0) continue;
-                for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += uint64_t(n);
-                ::close(fd);
-            }
-        });
+        seconds = timed([&] { bytes = benchgen::readFilesRaw(input); });
         if (bytes == 0) ++faults;
         report("raw", seconds);
     } else {

@@ -61,6 +61,13 @@ void refreshStamp(TableData& d) {
 
 }  // namespace
 
+namespace {
+bool everyFlushSynced = false;
+}  // namespace
+
+void testing::syncEveryFlush(bool on) { everyFlushSynced = on; }
+bool testing::syncingEveryFlush() { return everyFlushSynced; }
+
 void flushData(TableData& d) {
     if (inGroup(d)) return;   // the group writes it
     if (d.scratch) {
@@ -82,7 +89,7 @@ void flushData(TableData& d) {
             if (from < d.memo.size()) pwriteAll(mfd, d.memo.data() + from, d.memo.size() - from, off_t(from), d.memoPath);
             pwriteAll(mfd, d.memo.data(), 8, 0, d.memoPath);
             // memo text of new records on the disk before the records that point at it
-            if (recordsPending && ::fdatasync(mfd) != 0)
+            if ((recordsPending || everyFlushSynced) && ::fdatasync(mfd) != 0)
                 throw DbfError("Cannot write " + d.memoPath + ": " + std::strerror(errno));
         } catch (...) {
             ::close(mfd);
@@ -128,6 +135,7 @@ void flushData(TableData& d) {
         std::vector<uint8_t> h = buildHeader(d);
         std::copy(h.begin(), h.begin() + 12, d.header.begin());
         pwriteAll(d.fd, d.header.data(), 12, 0, d.path);
+        if (everyFlushSynced && ::fdatasync(d.fd) != 0) throw DbfError("Cannot write " + d.path + ": " + std::strerror(errno));
         d.flushedCount = d.count;
         d.headerDirty = false;
         refreshStamp(d);

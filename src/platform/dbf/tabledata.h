@@ -416,6 +416,11 @@ void allowScanHelpers(bool allow);
 uint64_t chunksDecodedAhead();
 // How much the cache keeps of idle tables before it lets the least recently used go.
 void setCacheLimits(size_t bytes, size_t tables);
+// Whether a table written outside a write group syncs every file it wrote (records,
+// memo, tag file) before the write counts as done, as a durable save of one table
+// does: the benchmark's measure of what a journal adds on a real disk. Off by default.
+void syncEveryFlush(bool on);
+bool syncingEveryFlush();
 }  // namespace testing
 
 }  // namespace tav::dbf

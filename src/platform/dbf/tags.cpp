@@ -274,7 +274,8 @@ bool rewriteStamp(TableData& d) {
     if (stamp.size() != w.stamp.size()) return false;
     const int fd = ::open(d.tagPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size());
+    const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size()) &&
+                         (!testing::syncingEveryFlush() || ::fdatasync(fd) == 0);
     ::close(fd);
     w.file.reset();
     if (!written) return false;
@@ -298,7 +299,8 @@ void writeTagFile(TableData& d) {
         d.tagFile = {};
         std::string text = tagFileText(d);
         std::vector<uint8_t> bytes(text.begin(), text.end());
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
+        // rebuilt by a re-index, so not synced unless every flush is
+        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, testing::syncingEveryFlush());
         noteTagFile(d, std::move(text), statFile(d.tagPath));
     }
     d.tagsDirty = false;
