@@ -50,19 +50,6 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-Decimal exemptAllowances(const Figures& m) {
-    Decimal e;
-    for (int i : kExemptFields) e += m[a(i)];
-    for (auto [rcd, tax] : kReceivedTaxable) e += m[a(rcd)] - m[a(tax)];
-    return e;
-}
-
-Decimal taxableSalary(const Figures& m) {
-    Decimal t;
-    for (const char* h : kTaxableHeads) t += m[h];
-    return t - m["deduct"];
-}
-
 // Deductor category -> the employer category of the salary rows (0: leave as is).
 int employerCategory(int xcat) {
     if (xcat >= 1 && xcat <= 3) return 1;
@@ -84,27 +71,29 @@ void mergeInto(Assignments& into, const Assignments& later) {
 constexpr int kUnrecognisedPf = 3;
 constexpr int kProvidentFundItem = 5;
 
-// A figure of a month row by its place in the month rows' layout, or by its name when
-// the layout has no such field (kept beside the row then).
+// A figure of a row by its place in its table's layout, or by its name when the layout
+// has no such field (kept beside the row then).
 struct Place {
     size_t k;
     std::string_view name;
 };
-Decimal get(const Figures& m, const Place& p) { return p.k < m.names()->size() ? m.slot(p.k) : m[p.name]; }
-Decimal& put(Figures& m, const Place& p) { return p.k < m.names()->size() ? m.slot(p.k) : m.at(p.name); }
+bool placed(const Figures& m, const Place& p) { return m.names() && p.k < m.names()->size(); }
+Decimal get(const Figures& m, const Place& p) { return placed(m, p) ? m.slot(p.k) : m[p.name]; }
+Decimal& put(Figures& m, const Place& p) { return placed(m, p) ? m.slot(p.k) : m.at(p.name); }
 
-// Where the names the roll-up reads of each month row lie in a layout of the month
-// rows: found once per layout, not once per row.
-struct MonthPlaces {
+// Where the names the roll-up reads lie in a layout of the month rows or of the
+// annual rows: found once per layout, not once per row.
+struct RollupPlaces {
     Place a19, a20, allow_exm, allow_amt, allow_tax, n_taxable, deduct, salary, allow1_rcd, pf_empe, allow2_rcd,
-        tds12, perk_tax, allow1_tax, pf_type, lg1, pension;
+        tds12, perk_tax, allow1_tax, pf_type, lg1, pension, a42, a43, a44, a74, annuity, comm_amt, vrs_exm, grat_exm,
+        leav_exm, uncom_exm, comu_exm, tds10, tds11;
     std::vector<Place> exempt;                        // the exempt fields
     std::vector<std::pair<Place, Place>> received;    // received, taxable
     std::vector<Place> taxable;                       // the taxable heads
     std::vector<std::string_view> heads;              // the heads summed into the year
     std::vector<size_t> headPlaces;
 
-    explicit MonthPlaces(const FieldNames& f) {
+    explicit RollupPlaces(const FieldNames& f) {
         auto at = [&](std::string_view n) { return Place{f.find(n), n}; };
         a19 = at("a19");
         a20 = at("a20");
@@ -123,6 +112,19 @@ struct MonthPlaces {
         pf_type = at("pf_type");
         lg1 = at("lg1");
         pension = at("pension");
+        a42 = at("a42");
+        a43 = at("a43");
+        a44 = at("a44");
+        a74 = at("a74");
+        annuity = at("annuity");
+        comm_amt = at("comm_amt");
+        vrs_exm = at("vrs_exm");
+        grat_exm = at("grat_exm");
+        leav_exm = at("leav_exm");
+        uncom_exm = at("uncom_exm");
+        comu_exm = at("comu_exm");
+        tds10 = at("tds10");
+        tds11 = at("tds11");
         for (int i : kExemptFields) exempt.push_back(at(a(i)));
         for (auto [rcd, tax] : kReceivedTaxable) received.emplace_back(at(a(rcd)), at(a(tax)));
         for (const char* h : kTaxableHeads) taxable.push_back(at(h));
@@ -134,23 +136,23 @@ struct MonthPlaces {
 };
 
 // The places of a layout's names; the layouts met last are kept.
-const MonthPlaces& monthPlaces(const std::shared_ptr<const FieldNames>& f) {
-    thread_local std::vector<std::pair<std::shared_ptr<const FieldNames>, std::unique_ptr<MonthPlaces>>> kept;
+const RollupPlaces& placesIn(const std::shared_ptr<const FieldNames>& f) {
+    thread_local std::vector<std::pair<std::shared_ptr<const FieldNames>, std::unique_ptr<RollupPlaces>>> kept;
     for (const auto& [names, places] : kept)
         if (names == f) return *places;
     if (kept.size() == 8) kept.erase(kept.begin());
-    kept.emplace_back(f, std::make_unique<MonthPlaces>(*f));
+    kept.emplace_back(f, std::make_unique<RollupPlaces>(*f));
     return *kept.back().second;
 }
 
-Decimal exemptAllowances(const Figures& m, const MonthPlaces& p) {
+Decimal exemptAllowances(const Figures& m, const RollupPlaces& p) {
     Decimal e;
     for (const Place& x : p.exempt) e += get(m, x);
     for (const auto& [rcd, tax] : p.received) e += get(m, rcd) - get(m, tax);
     return e;
 }
 
-Decimal taxableSalary(const Figures& m, const MonthPlaces& p) {
+Decimal taxableSalary(const Figures& m, const RollupPlaces& p) {
     Decimal t;
     for (const Place& h : p.taxable) t += get(m, h);
     return t - get(m, p.deduct);
@@ -187,7 +189,7 @@ RolledUp rollUp(const EmployeeYear& in) {
     int pfType = 0;
     if (in.monthFields) {
         const FieldNames& fields = *in.monthFields;
-        const MonthPlaces& p = monthPlaces(in.monthFields);
+        const RollupPlaces& p = placesIn(in.monthFields);
         year = Figures(in.monthFields);   // the year's sums by the month rows' names
         std::set<int> seen;
         for (const EmployeeYear::Month& row : in.months) {
@@ -231,27 +233,31 @@ RolledUp rollUp(const EmployeeYear& in) {
             const int eno = in.salary.empty() ? 1 : in.salary.back().eno + 1;
             out.newOwn = dbf::Assignments{{"eno", eno}, {"code", in.code}, {"form_no", in.form}, {"year", in.year}};
         }
+        // the own row's places, and the year's sums by the places of the month rows
+        const RollupPlaces& o = placesIn(in.salaryFields);
+        const RollupPlaces* y = in.monthFields ? &placesIn(in.monthFields) : nullptr;
+        auto ofYear = [&](Place RollupPlaces::*which) { return y ? get(year, y->*which) : year[(o.*which).name]; };
         Figures row = in.own;
-        row.at("salary") = year["salary"];
-        row.at("pf_empe") = year["pf_empe"];
-        for (const char* f : kSummed) row.at(f) = year[f];
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) row.at(a(i)) = year[a(i)];
-        if (hraOnYear && row["a42"] > Decimal()) {
-            const Decimal w = row["salary"] + row["allow1_rcd"] + row["annuity"] + row["comm_amt"];
-            row.at("a74") = hraExemption(row["a42"], row["a43"], w, a73);
-            row.at("a44") = row["a42"] - row["a74"];
+        put(row, o.salary) = ofYear(&RollupPlaces::salary);
+        put(row, o.pf_empe) = ofYear(&RollupPlaces::pf_empe);
+        for (size_t h = 0; h < o.heads.size(); ++h)
+            put(row, {o.headPlaces[h], o.heads[h]}) = y ? get(year, {y->headPlaces[h], y->heads[h]}) : year[o.heads[h]];
+        if (hraOnYear && get(row, o.a42) > Decimal()) {
+            const Decimal w = get(row, o.salary) + get(row, o.allow1_rcd) + get(row, o.annuity) + get(row, o.comm_amt);
+            put(row, o.a74) = hraExemption(get(row, o.a42), get(row, o.a43), w, a73);
+            put(row, o.a44) = get(row, o.a42) - get(row, o.a74);
         }
-        row.at("allow_exm") = exemptAllowances(row) + row["vrs_exm"];
-        row.at("allow_tax") = row["allow_amt"] - row["allow_exm"];
-        row.at("n_taxable") = taxableSalary(row);
-        row.at("tds12") = year["tds12"];
-        row.at("tds10") = row["grat_exm"] + row["leav_exm"] + row["uncom_exm"] + row["comu_exm"] + row["vrs_exm"];
-        row.at("tds11") = row["tds12"] - row["tds10"];
+        put(row, o.allow_exm) = exemptAllowances(row, o) + get(row, o.vrs_exm);
+        put(row, o.allow_tax) = get(row, o.allow_amt) - get(row, o.allow_exm);
+        put(row, o.n_taxable) = taxableSalary(row, o);
+        put(row, o.tds12) = ofYear(&RollupPlaces::tds12);
+        put(row, o.tds10) = get(row, o.grat_exm) + get(row, o.leav_exm) + get(row, o.uncom_exm) + get(row, o.comu_exm) +
+                            get(row, o.vrs_exm);
+        put(row, o.tds11) = get(row, o.tds12) - get(row, o.tds10);
 
         dbf::Assignments& w = out.own;
         w = {{"nature", 0},
-             {"commission", year["comm_amt"].isZero() ? 0 : 2},
+             {"commission", ofYear(&RollupPlaces::comm_amt).isZero() ? 0 : 2},
              {"allowance", 1},
              {"perquisite", 1},
              {"pf_type", pfType},
@@ -259,14 +265,12 @@ RolledUp rollUp(const EmployeeYear& in) {
              {"a73", a73},
              {"a52", a52}};
         if (int cat = employerCategory(in.xcat)) w.emplace_back("category", cat);
-        for (const char* f : {"salary", "pf_empe", "allow_exm", "allow_tax", "n_taxable", "tds12", "tds10", "tds11"})
-            w.emplace_back(f, row[f]);
-        for (const char* f : kSummed) w.emplace_back(f, row[f]);
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) w.emplace_back(a(i), row[a(i)]);
-        out.result.rentPaid = row["a43"];
+        for (const Place* p : {&o.salary, &o.pf_empe, &o.allow_exm, &o.allow_tax, &o.n_taxable, &o.tds12, &o.tds10, &o.tds11})
+            w.emplace_back(std::string(p->name), get(row, *p));
+        for (size_t h = 0; h < o.heads.size(); ++h) w.emplace_back(std::string(o.heads[h]), get(row, {o.headPlaces[h], o.heads[h]}));
+        out.result.rentPaid = get(row, o.a43);
         out.result.rentAbove100000 = out.result.rentPaid > Decimal(100000);
-        lg2 = row["tds11"];
+        lg2 = get(row, o.tds11);
 
         // 4. all employers: the own row and the other and previous employers' rows
         for (const EmployeeYear::SalaryRow& r : in.salary) {
