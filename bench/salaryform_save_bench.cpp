@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "company_gen.h"
-#include "platform/dbf/tabledata.h"
 #include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "salaryform/monthpage.h"
@@ -109,13 +108,13 @@ std::pair<double, double> journalPair(Company& c, int employees, uint32_t seed) 
         saveCopyOnce(c, code, month, 2002 + month);
         for (bool journal : {s % 2 == 0, s % 2 != 0}) {
             dbf::testing::useJournal(journal);
-            dbf::testing::syncEveryFlush(!journal);
+            dbf::testing::syncUngroupedWrites(!journal);
             const int bonus = 2000 + month + (journal ? 0 : 1);
             (journal ? with : without).push_back(saveCopyOnce(c, code, month, bonus).first);
         }
     }
     dbf::testing::useJournal(true);
-    dbf::testing::syncEveryFlush(false);
+    dbf::testing::syncUngroupedWrites(false);
     return {median(with), median(without)};
 }
 

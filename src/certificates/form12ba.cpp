@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/dbf/table.h"
-#include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/report/textprint.h"
 #include "platform/strings/strings.h"
+#include "platform/workbook/opensaved.h"
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
 #include "statements/form24q_sd.h"
@@ -586,15 +586,6 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     return out;
 }
 
-bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask) {
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return false;
-    }
-    if (!launch::launcher().openDocument(saved.path))
-        ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
-            ui::style::Information);
-    return true;
-}
+bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask) { return workbook::openSavedWorkbook(saved, ask); }
 
 }  // namespace tav::certificates

@@ -210,9 +210,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
     }
     for (const std::string& m : told.all()) ask(m, ui::style::Information);
     if (!faults.empty()) {
-        std::string text = "The computation of these employees could not be made and is left out:";
-        for (const std::string& f : faults) text += "\n" + f;
-        ask(text, ui::style::Exclamation);
+        ask(leftOutMessage(faults), ui::style::Exclamation);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "certificates/form12ba.h"
 #include "computation/compbook.h"
 #include "computation/employee_rerun.h"
+#include "platform/dbf/value.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
@@ -70,6 +71,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
         workbook::Writer& w;
         ~Waits() { w.wait(); }
     } waits{writer};
+    std::vector<std::string> faults;
     const int total = int(codes.size());
     for (int i = 0; i < total; ++i) {
         if (progress) progress(i, total);
@@ -79,10 +81,17 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
             ask(paths::refusedCodeMessage("employee code", code), ui::style::Exclamation);
             continue;
         }
-        const OwnSettings own = readOwnSettings(c, code);
-        if (own.found) makeCurrent(own);
         CompEmployee e;
-        if (!prepare(c, run, code, xcat, ask, e)) continue;
+        try {
+            const OwnSettings own = readOwnSettings(c, code);
+            if (own.found) makeCurrent(own);
+            if (!prepare(c, run, code, xcat, ask, e)) continue;
+        } catch (const dbf::DbfError& err) {
+            // a damaged table of one employee leaves that employee out, named at the end
+            faults.push_back("=> " + code + ": " + err.what());
+            out.leftOut.push_back(code);
+            continue;
+        }
         writer.alongside([&c, &blocks, e = std::move(e)] {
             int next = 0;
             workbook::Sheet block = compBlock(c, e, RunKind::Picked, next);
@@ -96,7 +105,11 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     if (blocks.sheets() == 0) writer.addSheet(kSheet, compPageSetup(), compWidths());
     out.blocks = blocks.blocks();
     out.sheets = std::max(blocks.sheets(), 1);
-    return finish(writer, out, ask);
+    out = finish(writer, out, ask);
+    if (!faults.empty()) {
+        ask(leftOutMessage(faults), ui::style::Ok + ui::style::Exclamation);
+    }
+    return out;
 }
 
 WorkbookRun mcomput(const certificates::Context& c, const std::string& code, int xcat, const ui::Ask& ask) {

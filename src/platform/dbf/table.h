@@ -32,6 +32,10 @@ enum class Match { Exact, Prefix };
 
 struct TableData;
 class Table;
+namespace testing {
+// A handle whose writes are a test's arrangement of data, not an action's (writegroup.h).
+Table arranged(Table t);
+}  // namespace testing
 
 struct RecordsStamp {
     uint32_t count = 0;
@@ -153,6 +157,9 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
     ~Table();
+    // Marks the table as a report's output or work table, written by its run alone:
+    // its writes need no write group. Said where such a table is opened.
+    void markOutput();
     void close();    // writes what is pending, releases the handle
     void flush();    // writes what is pending, keeps the handle
     bool isOpen() const { return d_ != nullptr; }
@@ -254,7 +261,8 @@ public:
     // values stay empty and empty values past the last field are dropped. Lines end
     // in CR LF, LF or CR. UTF-8 and UTF-16 text is converted to Windows-1252. A file
     // with a line that cannot be taken whole (a number that is not one or does not
-    // fit its field, more values than fields, a character Windows-1252 lacks) is
+    // fit its field, more values than fields, a double quote that opens a value and
+    // is never closed, a character Windows-1252 lacks) is
     // refused whole with a DbfError naming each such line; nothing of it is appended.
     // With `linesCut`, values past the last field are dropped instead and the lines
     // that lost a value are counted there.
@@ -266,6 +274,8 @@ private:
     void requireExclusive(const char* what) const;
     std::shared_ptr<TableData> d_;
     OpenMode mode_ = OpenMode::Shared;
+    bool unchecked_ = false;   // a test's arrangement (testing::arranged)
+    friend Table testing::arranged(Table t);
 };
 
 // While it lives, the tables below `folder` that are read from their files are kept

@@ -230,6 +230,9 @@ struct TableData : detail::RecordLayout {
     // a work table whose rows stay in this process (Table::createScratch): its file
     // keeps the rows it was made with, and the cache keeps it until it is made anew
     bool scratch = false;
+    // a report's output or work table (Table::markOutput): nobody's stored data, so a
+    // write outside a write group is not a fault of its action
+    bool output = false;
     bool memoWholePending = false;   // the memo file likewise
 
     // handles
@@ -360,7 +363,9 @@ void writeTagFile(TableData& d);
 // Write groups (writegroup.cpp). A write to a table below a group's folder enlists the
 // table first (its earlier pending writes are flushed then); flushing an enlisted
 // table does nothing until the group commits.
-void enlistWrite(const std::shared_ptr<TableData>& d);
+// `unchecked`: the handle was made by a test's arrangement (testing::arranged), whose
+// writes outside a group are not an action's.
+void enlistWrite(const std::shared_ptr<TableData>& d, bool unchecked = false);
 // Refuses a whole-table work on `path` when the program's check says so.
 void checkWholeTableWork(const std::string& path);
 inline bool inGroup(const TableData& d) { return d.group != nullptr; }
@@ -372,7 +377,10 @@ void recoverJournalsAbove(const std::string& tablePath);
 // Whether a journal that came in `dir` was made by this process (each made one answers once).
 bool ownJournalMade(const std::string& dir);
 // A failure of pending writes that no caller can be told of now.
-void noteWriteFault(const std::string& what);
+// `table`: the table whose writes failed, when one is known.
+void noteWriteFault(const std::string& what, const std::string& table = {});
+// Whether a write outside a group is synced when it is written (testing::syncUngroupedWrites).
+bool durableWrites();
 // The errno a test made writes to this file fail with, 0 for none.
 int injectedWriteError(const std::string& path);
 // Reads the table's file again into `d`, keeping its handles and cache names (tableops.cpp).
@@ -416,11 +424,6 @@ void allowScanHelpers(bool allow);
 uint64_t chunksDecodedAhead();
 // How much the cache keeps of idle tables before it lets the least recently used go.
 void setCacheLimits(size_t bytes, size_t tables);
-// Whether a table written outside a write group syncs every file it wrote (records,
-// memo, tag file) before the write counts as done, as a durable save of one table
-// does: the benchmark's measure of what a journal adds on a real disk. Off by default.
-void syncEveryFlush(bool on);
-bool syncingEveryFlush();
 }  // namespace testing
 
 }  // namespace tav::dbf

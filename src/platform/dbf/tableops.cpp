@@ -132,7 +132,7 @@ void reloadTable(TableData& d) {
 
 void Table::pack() {
     requireExclusive("pack it");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     std::vector<uint32_t> newNo(d.count + 1, 0);
     uint32_t n = 0;
@@ -192,7 +192,7 @@ void Table::pack() {
 
 void Table::zap() {
     requireExclusive("empty it");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     TableData layout;
     layout.path = d.path;
@@ -235,7 +235,7 @@ void Table::changeColumn(std::string_view name, const FieldDef& newDef) { alter(
 
 void Table::alter(const FieldList& add, const std::vector<std::pair<std::string, FieldDef>>& change) {
     requireExclusive("change its columns");
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     FieldList nf = d.defs;
     for (const auto& [name, def] : change) {

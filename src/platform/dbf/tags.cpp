@@ -275,7 +275,7 @@ bool rewriteStamp(TableData& d) {
     const int fd = ::open(d.tagPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size()) &&
-                         (!testing::syncingEveryFlush() || ::fdatasync(fd) == 0);
+                         (!durableWrites() || ::fdatasync(fd) == 0);
     ::close(fd);
     w.file.reset();
     if (!written) return false;
@@ -300,7 +300,7 @@ void writeTagFile(TableData& d) {
         std::string text = tagFileText(d);
         std::vector<uint8_t> bytes(text.begin(), text.end());
         // rebuilt by a re-index, so not synced unless every flush is
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, testing::syncingEveryFlush());
+        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, durableWrites());
         noteTagFile(d, std::move(text), statFile(d.tagPath));
     }
     d.tagsDirty = false;

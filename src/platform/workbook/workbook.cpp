@@ -611,8 +611,10 @@ SaveResult Writer::save() {
     std::error_code ec;
     if (e != LXW_NO_ERROR || !d_->fault.empty()) {
         fs::remove(d_->temp, ec);
-        r.message = "The workbook " + target_ + " could not be written: " +
-                    (e != LXW_NO_ERROR ? std::string(lxw_strerror(e)) : d_->fault) + ".";
+        std::string why = e != LXW_NO_ERROR ? std::string(lxw_strerror(e)) : d_->fault;
+        // the library's own texts end with a full stop already
+        while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+        r.message = "The workbook " + target_ + " could not be written: " + why + ".";
         return r;
     }
     // an existing target of another spelling is the file to replace
