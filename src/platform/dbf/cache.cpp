@@ -329,10 +329,21 @@ void pollChanges(bool now) {
                     if (d->path.compare(0, below.size(), below) == 0) d->suspect = true;
                 return;
             }
-            std::string stem = stripExt(name);
-            eachInDir(dir, [&](const std::shared_ptr<TableData>& d) {
-                if (name.empty() || stripExt(leafOf(d->path)) == stem) d->suspect = true;
-            });
+            // a re-index writes thousands of files: each event is matched to the
+            // folder's tables by name without a copy of any
+            auto stemOf = [](std::string_view leaf) {
+                const size_t dot = leaf.find_last_of('.');
+                return dot == std::string_view::npos ? leaf : leaf.substr(0, dot);
+            };
+            const std::string_view stem = stemOf(name);
+            const auto it = c.byDir.find(dir);
+            if (it == c.byDir.end()) return;
+            for (const std::weak_ptr<TableData>& w : it->second) {
+                const std::shared_ptr<TableData> d = w.lock();
+                if (!d || d->cacheKeys.empty()) continue;
+                const std::string_view path = d->path;
+                if (name.empty() || stemOf(path.substr(path.find_last_of('/') + 1)) == stem) d->suspect = true;
+            }
         },
         [&] {
             for (auto& [key, d] : c.byPath) d->suspect = true;
