@@ -296,12 +296,17 @@ void writeTagFile(TableData& d) {
         ::unlink(d.tagPath.c_str());
         d.tagFile = {};
     } else if (d.tagsDirty || !rewriteStamp(d)) {
-        d.tagFile = {};
         std::string text = tagFileText(d);
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        // rebuilt by a re-index, so not synced unless every flush is
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, durableWrites());
-        noteTagFile(d, std::move(text), statFile(d.tagPath));
+        // a re-index mostly defines the tags a table has: a file that holds them already,
+        // as this process last saw it, stays as it is
+        const bool same = d.tagFile.file && text == d.tagFile.text && statFile(d.tagPath) == d.tagFile.file;
+        if (!same) {
+            d.tagFile = {};
+            std::vector<uint8_t> bytes(text.begin(), text.end());
+            // rebuilt by a re-index, so not synced unless every flush is
+            writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, durableWrites());
+            noteTagFile(d, std::move(text), statFile(d.tagPath));
+        }
     }
     d.tagsDirty = false;
     d.tagStampDirty = false;
