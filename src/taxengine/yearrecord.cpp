@@ -180,7 +180,8 @@ YearRecord::Opened& YearRecord::at(const std::string& path, bool mustExist) {
     auto it = tables_.find(path);
     if (it != tables_.end()) return it->second;
     Opened o;
-    if (mustExist || dbf::Table::exists(path)) o.table = dbf::Table::open(path);
+    if (mustExist) o.table = dbf::Table::open(path);
+    else o.table = dbf::Table::openIfExists(path);
     return tables_.emplace(path, std::move(o)).first->second;
 }
 

@@ -1544,6 +1544,7 @@ TEST(DbfCache, AListedFolderFollowsItsChanges) {
     Table::invalidate(d.at("first"));
     Table::open(d.at("first"));   // the folder is listed
     EXPECT_FALSE(Table::exists(d.at("later")));
+    EXPECT_FALSE(Table::openIfExists(d.at("later")).has_value());
 
     Table::create(d.at("notes"), {{"code", 'C', 5}, {"text", 'M', 4}});
     {
@@ -1558,6 +1559,7 @@ TEST(DbfCache, AListedFolderFollowsItsChanges) {
     EXPECT_TRUE(Table::exists(d.at("later")));
     EXPECT_EQ(Table::resolve(d.at("later")), d.at("Later.DBF"));
     EXPECT_EQ(Table::open(d.at("later")).fieldCount(), 1);
+    EXPECT_EQ(Table::openIfExists(d.at("LATER"), OpenMode::Exclusive)->path(), d.at("Later.DBF"));
     Table::invalidate(d.at("later"));
     fs::remove(d.at("Later.DBF"));
     EXPECT_FALSE(Table::exists(d.at("later")));

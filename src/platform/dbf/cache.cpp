@@ -356,7 +356,11 @@ const std::vector<std::string>* namesIn(const std::string& dir) {
     return watchedNames(dir);
 }
 
-Table Table::open(const std::string& path, OpenMode mode) {
+namespace {
+
+// The table of a name, found in the cache or read, ready for a handle of `mode`;
+// nothing when there is no such table and `mustExist` is false.
+std::shared_ptr<TableData> acquire(const std::string& path, OpenMode mode, bool mustExist) {
     Cache& c = cache();
     pollChanges();
     std::string key = absolute(withExtension(path));
@@ -378,7 +382,10 @@ Table Table::open(const std::string& path, OpenMode mode) {
         recoverJournalsAbove(key);
         std::optional<FileStamp> st;
         std::string p = resolveName(path, &st);
-        if (!st) throw DbfError("Table " + p + " does not exist");
+        if (!st) {
+            if (!mustExist) return nullptr;
+            throw DbfError("Table " + p + " does not exist");
+        }
         if (auto it = c.byPath.find(p); it != c.byPath.end()) {
             if (it->second->stamp == *st || it->second->shared || it->second->exclusive || it->second->group) d = it->second;
             else drop(it->second);
@@ -396,7 +403,17 @@ Table Table::open(const std::string& path, OpenMode mode) {
     if (d->exclusive) throw DbfError("Table " + d->path + " is open exclusively elsewhere in the program");
     if (mode == OpenMode::Exclusive && d->shared)
         throw DbfError("Table " + d->path + " cannot be opened exclusively: it is open elsewhere in the program");
-    return Table(d, mode);
+    return d;
+}
+
+}  // namespace
+
+Table Table::open(const std::string& path, OpenMode mode) { return Table(acquire(path, mode, true), mode); }
+
+std::optional<Table> Table::openIfExists(const std::string& path, OpenMode mode) {
+    std::shared_ptr<TableData> d = acquire(path, mode, false);
+    if (!d) return std::nullopt;
+    return Table(std::move(d), mode);
 }
 
 bool Table::exists(const std::string& path) {

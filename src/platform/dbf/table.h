@@ -146,6 +146,8 @@ public:
     static void createScratch(const std::string& path, const FieldList& fields,
                               Format format = Format::VisualFoxPro);
     static bool exists(const std::string& path);
+    // As open, with one look for a table that may not be there: nothing when it is not.
+    static std::optional<Table> openIfExists(const std::string& path, OpenMode mode = OpenMode::Shared);
     // Forgets what the cache holds of a file that something else replaced.
     static void invalidate(const std::string& path);
     // The file path actually used for a table name (extension added, case found).
