@@ -536,6 +536,7 @@ RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report:
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     std::string text;
     for (const std::string& code : codes) {
         Statement12BA s;
@@ -563,6 +564,7 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     const std::string target = paths::join({c.zarel(), c.ccode + ".XLSX"});
     workbook::Writer writer(target);
     workbook::BlockWriter blocks(writer, "FORM 12BA", ef12baPageSetup(), ef12baWidths());

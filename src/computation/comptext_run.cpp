@@ -12,6 +12,7 @@
 #include "shell/textreport.h"
 #include "statements/form24q_sd.h"
 #include "taxengine/rows.h"
+#include "platform/dbf/table.h"
 
 namespace tav::computation {
 
@@ -169,6 +170,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
         return out;
     }
     const RunFolders folders = RunFolders::of(c);
+    const dbf::ReadOnce once(folders.form);   // each employee's tables read once
     Messages told;
     std::vector<std::string> faults;
     std::vector<std::string> pages;
