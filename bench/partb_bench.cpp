@@ -33,16 +33,8 @@ using dbf::Table;
 namespace {
 
 
-// The process's resident memory in kB: now, or its peak since the last reset.
-long memoryKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using benchgen::memoryKb;
+using benchgen::resetPeak;
 
 long messages = 0, faults = 0;
 const ui::Ask kAsk = [](const std::string& text, int flags) {

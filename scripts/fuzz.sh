@@ -11,7 +11,7 @@ TAV_BUILD_DIR="$build" TAV_TARGETS="dbf_fuzz dbf_seeds" bash "$root/scripts/buil
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTAV_FUZZ=ON -DTAV_BUILD_TESTS=OFF -DTAV_BUILD_BENCH=OFF
+  -DTAV_FUZZ=ON -DTAV_BUILD_TESTS=OFF -DTAV_BUILD_BENCH=OFF -DTAV_SHARED_LIBS=OFF
 
 seconds="${1:-60}"
 shift || true

@@ -9,6 +9,7 @@ TAV_BUILD_DIR="$build" bash "$root/scripts/build.sh" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DTAV_BUILD_BENCH=OFF
 
 jobs="${TAV_TEST_JOBS:-$(nproc)}"

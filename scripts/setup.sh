@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev libgl-dev qt6-webengine-dev
+  qt6-base-dev libgl-dev qt6-webengine-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf python3-dbfread
   clang libclang-rt-dev

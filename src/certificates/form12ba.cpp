@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/dbf/table.h"
-#include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/report/textprint.h"
 #include "platform/strings/strings.h"
+#include "platform/workbook/opensaved.h"
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
 #include "certificates/certfigures.h"
@@ -562,6 +562,7 @@ RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report:
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     std::string text;
     for (const std::string& code : codes) {
         Statement12BA s;
@@ -589,6 +590,7 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     const std::string target = paths::join({c.zarel(), c.ccode + ".XLSX"});
     workbook::Writer writer(target);
     workbook::BlockWriter blocks(writer, "FORM 12BA", ef12baPageSetup(), ef12baWidths());
@@ -610,15 +612,6 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     return out;
 }
 
-bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask) {
-    if (!saved.ok) {
-        ask(saved.message, ui::style::Stop);
-        return false;
-    }
-    if (!launch::launcher().openDocument(saved.path))
-        ask("The workbook is saved as " + saved.path + ", but no program could be started to open it.",
-            ui::style::Information);
-    return true;
-}
+bool openSaved(const workbook::SaveResult& saved, const ui::Ask& ask) { return workbook::openSavedWorkbook(saved, ask); }
 
 }  // namespace tav::certificates

@@ -331,6 +331,8 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
     } waits{writer};
 
     const RunFolders folders = RunFolders::of(c);
+    // each employee's tables are read for the block and not needed again
+    const dbf::ReadOnce once(folders.form);
     int done = 0;
     for (const std::string& code : codes) {
         if (progress) progress(done, int(codes.size()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
 #include "shell/globals.h"
@@ -161,6 +162,7 @@ bool validReceipt(ReceiptKind k, const std::string& text) {
 }
 
 Receipts openReceipts(const Context& c, ReceiptKind k) {
+    dbf::WriteGroup group(c.companyFolder());   // the year's row made, or nothing
     Table t = Table::open(paths::join({c.companyFolder(), receiptTable(k)}));
     t.createTag({"year", "year", ""});
     Receipts out;
@@ -171,10 +173,12 @@ Receipts openReceipts(const Context& c, ReceiptKind k) {
         out.recno = t.append({{"year", c.year}});
     }
     t.close();
+    group.commit();
     return out;
 }
 
 void writeReceipts(const Context& c, ReceiptKind k, const Receipts& r) {
+    dbf::WriteGroup group(c.companyFolder());   // durable, and a failed write is heard
     Table t = Table::open(paths::join({c.companyFolder(), receiptTable(k)}));
     dbf::Assignments values;
     for (int q = 0; q < 4; ++q) values.push_back({"qr" + std::to_string(q + 1) + "_24", r.quarter[q]});
@@ -185,6 +189,7 @@ void writeReceipts(const Context& c, ReceiptKind k, const Receipts& r) {
         t.append(values);
     }
     t.close();
+    group.commit();
 }
 
 // ---------------------------------------------------------------- checks

@@ -8,6 +8,7 @@
 #include "company/companysave.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "company/opencompany.h"
 #include "shell/companylock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -515,6 +516,13 @@ void closeCompanyForm(int mode, const ui::Ask& ask) {
     g.xuserid.clear();
     g.xpassword.clear();
     g.xitpassword.clear();
+}
+
+void closeSignInForm(const ui::Ask& ask) {
+    shell::Globals& g = shell::globals();
+    if (!trimmed(g.xccode).empty()) ncindex(ask);
+    g.xchoice = 0;
+    reloadOpenCompany(ask);
 }
 
 std::string noCompanyCaption(const std::string& year) {

@@ -148,6 +148,10 @@ void clearTexts(CompanyFields& f);
 // then no company is open (`xchoice` 0, `xccode` and `xcname` empty, the portal
 // passwords forgotten).
 void closeCompanyForm(int mode, const ui::Ask& ask);
+// The closing steps of the form a portal window opened for a missing sign-in of the
+// open company: the index set is built as after any save, and the company stays open
+// with its globals (the sign-ins among them) read again from what was saved.
+void closeSignInForm(const ui::Ask& ask);
 // The main window's caption while no company is open.
 std::string noCompanyCaption(const std::string& year);
 

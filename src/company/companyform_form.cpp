@@ -23,6 +23,7 @@
 #include "company/companysave.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
+#include "platform/strings/strings.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
 #include "schema/company_lists.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
@@ -98,6 +100,10 @@ CompanyForm::CompanyForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     wire();
     load();
 }
+
+// The status line follows the focus; the boxes it reads go before the form's own
+// QObject part, so it stops listening first.
+CompanyForm::~CompanyForm() { disconnect(qApp, nullptr, this, nullptr); }
 
 QWidget* CompanyForm::widget(Box box) const {
     auto it = widgets_.find(box);
@@ -448,6 +454,11 @@ void CompanyForm::updateStatus(QWidget* now) {
 }
 
 void CompanyForm::closeEvent(QCloseEvent* event) {
+    if (!closed_ && keepOpen_) {
+        closed_ = true;
+        closeSignInForm(ui::boxes());
+        if (QMainWindow* main = shell::mainWindow()) shell::refreshMainMenu(main);
+    }
     if (!closed_) {
         closed_ = true;
         closeCompanyForm(mode_, ui::boxes());
@@ -461,6 +472,11 @@ void CompanyForm::closeEvent(QCloseEvent* event) {
 
 CompanyForm* showCompanyFormWindow() {
     QPointer<CompanyForm>& form = openForm();
+    const shell::Globals& g = shell::globals();
+    // a company another running copy holds is modified or deleted only there
+    if (!form && (g.xchoice == kModeModify || g.xchoice == kModeDelete) &&
+        !shell::companyWritableHere(g.xccode, ui::boxes()))
+        return nullptr;
     if (!form) {
         form = new CompanyForm;
         ui::centreInWorkArea(form);
@@ -471,8 +487,22 @@ CompanyForm* showCompanyFormWindow() {
     return form;
 }
 
+CompanyForm* showSignInForm() {
+    shell::Globals& g = shell::globals();
+    if (strings::trimmed(g.xccode).empty()) return nullptr;
+    QPointer<CompanyForm>& form = openForm();
+    // a form open in another mode, or for a company to be opened, goes its own way
+    if (form && !form->keepsCompanyOpen()) return showCompanyFormWindow();
+    g.xchoice = kModeModify;
+    CompanyForm* shown = showCompanyFormWindow();
+    if (shown) shown->keepCompanyOpen();
+    else g.xchoice = 0;
+    return shown;
+}
+
 void registerCompanyFormOpeners() {
     shell::registerOpener("ncomp", [] { showCompanyFormWindow(); });
+    shell::registerOpener("ncomp_signin", [] { showSignInForm(); });
 }
 
 }  // namespace tav::company

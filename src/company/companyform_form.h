@@ -27,6 +27,7 @@ public:
     // Opens in the mode of `xchoice` for the year `xyear` (and, in modes 2 and 3,
     // the company `xccode`).
     explicit CompanyForm(QWidget* parent = nullptr);
+    ~CompanyForm() override;
 
     int mode() const { return mode_; }
     // The box, list or button of a control name.
@@ -37,6 +38,11 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QTableView* companyList() const { return grid_; }
     QLabel* statusLine() const { return status_; }
+
+    // Closing leaves the open company open (the form a portal window opened for a
+    // missing sign-in).
+    void keepCompanyOpen() { keepOpen_ = true; }
+    bool keepsCompanyOpen() const { return keepOpen_; }
 
     // What the boxes hold now.
     CompanyFields fields() const;
@@ -70,6 +76,7 @@ private:
     std::string year_;
     bool loading_ = false;
     bool closed_ = false;
+    bool keepOpen_ = false;
     std::map<Box, QWidget*> widgets_;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
@@ -80,5 +87,8 @@ private:
 
 // Opens the company form, or brings the open one to the front. Returns it.
 CompanyForm* showCompanyFormWindow();
+// The form in Modify mode for the open company, for a sign-in the portal windows miss;
+// closing it leaves the company open. Nothing when no company is open.
+CompanyForm* showSignInForm();
 
 }  // namespace tav::company

@@ -16,6 +16,7 @@
 #include "company/menuprocs_form.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/launch/launch.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
@@ -163,12 +164,14 @@ bool makeEmployeeList(const std::string& zarel, const std::string& year, bool pa
         const std::string otassPath = paths::join({zarel, "otass"});
         const schema::TableDef& def = schema::table("otass", Folder::Zarel);
         if (packFirst) {
+            dbf::StoredAtEnd storedAtEnd(zarel);   // whole, and a failed write heard
             Table a = Table::open(assesseePath, OpenMode::Exclusive);
             a.pack();
             a.close();
         }
         if (Table::exists(otassPath)) {
             Table o = Table::open(otassPath, OpenMode::Exclusive);
+            o.markOutput();   // the pick list, made anew from assessee each time
             o.zap();
             o.close();
         } else {
@@ -177,6 +180,7 @@ bool makeEmployeeList(const std::string& zarel, const std::string& year, bool pa
         {
             const Table a = Table::open(assesseePath);
             Table o = Table::open(otassPath, OpenMode::Exclusive);
+            o.markOutput();
             copyRows(a, yearRowsByName(a, year), o);
             o.close();
         }
@@ -318,7 +322,10 @@ void deposits(bool salaries, const ui::Ask& ask) {
         return;
     }
     if (banks == 0 && schema::needsBankAndCsi(g.xcat)) {
-        say(ask, "Bank Code master has no entry , first add Bank Code", ui::style::Ok + ui::style::Question);
+        say(ask,
+            "Bank Code master has no entry , first add Bank Code\rThe Bank Master (Company > Preference > Bank "
+            "Master) opens now.",
+            ui::style::Ok + ui::style::Question);
         shell::runOpener("bankmaster");
         return;
     }
@@ -348,7 +355,9 @@ void salaryImport(const ui::Ask& ask) {
         return;
     }
     say(ask, createFileFirstMessage({kSalaryImportFile}), ui::style::Information);
-    salaryWorkbook(ask);
+    // the workbook that makes the file, where it is shipped; the message above already
+    // says what is missing, so a missing workbook adds no second one
+    if (paths::findExisting(appPath(kSalaryWorkbook))) salaryWorkbook(ask);
 }
 
 void otherImport(const ui::Ask& ask) {
@@ -359,7 +368,8 @@ void otherImport(const ui::Ask& ask) {
         }
     say(ask, createFileFirstMessage({std::begin(kOtherImportFiles), std::end(kOtherImportFiles)}),
         ui::style::Information);
-    yearWorkbook(ask);
+    const std::string workbook = yearWorkbookFile(shell::globals().xyear);
+    if (!workbook.empty() && paths::findExisting(appPath(workbook))) startShipped(workbook, ask);
 }
 
 bool csiFileRequired(EReturnForm form, int category) {
@@ -517,12 +527,20 @@ void requestNote(const ui::Ask& ask) {
     shell::runOpener("requestcpc");
 }
 
-void demandStatusShow() {
-    if (auto path = findMenuFile("defaults.txt")) {
-        launch::launcher().showTextFile(*path);
+void demandStatusShow(const ui::Ask& ask) {
+    const std::optional<std::string> path = findMenuFile("defaults.txt");
+    std::error_code ec;
+    if (path && fs::file_size(*path, ec) > 0 && !ec) {
+        if (!launch::launcher().showTextFile(*path))
+            say(ask, "No program could be started to show " + *path + ".", ui::style::Exclamation);
         return;
     }
-    openTextWindow(QStringLiteral("defaults"), QStringLiteral("defaults.txt"), QString(), false);
+    // nothing to show yet: say where it comes from rather than open an empty page
+    say(ask,
+        std::string(path ? "defaults.txt in the folder " + portalFolder() + " is empty"
+                         : "defaults.txt is not in the folder " + portalFolder()) +
+            ": CPC - TRACES > Demand Status Download leaves the demand status there.",
+        ui::style::Information);
 }
 
 void remoteSupport(const ui::Ask& ask) {
@@ -550,7 +568,7 @@ void registerMenuProcedureOpeners() {
     registerOpener("portallogin", [] { portalCall(kPortalLogin, ui::boxes()); });
     registerOpener("requestnote", [] { requestNote(ui::boxes()); }, {"requestcpc"});
     registerOpener("demanddownload", [] { portalCall(kPortalDemandStatus, ui::boxes()); });
-    registerOpener("demandshow", [] { demandStatusShow(); });
+    registerOpener("demandshow", [] { demandStatusShow(ui::boxes()); });
     registerOpener("support", [] { remoteSupport(ui::boxes()); });
 }
 

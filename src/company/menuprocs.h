@@ -122,7 +122,7 @@ std::string portalFolder();
 void requestNote(const ui::Ask& ask);
 // CPC - TRACES > Demand Status Show: defaults.txt in the text viewer, or an empty
 // text window when it is not there.
-void demandStatusShow();
+void demandStatusShow(const ui::Ask& ask);
 
 // SUPPORT: the remote-support program SUPPORT\anydesk.exe below the application
 // folder; a missing program, or one that fails to start, is told.

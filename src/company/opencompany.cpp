@@ -303,7 +303,9 @@ void setCaption() {
     const shell::Globals& g = shell::globals();
     QMainWindow* window = shell::mainWindow();
     if (!window) return;
-    window->setWindowTitle(companyCaption(g.xcname, g.xccode, g.xtanno, g.xyear, g.ver));
+    QString caption = companyCaption(g.xcname, g.xccode, g.xtanno, g.xyear, g.ver);
+    if (shell::companyReadOnly()) caption += QStringLiteral("  | READ-ONLY");
+    window->setWindowTitle(caption);
 }
 
 void showFaults(const ui::Ask& ask, const QString& heading, const std::vector<std::string>& faults) {
@@ -314,6 +316,21 @@ void showFaults(const ui::Ask& ask, const QString& heading, const std::vector<st
 }
 
 }  // namespace
+
+bool reloadOpenCompany(const ui::Ask& ask) {
+    const std::string code = trimmed(shell::globals().xccode);
+    if (code.empty()) return false;
+    std::vector<std::string> faults;
+    bool found = false;
+    try {
+        found = loadGlobals(code, faults);
+    } catch (const std::exception& e) {
+        faults.push_back(e.what());
+    }
+    showFaults(ask, "The company's settings could not be read again:", faults);
+    if (found) setCaption();
+    return found;
+}
 
 QString companyCaption(const std::string& cname, const std::string& code, const std::string& tan,
                        const std::string& year, const std::string& version) {
@@ -441,6 +458,8 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
     OpenReport report;
     shell::Globals& g = shell::globals();
     const std::string code = trimmed(rawCode);
+    // a company shown read-only keeps no lock, and is still the one open
+    const std::string openBefore = shell::companyReadOnly() ? trimmed(g.xccode) : shell::lockedCompany();
     g.xccode = code;
     if (code.empty()) {
         ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);
@@ -456,7 +475,7 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
     // the globals of the company open so far, kept when this one cannot be locked
     const shell::Globals before = [&] {
         shell::Globals b = g;
-        b.xccode = shell::lockedCompany();
+        b.xccode = openBefore;
         return b;
     }();
     std::vector<std::string> globalFaults;
@@ -475,15 +494,20 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
         return report;
     }
     // nothing of the company folder is read or written before its lock is ours (a
-    // write group's journal there is finished only by the holder)
-    if (!shell::takeCompanyLock(code, ask)) {
-        g = before;
-        // the pads followed the globals while the message was up
-        shell::refreshMainMenu(shell::mainWindow());
+    // write group's journal there is finished only by the holder); while a message
+    // about the lock is up, the pads show the company open so far
+    const shell::Globals loaded = g;
+    g = before;
+    shell::refreshMainMenu(shell::mainWindow());
+    const shell::CompanyAccess access = shell::openCompanyAccess(code, ask);
+    if (access == shell::CompanyAccess::Refused) {
         report.outcome = OpenOutcome::Locked;
         return report;
     }
-    shell::keepCompanyLock(code);
+    g = loaded;
+    report.readOnly = access == shell::CompanyAccess::ReadOnly;
+    if (report.readOnly) shell::releaseCompanyLock();   // the company open before is closed here
+    else shell::keepCompanyLock(code);
     report.outcome = OpenOutcome::Opened;
     // the challan-status files are saved and looked for there
     if (!paths::makeDirs(paths::join({appFolder(), "CSI"})))
@@ -492,6 +516,12 @@ OpenReport openCompany(const std::string& rawCode, const ui::Ask& ask, const std
     setCaption();
     if (closePicker) closePicker();
     showFaults(ask, "The portal sign-ins of the company could not be loaded:", globalFaults);
+    if (report.readOnly) {
+        // shown as the holder keeps it: no upgrade, no index pass, no form to save
+        if (const std::string fault = loadLoanRates(); !fault.empty()) ask(fault, ui::style::Exclamation);
+        shell::refreshMainMenu(shell::mainWindow());
+        return report;
+    }
 
     {
         // a window only when bringing an older folder up to date takes a while

@@ -29,6 +29,7 @@ enum class OpenOutcome {
 // What an opening did (for its callers and tests).
 struct OpenReport {
     OpenOutcome outcome = OpenOutcome::NoCompany;
+    bool readOnly = false;   // another running copy holds it: opened here to be looked at
     std::vector<std::string> upgradeFaults;   // upgrades of steps that failed (shown in one message)
     bool firstOpenRan = false;
     PassResult firstOpen;
@@ -40,6 +41,12 @@ struct OpenReport {
 // Runs Open Company for `code` (the grid's current row) in `xyear`. `closePicker`
 // is called once the company's globals are set.
 OpenReport openCompany(const std::string& code, const ui::Ask& ask, const std::function<void()>& closePicker = {});
+
+// Reads the open company's globals (name, TAN, sign-ins and the rest) again from its
+// row of `xyear`, after the company form changed them while the company stayed open,
+// and puts its caption back. False when the row is gone; `ask` hears what could not
+// be read.
+bool reloadOpenCompany(const ui::Ask& ask);
 
 // The caption of the main window for an open company.
 QString companyCaption(const std::string& cname, const std::string& code, const std::string& tan,

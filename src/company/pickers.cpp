@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "company/companyform.h"
 #include "company/tablekit.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/messagebox.h"
 #include "schema/calendar.h"
 #include "schema/schema.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/startup.h"
@@ -101,6 +103,8 @@ PickerView chooseYear(PickerKind kind, const std::string& year) {
 
 bool handToCompanyForm(int choice, const std::string& code, const ui::Ask& ask) {
     shell::Globals& g = shell::globals();
+    // one writer per company: another running copy's company is changed only there
+    if ((choice == kModeModify || choice == kModeDelete) && !shell::companyWritableHere(code, ask)) return false;
     g.xccode = trimmed(code);
     if (g.xccode.empty()) {
         ask(kNoCompanyExists, ui::style::Ok + ui::style::Exclamation);

@@ -13,6 +13,7 @@
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
+#include "shell/companylock.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
 #include "shell/wpstc_dates.h"
@@ -232,6 +233,8 @@ void openWindow(QPointer<W>& slot, bool needsCompany) {
             ui::messagebox(preftext::NoCompany, ui::style::Exclamation);
             return;
         }
+        // the year's settings of a company another copy holds are set only there
+        if (needsCompany && !shell::companyWritableHere(shell::globals().xccode, ui::boxes())) return;
         auto* w = new W;
         w->setAttribute(Qt::WA_DeleteOnClose);
         if (!w->load()) {

@@ -342,40 +342,43 @@ void keepCompanyCopies(const std::string& appFolder, const std::string& backupFo
     }
 }
 
-int carryCompanyRows(const std::string& appFolder, bool company2) {
+int carryCompanyRows(const std::string& appFolder, bool company2, const std::string& code) {
     const std::string path = paths::join({appFolder, company2 ? "company2" : "company"});
     if (!Table::exists(path)) return 0;
-    const std::string scratch = paths::join({appFolder, "ncomp"});
-    std::map<std::string, std::set<std::string>> have;
     {
         Table t = Table::open(path, OpenMode::Exclusive);
-        t.pack();
-        have = codesByYear(t, "ccode");
-        t.copyTo(scratch, {}, ofYear(t, rolloverSource()));
+        if (t.recCount() != t.liveCount()) t.pack();
     }
+    Table t = Table::open(path);
+    std::map<std::string, std::set<std::string>> have = codesByYear(t, "ccode");
+    const dbf::Predicate source = ofYear(t, rolloverSource());
+    const int ccode = t.fieldIndex("ccode");
+    // the old year's rows, as values to clone
+    std::vector<dbf::Assignments> sources;
+    t.forEach([&](const RecordView& r) {
+        if (!source(r) || ccode < 0 || (!code.empty() && key(r.text(ccode)) != key(code))) return;
+        dbf::Assignments row;
+        for (int i = 0; i < t.fieldCount(); ++i) row.push_back({t.fields()[size_t(i)].name, r.field(i)});
+        sources.push_back(std::move(row));
+    });
     int added = 0;
     for (const std::string& year : rolloverYears()) {
-        {
-            Table s = Table::open(scratch, OpenMode::Exclusive);
-            recallAll(s);
-            std::set<std::string> taken = have[year];
-            dbf::Assignments a{{"year", year}};
-            if (!company2) {
-                if (s.hasField("l_date")) a.push_back({"l_date", shell::fcdate(year)});
-                for (const char* form : {"P24Q", "P26Q", "P27Q"})
-                    for (int q = 1; q <= 4; ++q)
-                        if (s.hasField(form + std::to_string(q))) a.push_back({form + std::to_string(q), ""});
-            }
-            for (uint32_t r : s.rows()) {
-                if (!taken.insert(key(s.record(r).text("ccode"))).second) {
-                    s.remove(r);   // the year has this company already
-                    continue;
-                }
-                s.replace(r, a);
-            }
+        dbf::Assignments a{{"year", year}};
+        if (!company2) {
+            if (t.hasField("l_date")) a.push_back({"l_date", shell::fcdate(year)});
+            for (const char* form : {"P24Q", "P26Q", "P27Q"})
+                for (int q = 1; q <= 4; ++q)
+                    if (t.hasField(form + std::to_string(q))) a.push_back({form + std::to_string(q), ""});
         }
-        Table t = Table::open(path);
-        added += int(t.appendFrom(scratch));
+        std::set<std::string>& taken = have[year];
+        for (const dbf::Assignments& row : sources) {
+            const std::string k = key(row[size_t(ccode)].second.text());
+            if (!taken.insert(k).second) continue;   // the year has this company already
+            dbf::Assignments values = row;
+            values.insert(values.end(), a.begin(), a.end());
+            t.append(values);
+            ++added;
+        }
     }
     return added;
 }
@@ -397,6 +400,20 @@ std::vector<std::string> rolloverCompanyCodes(const std::string& appFolder) {
     return codes;
 }
 
+std::vector<std::string> rolloverPendingCodes(const std::string& appFolder) {
+    std::vector<std::string> pending;
+    const std::string path = paths::join({appFolder, "company"});
+    if (!Table::exists(path)) return pending;
+    std::set<std::string> carried;
+    {
+        Table t = Table::open(path);
+        carried = codesByYear(t, "ccode")[rolloverYears().back()];
+    }
+    for (const std::string& code : rolloverCompanyCodes(appFolder))
+        if (!carried.count(key(code))) pending.push_back(code);
+    return pending;
+}
+
 CompanyCarry carryCompany(const std::string& appFolder, const std::string& code, const RolloverProgress& progress,
                           std::vector<std::string>& faults) {
     CompanyCarry c;
@@ -405,40 +422,40 @@ CompanyCarry carryCompany(const std::string& appFolder, const std::string& code,
         faults.push_back(paths::refusedCodeMessage("company code", code));
         return c;
     }
-    const auto dir = paths::findExisting(paths::join({appFolder, code}));
-    if (!dir) return c;
     tell(progress.company, code);
-    // the company's step is stored whole or not at all
-    dbf::WriteGroup group(*dir);
-    struct Store {
-        dbf::WriteGroup& g;
-        std::vector<std::string>& faults;
-        const std::string& code;
-        size_t before;
-        ~Store() {
-            if (std::uncaught_exceptions() || faults.size() != before) {
-                g.rollback();
-                faults.push_back(code + ": nothing of this company was carried forward");
-                return;
-            }
-            try {
-                g.commit();
-            } catch (const dbf::DbfError& e) {
-                faults.push_back(code + ": " + e.what());
+    // the company's carry and its rows of the new years are stored together: a
+    // company whose last year's rows are there is carried, and one cut short is
+    // carried again from the start
+    dbf::WriteGroup group(appFolder);
+    const size_t before = faults.size();
+    try {
+        if (const auto dir = paths::findExisting(paths::join({appFolder, code}))) {
+            if (Table::exists(paths::join({*dir, "ot_mast"})))
+                guarded(faults, code, [&] { c.masters = carryMasters(*dir, progress); });
+            const std::string dates = paths::join({*dir, "192"});
+            const auto zarel = paths::findExisting(paths::join({*dir, "zarel"}));
+            if (Table::exists(dates)) {
+                guarded(faults, code, [&] { c.salaryDates = addSalaryDates(dates, code, progress); });
+                if (zarel && Table::exists(paths::join({*zarel, "assessee"})))
+                    guarded(faults, code, [&] { carryEmployees(appFolder, *zarel, c, progress, faults); });
             }
         }
-    } store{group, faults, code, faults.size()};
-
-    if (Table::exists(paths::join({*dir, "ot_mast"})))
-        guarded(faults, code, [&] { c.masters = carryMasters(*dir, progress); });
-
-    const std::string dates = paths::join({*dir, "192"});
-    if (!Table::exists(dates)) return c;
-    guarded(faults, code, [&] { c.salaryDates = addSalaryDates(dates, code, progress); });
-
-    const auto zarel = paths::findExisting(paths::join({*dir, "zarel"}));
-    if (!zarel || !Table::exists(paths::join({*zarel, "assessee"}))) return c;
-    guarded(faults, code, [&] { carryEmployees(appFolder, *zarel, c, progress, faults); });
+        if (faults.size() != before) {
+            group.rollback();
+            faults.push_back(code + ": nothing of this company was carried forward");
+            return c;
+        }
+        // under the application folder's lock: another copy may be adding a company
+        shell::AppFolderWrite held;
+        c.companyRows = carryCompanyRows(appFolder, false, code);
+        c.company2Rows = carryCompanyRows(appFolder, true, code);
+        group.commit();
+        c.carried = true;
+    } catch (const std::exception& e) {
+        group.rollback();
+        faults.push_back(code + ": " + e.what());
+        faults.push_back(code + ": nothing of this company was carried forward");
+    }
     return c;
 }
 
@@ -449,9 +466,23 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     const std::string app = kit::appFolder();
     const std::string product = ui::toCp1252(ui::productName());
 
+    // a roll-over cut short goes on with the companies it had not carried; its backup
+    // was taken before the first of them
+    const std::vector<std::string> pending = rolloverPendingCodes(app);
+    const bool resuming = !pending.empty() && pending.size() < rolloverCompanyCodes(app).size();
+    if (resuming) {
+        std::string names;
+        for (const std::string& code : pending) names += (names.empty() ? "" : ", ") + code;
+        ask("The upgrade begun earlier goes on with the companies not yet carried forward: " + names + ".",
+            ui::style::Information);
+        g.xyear = rolloverSource();
+    }
+
     // A: a backup first
-    const int taken = ask("Have you taken full \"" + product + "\" folder backup ?", ui::style::YesNo + ui::style::Question);
-    if (taken == ui::answer::Yes) {
+    const int taken = resuming ? ui::answer::Yes : ask("Have you taken full \"" + product + "\" folder backup ?", ui::style::YesNo + ui::style::Question);
+    if (resuming) {
+        // nothing to ask: the companies carried so far had their backup
+    } else if (taken == ui::answer::Yes) {
         keepCompanyCopies(app, backupFolder());
         const int sure = ask("You are confirming that you have taken backup of your \"" + product +
                                  " Folder\", Data lost reposibility is total Yours,Continue ",
@@ -478,44 +509,54 @@ RolloverReport runRollover(const ui::Ask& ask, const RolloverProgress& progress)
     // B: the program's own leftovers
     rep.removedFiles = removeOldUpdateFiles(app);
 
-    // C, D: the company rows
-    // under the application folder's lock: another copy may be adding a company
-    guarded(rep.faults, "company", [&] {
-        shell::AppFolderWrite held;
-        rep.companyRowsAdded = carryCompanyRows(app, false);
-        rep.company2RowsAdded = carryCompanyRows(app, true);
-    });
-
-    // E: each company of the old year
-    std::vector<std::string> codes;
-    guarded(rep.faults, "company", [&] { codes = rolloverCompanyCodes(app); });
-    const int total = int(codes.size());
+    // C, D, E: each company of the old year not carried yet, with its rows of the new
+    // years (one held open by another copy waits for a start at which it is free)
+    std::vector<std::string> held;
+    const int total = int(pending.size());
     for (int k = 0; k < total; ++k) {
         if (progress.companies) progress.companies(k, total);
-        // a company another copy holds open is not rewritten under it
-        const std::string& code = codes[size_t(k)];
+        const std::string& code = pending[size_t(k)];
         const std::string lockPath = shell::companyLockPath(code);
-        lock::Result held;
-        if (paths::isSafeCode(code)) held = lock::take(lockPath);
-        else held.state = lock::State::Taken;   // a code that cannot name a folder has no lock file
-        if (held.state != lock::State::Taken) {
-            rep.faults.push_back(held.state == lock::State::Failed
-                                     ? "company " + code + ": its lock could not be taken (" + held.fault + ")"
-                                     : lock::heldMessage("company " + code, held.holder));
+        // a code that cannot name a folder, or a company without a folder, has no lock
+        // file: nobody can have it open
+        const bool lockable = paths::isSafeCode(code) && paths::findExisting(paths::join({app, code}));
+        lock::Result taken;
+        if (lockable) taken = lock::take(lockPath);
+        else taken.state = lock::State::Taken;
+        if (taken.state != lock::State::Taken) {
+            if (taken.state == lock::State::Failed)
+                held.push_back("company " + code + ": its lock could not be taken (" + taken.fault + ")");
+            else if (taken.state == lock::State::HeldHere)
+                held.push_back(lock::heldMessage("The company " + code, taken.holder) + " " +
+                               lock::heldHereWayOut(taken.holder));
+            else
+                held.push_back(lock::heldMessage("The company " + code, taken.holder));
             continue;
         }
-        rep.companies.push_back(carryCompany(app, code, progress, rep.faults));
-        if (!held.already && paths::isSafeCode(code)) lock::release(lockPath);
+        CompanyCarry c = carryCompany(app, code, progress, rep.faults);
+        rep.companyRowsAdded += c.companyRows;
+        rep.company2RowsAdded += c.company2Rows;
+        if (!c.carried) rep.notCarried.push_back(code);
+        rep.companies.push_back(std::move(c));
+        if (!taken.already && lockable) lock::release(lockPath);
     }
     if (progress.companies) progress.companies(total, total);
+    for (const std::string& h : held) rep.notCarried.push_back(h);
 
     // F
     if (rep.backupWritten) recordLastBackup(clock::today(), ask);
     g.xyear = shell::defaultYear(clock::today());
-    if (!rep.faults.empty()) {
+    if (!rep.faults.empty() || !held.empty()) {
         QStringList lines;
         for (const std::string& f : rep.faults) lines << ui::fromCp1252(f);
-        ask(ui::toCp1252("Some data could not be carried forward:\n" + ui::faultLines(lines)), ui::style::Exclamation);
+        for (const std::string& h : held) lines << ui::fromCp1252(h);
+        ask(ui::toCp1252("The upgrade is not finished: some companies could not be carried forward.\n" +
+                         ui::faultLines(lines)) +
+                "\nThey are carried forward when the program next starts (a company open in another copy, once "
+                "that copy has closed it).",
+            ui::style::Exclamation);
+        rep.outcome = RolloverOutcome::Unfinished;
+        return rep;
     }
     ask("Software Upgraded", ui::style::Information);
     return rep;

@@ -374,9 +374,9 @@ std::string joinedAddress(const CompEmployee& e) {
         s += t;
     }
     if (!e.pin.isZero()) {
-        char pin[32];
-        std::snprintf(pin, sizeof pin, "%6lld", static_cast<long long>(e.pin.toInt()));
-        s += pin;
+        // a blank between the city and the PIN
+        if (!s.empty()) s += ' ';
+        s += std::to_string(e.pin.toInt());
     }
     return shell::proper(s);
 }

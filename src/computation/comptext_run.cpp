@@ -12,6 +12,7 @@
 #include "shell/textreport.h"
 #include "statements/form24q_sd.h"
 #include "taxengine/rows.h"
+#include "platform/dbf/table.h"
 
 namespace tav::computation {
 
@@ -170,6 +171,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
         return out;
     }
     const RunFolders folders = RunFolders::of(c);
+    const dbf::ReadOnce once(folders.form);   // each employee's tables read once
     Messages told;
     std::vector<std::string> faults;
     std::vector<std::string> pages;
@@ -209,9 +211,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
     }
     for (const std::string& m : told.all()) ask(m, ui::style::Information);
     if (!faults.empty()) {
-        std::string text = "The computation of these employees could not be made and is left out:";
-        for (const std::string& f : faults) text += "\n" + f;
-        ask(text, ui::style::Exclamation);
+        ask(leftOutMessage(faults), ui::style::Exclamation);
     }
     return out;
 }

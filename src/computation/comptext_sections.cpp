@@ -139,8 +139,9 @@ std::string joined(std::initializer_list<std::string> parts) {
 }
 
 std::string address(const Figures& a) {
-    const std::string choice = a.t("ret_add");
-    if (choice != "R" && choice != "O") return ", ";
+    // the office address when it is the one chosen; else the residence, which the
+    // employee master fills (no window of the program sets the choice)
+    const std::string choice = a.t("ret_add") == "O" ? "O" : "R";
     const std::string p = choice == "R" ? "" : "o_";
     std::string s = a.t(p + "add1") + "," + a.t(p + "add2") + ", " + a.t(p + "add3");
     const Decimal pin = a.n(choice == "R" ? "pinno" : "o_pinno");

@@ -6,6 +6,7 @@
 #include "certificates/form12ba.h"
 #include "computation/compbook.h"
 #include "computation/employee_rerun.h"
+#include "platform/dbf/value.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/windows.h"
 #include "platform/workbook/workbook.h"
@@ -13,6 +14,7 @@
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
 #include "taxengine/rows.h"
+#include "platform/dbf/table.h"
 
 namespace tav::computation {
 
@@ -58,6 +60,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     WorkbookRun out;
     if (refused(c, ask)) return out;
     const CompRun run = CompRun::read(c);
+    const dbf::ReadOnce once(run.folders.form);   // each employee's tables read once
     workbook::Writer writer(target(c));
     // the blocks are laid out and written on the workbook's own thread while the
     // engine reruns the next employees
@@ -68,6 +71,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
         workbook::Writer& w;
         ~Waits() { w.wait(); }
     } waits{writer};
+    std::vector<std::string> faults;
     const int total = int(codes.size());
     for (int i = 0; i < total; ++i) {
         if (progress) progress(i, total);
@@ -77,10 +81,17 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
             ask(paths::refusedCodeMessage("employee code", code), ui::style::Exclamation);
             continue;
         }
-        const OwnSettings own = readOwnSettings(c, code);
-        if (own.found) makeCurrent(own);
         CompEmployee e;
-        if (!prepare(c, run, code, xcat, ask, e)) continue;
+        try {
+            const OwnSettings own = readOwnSettings(c, code);
+            if (own.found) makeCurrent(own);
+            if (!prepare(c, run, code, xcat, ask, e)) continue;
+        } catch (const dbf::DbfError& err) {
+            // a damaged table of one employee leaves that employee out, named at the end
+            faults.push_back("=> " + code + ": " + err.what());
+            out.leftOut.push_back(code);
+            continue;
+        }
         writer.alongside([&c, &blocks, e = std::move(e)] {
             int next = 0;
             workbook::Sheet block = compBlock(c, e, RunKind::Picked, next);
@@ -94,7 +105,11 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     if (blocks.sheets() == 0) writer.addSheet(kSheet, compPageSetup(), compWidths());
     out.blocks = blocks.blocks();
     out.sheets = std::max(blocks.sheets(), 1);
-    return finish(writer, out, ask);
+    out = finish(writer, out, ask);
+    if (!faults.empty()) {
+        ask(leftOutMessage(faults), ui::style::Ok + ui::style::Exclamation);
+    }
+    return out;
 }
 
 WorkbookRun mcomput(const certificates::Context& c, const std::string& code, int xcat, const ui::Ask& ask) {

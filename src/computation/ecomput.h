@@ -19,6 +19,7 @@ struct WorkbookRun {
     int blocks = 0;       // employees written (an employee without salary is passed over)
     int sheets = 0;
     std::string output;   // the saved workbook
+    std::vector<std::string> leftOut;   // employees whose tables could not be read
 };
 
 // Told before each employee: how many are done of how many.

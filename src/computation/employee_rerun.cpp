@@ -53,4 +53,10 @@ void Messages::add(const std::vector<std::string>& texts) {
     for (const std::string& t : texts) add(t);
 }
 
+std::string leftOutMessage(const std::vector<std::string>& faults) {
+    std::string text = "The computation of these employees could not be made and is left out:";
+    for (const std::string& f : faults) text += "\n" + f;
+    return text;
+}
+
 }  // namespace tav::computation

@@ -38,6 +38,10 @@ struct Rerun {
 // when the code cannot name a folder.
 Rerun rerunEmployee(const certificates::Context& c, const std::string& code, int xcat);
 
+// The one message of a run over employees that left some out: "=> <code>: <why>" lines
+// under the heading.
+std::string leftOutMessage(const std::vector<std::string>& faults);
+
 // Messages of a run over many employees, each text once, in the order first told.
 class Messages {
 public:

@@ -114,7 +114,11 @@ std::optional<std::string> HouseProp::open() {
             Table t = Table::open(path);
             add = schema::columnsToAdd("housepro", schema::Folder::Employee, t.fields());
         }
-        if (!add.empty()) Table::open(path, dbf::OpenMode::Exclusive).alter(add, {});
+        if (!add.empty()) {
+            dbf::WriteGroup group(run_.company);   // the upgrade stored whole, a failure heard
+            Table::open(path, dbf::OpenMode::Exclusive).alter(add, {});
+            group.commit();
+        }
         grid_.clear();
         Table t = Table::open(path);
         for (uint32_t r : taxengine::rows::ofYear(t, run_.year)) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -155,6 +156,14 @@ void LandlordForm::closeEvent(QCloseEvent* e) {
     if (hasOwnRow_) ui::guarded([&] { storeLandlords(run_, entered()); });
     releaseSalaryForm();
     e->accept();
+}
+
+void LandlordForm::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 LandlordForm* openLandlords() {

@@ -29,6 +29,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Escape closes the window as its close box does (with the same checks).
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showRules();

@@ -14,6 +14,7 @@ using dbf::Table;
 std::optional<std::string> OtherEmployers::open() {
     if (auto missing = missingEmployeeTable(run_, "salary")) return missing;
     {
+        dbf::WriteGroup group(run_.company);   // the clean-up stored whole, a failure heard
         Table t = Table::open(path(), dbf::OpenMode::Exclusive);
         bool ownSeen = false;
         for (uint32_t r : rows::ofYear(t, run_.year)) {
@@ -27,6 +28,7 @@ std::optional<std::string> OtherEmployers::open() {
         }
         if (t.liveCount() != t.recCount()) t.pack();
         t.close();
+        group.commit();
     }
     const std::vector<EmployerLine> named = lines();
     newSerial_ = named.empty() ? 2 : named.back().eno + 1;

@@ -128,6 +128,9 @@ std::optional<std::string> OtherSources::open() {
     }
     if (!Table::exists(tables_.assessee)) return "The table assessee cannot be used: it is missing";
 
+    // the upgrades of older lists, the year's summary row and the summary's totals in
+    // assessee: stored together, or nothing when a table refuses
+    dbf::WriteGroup group(run_.company);
     for (OtList l : kOtLists) {
         const char* name = otList(l).table;
         try {
@@ -151,6 +154,7 @@ std::optional<std::string> OtherSources::open() {
                 for (uint32_t r : t.rows()) t.replace(r, "slno", ++next[trimmed(t.record(r).text(y))]);
             }
         } catch (const std::exception& e) {
+            group.rollback();
             return cantUse(name, run_.code, e.what());
         }
     }
@@ -169,9 +173,11 @@ std::optional<std::string> OtherSources::open() {
             s.append({{"year", run_.year}});
         }
     } catch (const std::exception& e) {
+        group.rollback();
         return cantUse("othersou", run_.code, e.what());
     }
     summary();
+    group.commit();
     return std::nullopt;
 }
 
@@ -270,11 +276,12 @@ void OtherSources::storeTotal(OtList l) {
 
 std::optional<std::string> OtherSources::add(OtList l, const OtEntry& e) {
     if (pageAmount(l, e) <= Decimal(0)) return std::string(kEnterAmount);
-    dbf::storedTogether(run_.company, [&] {   // the row and the list's total in othersou
+    // the row, the list's total in othersou and the head totals in assessee
+    dbf::storedTogether(run_.company, [&] {
         write(l, 0, e, true);
         storeTotal(l);
+        summary();
     });
-    summary();
     return std::nullopt;
 }
 
@@ -287,8 +294,8 @@ std::optional<std::string> OtherSources::modify(OtList l, uint32_t recno, const 
     dbf::storedTogether(run_.company, [&] {
         write(l, recno, e, false);
         storeTotal(l);
+        summary();
     });
-    summary();
     return std::nullopt;
 }
 
@@ -303,12 +310,15 @@ std::optional<std::string> OtherSources::remove(OtList l, uint32_t recno) {
             t.remove(recno);
         }
         storeTotal(l);
+        summary();
     });
-    summary();
     return std::nullopt;
 }
 
-void OtherSources::summary() { shell::not_calc(boxes_, tables_); }
+// The summary writes `othersou` and `assessee`: in the caller's group, or in one of its own.
+void OtherSources::summary() {
+    dbf::storedTogether(run_.company, [&] { shell::not_calc(boxes_, tables_); });
+}
 
 std::vector<std::string> OtherSources::close(int xstatus) {
     return dbf::storedTogether(run_.company, [&] { return closeOtherSources(run_, xstatus); });

@@ -85,7 +85,11 @@ std::optional<std::string> OtherCredits::open() {
     if (auto missing = missingEmployeeTable(run_, "TDS16A")) return missing;
     try {
         const std::string file = Table::resolve(path());
-        if (Table::open(file).fieldCount() == 8) salaryform::addColumnsAtCount(file, "tds16a", 8);
+        if (Table::open(file).fieldCount() == 8) {
+            dbf::WriteGroup group(run_.company);   // the upgrade stored whole, a failure heard
+            salaryform::addColumnsAtCount(file, "tds16a", 8);
+            group.commit();
+        }
         const Table t = Table::open(path());
         for (const char* f : {"city", "state", "scode", "pin"})
             if (!t.hasField(f)) return "The table TDS16A of employee " + run_.code + " has no field " + f + ".";

@@ -1,5 +1,6 @@
 #include "ledger/empayment.h"
 
+#include <filesystem>
 #include <algorithm>
 
 #include "ledger/action.h"
@@ -8,6 +9,7 @@
 #include "ledger/recompute.h"
 #include "masters/employee.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "shell/globals.h"
 #include "shell/wpstc_dates.h"
 
@@ -177,6 +179,8 @@ std::optional<SummaryEmployee> loadSummaryEmployee(std::string_view year, const 
     {
         const std::string path = msalaryPath(code);
         if (!Table::exists(path)) throw dbf::DbfError("The table msalary of employee " + code + " is missing.");
+        // the pack and the year's month rows stored whole, a failed write heard
+        dbf::StoredAtEnd storedAtEnd(std::filesystem::path(Table::resolve(path)).parent_path().string());
         Table t = Table::open(path, dbf::OpenMode::Exclusive);
         t.pack();
         addMissingMonthRows(t, year, code);

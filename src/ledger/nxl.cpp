@@ -115,6 +115,30 @@ std::optional<std::string> quarterFile(int quarter) {
     return paths::findExisting(paths::join({kit::appFolder(), "sample", name}));
 }
 
+namespace {
+
+// The widths of the deductee master's fields that an imported master fills.
+struct MasterLimits {
+    int rateWidth = 7, rateDecimals = 4, nameWidth = 40;
+    explicit MasterLimits(const std::string& otMast) {
+        const Table t = Table::open(otMast);
+        if (const int i = t.fieldIndex("trate"); i >= 0) {
+            rateWidth = t.fields()[size_t(i)].width;
+            rateDecimals = t.fields()[size_t(i)].decimals;
+        }
+        if (const int i = t.fieldIndex("name"); i >= 0) nameWidth = t.fields()[size_t(i)].width;
+    }
+    // "99.9999" for a field of 7 with 4 decimals
+    std::string largestRate() const {
+        const int whole = rateWidth - (rateDecimals ? rateDecimals + 1 : 0);
+        std::string s(size_t(std::max(whole, 0)), '9');
+        if (rateDecimals) s += "." + std::string(size_t(rateDecimals), '9');
+        return s;
+    }
+};
+
+}  // namespace
+
 OtherStage stageOtherImport(int quarter) {
     OtherStage st;
     st.quarter = quarter;
@@ -152,6 +176,24 @@ OtherStage stageOtherImport(int quarter) {
         ex94.createTag({"date", "f", ""});
     }
 
+    // a deductee master is stored as the file gives it, so one that does not fit its
+    // fields makes the file unfit to import: every such line is named
+    std::vector<Refusal> badMasters;
+    const MasterLimits limits(companyTable("ot_mast"));
+    auto masterFault = [&](const OtherImportRow& row, const std::string& rateText) -> std::optional<std::string> {
+        const std::string who = "deductee master " + inQuotes(row.code);
+        if (row.rate < Decimal() || row.rate > Decimal(100))
+            return "the rate " + inQuotes(trim(rateText)) + " of " + who + " is not between 0 and 100";
+        if (!importkit::fits(row.rate, limits.rateWidth, limits.rateDecimals))
+            return "the rate " + inQuotes(trim(rateText)) + " of " + who + " is larger than the master's rate can hold (" +
+                   limits.largestRate() + " at most)";
+        const size_t name = importkit::proper1252(trim(row.name)).size();
+        if (name > size_t(limits.nameWidth))
+            return "the name of " + who + " has " + std::to_string(name) + " characters, more than the " +
+                   std::to_string(limits.nameWidth) + " a name can have";
+        return std::nullopt;
+    };
+
     for (const StagedRow& s : staged) {
         const std::string& b = s.at(B);
         auto refuse = [&](const std::string& why) { st.refused.push_back({s.line, why}); };
@@ -175,6 +217,10 @@ OtherStage stageOtherImport(int quarter) {
             row.name = s.at(E);
             row.masterSection = rightTrim(s.at(F));
             row.rate = importkit::leadingNumber(s.at(G)).value_or(Decimal());
+            if (const std::optional<std::string> why = masterFault(row, s.at(G))) {
+                badMasters.push_back({s.line, *why});
+                continue;
+            }
             st.rows.push_back(std::move(row));
         } else if (startsWith(b, "TRAN") || !startsWith(b, "DEPS")) {
             const bool transport = startsWith(b, "TRAN");
@@ -249,6 +295,13 @@ OtherStage stageOtherImport(int quarter) {
             }
             st.rows.push_back(std::move(row));
         }
+    }
+
+    if (!badMasters.empty()) {
+        st.stop = "The file cannot be imported: these deductee masters do not fit. Correct them in the workbook and "
+                  "create the file again.";
+        st.refused = std::move(badMasters);
+        return st;
     }
 
     // the period of the section payments

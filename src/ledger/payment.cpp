@@ -133,20 +133,6 @@ Decimal fullRate(std::string_view xsec, std::string_view year, const Payee& p, c
     return withPanFloor(xsec, p, rate.rounded(3));
 }
 
-// Upper case of Windows-1252 text, accented letters included, so that a name typed with
-// caps lock on finds "M\xFCller".
-std::string upperCp1252(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') ch = char(c - 32);
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) ch = char(c - 32);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E) ch = char(c - 16);
-        else if (c == 0xFF) ch = char(0x9F);
-    }
-    return out;
-}
-
 // Digits with an optional point and decimals; the decimals beyond `places` must be 0.
 std::optional<Decimal> readNumber(std::string_view text, int places) {
     const std::string t = kit::trim(text);
@@ -589,10 +575,10 @@ std::vector<Payee> payeesOf(std::string_view year, std::string_view xsec) {
 
 std::vector<Payee> searchPayees(const std::vector<Payee>& payees, std::string_view text) {
     std::vector<Payee> out;
-    const std::string want = upperCp1252(text);
+    const std::string want = strings::upper1252(text);
     if (want.empty()) return out;
     for (const Payee& p : payees)
-        if (upperCp1252(p.name).find(want) != std::string::npos) out.push_back(p);
+        if (strings::upper1252(p.name).find(want) != std::string::npos) out.push_back(p);
     return out;
 }
 

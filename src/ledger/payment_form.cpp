@@ -73,6 +73,7 @@ void guarded(F&& f) {
     } catch (const std::exception& e) {
         fail(e);
     }
+    ui::reportUnheardWriteFaults();
 }
 
 }  // namespace
@@ -741,6 +742,14 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
     if (box && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (box == search_ && isEnter(key->key()) && plain && !box->text().isEmpty()) {
+            // Enter takes the candidate shown first (or the one highlighted); Tab goes
+            // into the list to choose another
+            const int current = candidatesList_->isVisible() ? candidatesList_->currentRow() : -1;
+            searchChanged(box->text());
+            if (!candidates_.empty()) pickPayee(current >= 0 && current < int(candidates_.size()) ? current : 0);
+            return true;
+        }
         if ((key->key() == Qt::Key_Tab || isEnter(key->key())) && plain && enterCandidates(box))
             return true;
     } else if (box && event->type() == QEvent::FocusOut && !box->text().isEmpty()) {

@@ -234,7 +234,14 @@ SalaryLinkOutcome linkSalary(std::string_view year, std::string_view challanDno,
     const Decimal pending = emp.record(*er).number(field("t_ded", month)) - emp.record(*er).number(field("adj", month));
     const Decimal balance = c.adjustable() - linkedTotal(year, c.dno);
     const Decimal amount = Decimal::min(pending, balance).truncated(0);
-    if (amount <= Decimal(0)) return out;
+    if (balance.truncated(0) <= Decimal(0)) {
+        out.refusal = "The challan " + c.dno + " has no unadjusted balance left: double-click another challan.";
+        return out;
+    }
+    if (amount <= Decimal(0)) {
+        out.refusal = "The employee " + code + " has no tax of " + kit::trim(shell::mntconv(month)) + " left to adjust.";
+        return out;
+    }
 
     std::string bankAdd2;
     {

@@ -22,6 +22,8 @@ namespace tav::ledger {
 
 namespace {
 
+const char* const kChooseChallan = "Double-click a challan of the list first: its balance is what is adjusted.";
+
 void say(const std::string& text, int icon) { ui::messagebox(ui::fromCp1252(text), ui::style::Ok + icon); }
 
 QFont fixedPitch() {
@@ -105,29 +107,38 @@ void SalaryAdjustWindow::chooseChallan(int row) {
     const std::string dno = readSalaryChallanNumber(line);
     if (dno.empty()) return;
     challan_ = dno;
-    int month = 0;
-    for (const SalaryChallanLine& l : salaryChallanLines(year_))
-        if (l.dno == dno) month = l.month;
-    const std::array<int, 3> quarter = quarterMonths(month);
+    const std::array<int, 3> quarter = quarterMonths(challanMonth());
     auto* model = qobject_cast<QStandardItemModel*>(months_->model());
     for (int i = 0; i < 12; ++i) {
         const bool in = std::find(quarter.begin(), quarter.end(), i + 1) != quarter.end();
         months_->setItemText(i, in ? QString::fromStdString(monthLine(i + 1)) : QString("------------"));
         if (model) model->item(i)->setEnabled(in);
     }
-    months_->setCurrentIndex(quarter[0] - 1);
+    // the list opens on the challan's own month (a month 0 on the quarter's first),
+    // with that month's employees listed at once
+    const int month = challanMonth();
+    const int open = std::find(quarter.begin(), quarter.end(), month) != quarter.end() ? month : quarter[0];
+    months_->setCurrentIndex(open - 1);
     monthLabel_->show();
     months_->show();
+    chooseMonth(open - 1);
     months_->setFocus();
 }
 
+int SalaryAdjustWindow::challanMonth() const {
+    if (!challan_) return 0;
+    for (const SalaryChallanLine& l : salaryChallanLines(year_))
+        if (l.dno == *challan_) return l.month;
+    return 0;
+}
+
 void SalaryAdjustWindow::chooseMonth(int index) {
-    if (!challan_) return;
-    const std::array<int, 3> quarter = quarterMonths([&] {
-        for (const SalaryChallanLine& l : salaryChallanLines(year_))
-            if (l.dno == *challan_) return l.month;
-        return 0;
-    }());
+    if (!challan_) {
+        say(kChooseChallan, ui::style::Information);
+        challans_->setFocus();
+        return;
+    }
+    const std::array<int, 3> quarter = quarterMonths(challanMonth());
     if (std::find(quarter.begin(), quarter.end(), index + 1) == quarter.end()) return;
     month_ = index + 1;
     shell::globals().xmnth = month_;
@@ -141,16 +152,32 @@ void SalaryAdjustWindow::fillEmployees() {
 }
 
 void SalaryAdjustWindow::linkRow(int row) {
-    if (!challan_ || month_ == 0 || row < 0 || row >= employees_->count()) return;
+    if (row < 0 || row >= employees_->count()) return;
+    if (!challan_) {
+        // the challan of the last link was used up and has left the list
+        say(kChooseChallan, ui::style::Information);
+        challans_->setFocus();
+        return;
+    }
+    if (month_ == 0) {
+        say("Select Month first: the month of the tax to adjust.", ui::style::Information);
+        months_->setFocus();
+        return;
+    }
     const std::string code = readEmployeeCode(ui::toCp1252(employees_->item(row)->text()));
     ui::guarded([&] {
         if (!code.empty()) {
             const SalaryLinkOutcome out = linkSalary(year_, *challan_, month_, code);
-            if (!out.ok()) say(out.refusal, ui::style::Stop);
+            if (!out.ok()) say(out.refusal, ui::style::Exclamation);
         }
         fillChallans();
         fillEmployees();
     });
+    if (!challan_) {
+        // used up: the months of another challan come with its double-click
+        monthLabel_->hide();
+        months_->hide();
+    }
     if (employees_->count() == 0) {
         say(sadjusttext::NoTds, ui::style::Information);
         employees_->clear();

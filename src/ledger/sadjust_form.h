@@ -33,6 +33,8 @@ public:
     void linkRow(int row);
 
 private:
+    // The financial-year month of the working challan; 0 without one.
+    int challanMonth() const;
     void fillChallans();
     void fillEmployees();
 

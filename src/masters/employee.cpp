@@ -132,7 +132,7 @@ dbf::Assignments identityValues(const EmployeeEntry& e) {
             {"panno", upper(trimmed(e.pan))},
             {"girno", e.pf},
             {"wcr", e.wcr},
-            {"name", upper(e.name)},
+            {"name", strings::upper1252(e.name)},
             {"status", 1},
             {"dob", e.dob},
             {"sex", sexText(e.sex)},
@@ -158,7 +158,7 @@ dbf::Assignments addressValues(const EmployeeEntry& e) {
 }
 
 dbf::Assignments employmentValues(const EmployeeEntry& e) {
-    return {{"name", upper(e.name)}, {"date_join", e.doj}, {"date_leave", e.dol}};
+    return {{"name", strings::upper1252(e.name)}, {"date_join", e.doj}, {"date_leave", e.dol}};
 }
 
 // The entry's answer of a list position stored as a number; anything but 1 or 2 is no answer.

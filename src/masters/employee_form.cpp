@@ -21,6 +21,7 @@
 #include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/windows.h"
+#include "platform/strings/strings.h"
 #include "platform/ui/text.h"
 #include "shell/globals.h"
 #include "shell/openers.h"
@@ -45,10 +46,13 @@ void focusLater(QWidget* box) {
     });
 }
 
+// Capitals as the table keeps them: the Windows-1252 letters, sharp s as it is.
+QString upperAsStored(const QString& text) { return ui::fromCp1252(strings::upper1252(ui::toCp1252(text))); }
+
 // Caps lock is on while the master is open: letters come out in upper case.
 void typedInUpperCase(QLineEdit* box) {
     QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-        const QString up = text.toUpper();
+        const QString up = upperAsStored(text);
         if (up == text) return;
         const int at = box->cursorPosition();
         box->setText(up);
@@ -242,7 +246,7 @@ bool EmployeeBoxes::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == name_ && type == QEvent::FocusOut && !windowChange(event)) {
-        name_->setText(name_->text().toUpper());
+        name_->setText(upperAsStored(name_->text()));
     } else if (watched == pan_ && type == QEvent::FocusOut && !windowChange(event)) {
         pan_->setText(pan_->text().toUpper());
         if (!panAcceptedOnLeaving(textOf(pan_))) focusLater(pan_);

@@ -112,7 +112,7 @@ void modifyEmployee(const EmployeeEntry& e) {
 
     if (Table::exists(zarelTable("otass"))) {
         Table o = Table::open(zarelTable("otass"));
-        for (uint32_t r : rowsOfCode(o, code)) o.replace(r, "name", upper(e.name));
+        for (uint32_t r : rowsOfCode(o, code)) o.replace(r, "name", strings::upper1252(e.name));
         o.close();
     }
     {

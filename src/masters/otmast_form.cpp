@@ -39,6 +39,10 @@ ResidentMasterWindow::ResidentMasterWindow(QWidget* parent)
     start();
 }
 
+// The status line follows the focus; the boxes it reads go before the window's own
+// QObject part, so it stops listening first.
+ResidentMasterWindow::~ResidentMasterWindow() { disconnect(qApp, nullptr, this, nullptr); }
+
 void ResidentMasterWindow::build() {
     sectionCode_ = new QLineEdit(this);
     sectionDesc_ = new QLineEdit(this);
@@ -186,6 +190,10 @@ void ResidentMasterWindow::wire() {
     connect(f1, &QShortcut::activated, this, &ResidentMasterWindow::showSectionGrid);
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex& index) { onSectionCell(index.row(), index.column()); });
+    // Enter on a row, and a double click on either column, pick it as a click on its section does
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (grid_->isVisible() && index.isValid()) onSectionCell(index.row(), 0);
+    });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && isAncestorOf(now)) statusLine_->setText(now->statusTip());

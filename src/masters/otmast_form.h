@@ -17,6 +17,7 @@ class ResidentMasterWindow : public MasterWindowBase {
     Q_OBJECT
 public:
     explicit ResidentMasterWindow(QWidget* parent = nullptr);
+    ~ResidentMasterWindow() override;
 
     ResidentMaster& logic() { return logic_; }
 

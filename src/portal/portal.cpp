@@ -12,6 +12,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/launch/launch.h"
 #include "platform/net/net.h"
 #include "platform/paths/paths.h"
@@ -93,7 +94,10 @@ bool markDownloaded(const Place& p, const std::string& requestno, const Date& da
     for (uint32_t r : t.rows()) {
         const dbf::RecordView v = t.record(r);
         if (v.boolean(v.index("download")) || trimmed(v.text("requestno")) != trimmed(requestno)) continue;
+        dbf::WriteGroup group(std::filesystem::path(t.path()).parent_path().string());   // durable, a failure told
         t.replace(r, {{"download", dbf::Value(true)}, {"downloaddt", dbf::Value(day)}});
+        t.close();
+        group.commit();
         return true;
     }
     return false;
@@ -216,7 +220,7 @@ std::string downloadedMessage(const std::string& downloadDir) {
 }
 
 bool downloadUtility(const Utility& u, const std::string& site, const std::string& downloadDir, const ui::Ask& ask,
-                     int idleLimitMs) {
+                     int idleLimitMs, int totalLimitMs) {
     const QUrl base(QString::fromStdString(trimmed(site)));
     if (!base.isValid() || base.scheme() != QLatin1String("https") || base.host().isEmpty()) {
         ask("The download site \"" + site + "\" set as download_site in " + shell::kSettingsFileName +
@@ -227,10 +231,12 @@ bool downloadUtility(const Utility& u, const std::string& site, const std::strin
     QString address = base.toString();
     while (address.endsWith(QLatin1Char('/'))) address.chop(1);
     const QUrl url(address + QString::fromLatin1(u.path));
-    const net::Reply reply = net::get(url, idleLimitMs);
+    const net::Reply reply = net::get(url, idleLimitMs, totalLimitMs);
     if (!reply.ok) {
-        ask(std::string("The download of ") + u.file + " from " + url.toString().toStdString() + " failed: " +
-                reply.error + ". No file was written.",
+        // named as the site has it: the file it would have been saved as may end otherwise
+        const std::string fetched = fs::path(u.path).filename().string();
+        ask("The download of " + fetched + " from " + url.toString().toStdString() + " failed: " + reply.error +
+                ". No file was written.",
             ui::style::Stop);
         return false;
     }

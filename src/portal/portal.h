@@ -63,6 +63,9 @@ std::string csiFolder(const std::string& appDir);
 company::PortalCall csiCall(CsiSite site, const std::string& folder, const std::string& tan, const dbf::Date& from,
                             const dbf::Date& to, const std::string& csiPath);
 inline constexpr const char* kNoItPassword = "Please enter IT Portal Password";
+// Where it is entered: the company form that opens after the message.
+inline constexpr const char* kWhereItPassword =
+    "\rIt is the box IT Password of the company form (Company > Modify), which opens now.";
 // The Download button after its checks: the TAN test, the earlier files deleted and
 // the program started. True when it started.
 bool downloadCsi(CsiSite site, const dbf::Date& from, const dbf::Date& to, const ui::Ask& ask);
@@ -76,11 +79,13 @@ struct Utility {
 };
 const Utility& utility(const std::string& opener);   // throws for an unknown one
 inline constexpr int kUtilityIdleLimitMs = 60000;
+// The longest a whole utility download may take, however steadily the bytes come.
+inline constexpr int kUtilityTotalLimitMs = 15 * 60 * 1000;
 // Fetches the utility into `downloadDir` (made when missing): the body goes to a
 // file beside the target and is renamed over it only when whole. Tells the user the
 // outcome through `ask` and, after a success, opens the folder. True on success.
 bool downloadUtility(const Utility& u, const std::string& site, const std::string& downloadDir, const ui::Ask& ask,
-                     int idleLimitMs = kUtilityIdleLimitMs);
+                     int idleLimitMs = kUtilityIdleLimitMs, int totalLimitMs = kUtilityTotalLimitMs);
 std::string downloadedMessage(const std::string& downloadDir);
 
 }  // namespace tav::portal

@@ -59,8 +59,8 @@ void showSignIn(QLineEdit* user, QLineEdit* password) {
 bool askForCpcUser() {
     if (!trimmed(shell::globals().xuserid).empty()) return false;
     ui::messagebox(q(kNoCpcUser), ui::style::Information);
-    shell::globals().xchoice = 2;
-    shell::runOpener("ncomp");
+    // the company form for the open company, which stays open when the form closes
+    shell::runOpener("ncomp_signin");
     return true;
 }
 
@@ -153,7 +153,10 @@ bool RequestWindow::load() {
     if (!ui::guarded([&] { takeAndDeleteRequestFile(place_, ui::boxes()); })) return false;
     showSignIn(user_, password_);
     years_->setFocus();
-    if (askForCpcUser()) watchCompanyForm();
+    // once the window is up, so that the company form opened for the sign-in stands above it
+    QTimer::singleShot(0, this, [this] {
+        if (askForCpcUser()) watchCompanyForm();
+    });
     return true;
 }
 
@@ -250,7 +253,7 @@ bool DownloadWindow::load() {
     showSignIn(user_, password_);
     if (!ui::guarded([&] { refresh(); })) return false;
     list_->setFocus();
-    askForCpcUser();
+    QTimer::singleShot(0, this, [] { askForCpcUser(); });
     return true;
 }
 
@@ -364,10 +367,11 @@ bool CsiWindow::load() {
         ui::messagebox(q(kNoCompanyOpen), ui::style::Exclamation);
         return false;
     }
-    if (site_ == CsiSite::IncomeTax && g.xitpassword.empty()) {
-        ui::messagebox(q(kNoItPassword), ui::style::Information);
-        shell::runOpener("yearselcm");
-    }
+    if (site_ == CsiSite::IncomeTax && g.xitpassword.empty())
+        QTimer::singleShot(0, this, [] {
+            ui::messagebox(q(std::string(kNoItPassword) + kWhereItPassword), ui::style::Information);
+            shell::runOpener("ncomp_signin");
+        });
     from_->setDate(shell::fydate());
     to_->setDate(clock::today());
     from_->setFocus();

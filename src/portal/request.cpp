@@ -12,6 +12,7 @@
 
 #include "company/companyform.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/strings/strings.h"
 #include "platform/ui/messagebox.h"
@@ -216,13 +217,22 @@ std::string loadReceipt(const Place& p, const std::string& xxyear, const std::st
     return r;
 }
 
+bool isReceiptNumber(std::string_view receipt) {
+    return receipt.size() == 15 && std::all_of(receipt.begin(), receipt.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool storeReceipt(const Place& p, const std::string& xxyear, const std::string& form, int quarter,
                   const std::string& receipt) {
+    // an empty, short or mistyped box never replaces the stored receipt
+    if (!isReceiptNumber(receipt)) return false;
     Table t = Table::open(paths::join({p.appDir, "company"}));
     const auto row = companyRow(t, p.ccode, assessYear(xxyear));
     const std::string field = receiptField(form, quarter);
     if (!row || !t.hasField(field)) return false;
+    dbf::WriteGroup group(p.appDir);   // the receipt number stored durably, or the failure told
     t.replace(*row, field, dbf::Value(receipt));
+    t.close();
+    group.commit();
     return true;
 }
 
@@ -494,13 +504,17 @@ int takeRequestFile(const Place& p, const ui::Ask& ask) {
         if (!known.insert(f[4]).second) continue;   // placed once already
         good.push_back(std::move(f));
     }
-    for (const auto& f : good) {
-        dbf::Assignments row;
-        for (size_t c = 0; c < f.size(); ++c) row.emplace_back(kRequestColumns[c].name, dbf::Value(f[c]));
-        row.emplace_back("download", dbf::Value(false));
-        t.append(row);
+    {
+        dbf::WriteGroup group(std::filesystem::path(t.path()).parent_path().string());   // every request or none
+        for (const auto& f : good) {
+            dbf::Assignments row;
+            for (size_t c = 0; c < f.size(); ++c) row.emplace_back(kRequestColumns[c].name, dbf::Value(f[c]));
+            row.emplace_back("download", dbf::Value(false));
+            t.append(row);
+        }
+        t.close();
+        group.commit();
     }
-    t.close();
     if (!faults.isEmpty())
         ask(ui::toCp1252(QStringLiteral("These lines of request.txt were not taken:\n") + ui::faultLines(faults)),
             ui::style::Exclamation);

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "company/menuprocs.h"
@@ -43,7 +44,10 @@ std::string receiptField(const std::string& form, int quarter);
 // assessment year (the year after the financial year), trimmed; a 14-character one
 // gets a leading 0. Empty when there is no such row.
 std::string loadReceipt(const Place& p, const std::string& xxyear, const std::string& form, int quarter);
-// Stores a typed receipt into that field; false when the row is missing.
+// A receipt number as the statements get it: 15 digits.
+bool isReceiptNumber(std::string_view receipt);
+// Stores a typed receipt into that field; false, and nothing stored, when the row is
+// missing or the text is no receipt number.
 bool storeReceipt(const Place& p, const std::string& xxyear, const std::string& form, int quarter,
                   const std::string& receipt);
 inline constexpr const char* kShortReceipt = "Please Enter 15 Digit Proper Receipt NO";

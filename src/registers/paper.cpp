@@ -1,8 +1,11 @@
 #include "registers/paper.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "company/tablekit.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "registers/lines.h"
 #include "registers/paper24q.h"
@@ -159,10 +162,12 @@ std::optional<PaperPerson> storedPaperPerson(const std::string& code, const std:
 void storePaperPerson(const PaperPerson& p, const std::string& code, const std::string& year) {
     const std::string path = companyPath();
     if (!dbf::Table::exists(path)) return;
+    dbf::WriteGroup group(std::filesystem::path(dbf::Table::resolve(path)).parent_path().string());
     dbf::Table t = dbf::Table::open(path);
     if (const std::optional<uint32_t> r = statements::companyRowOf(t, code, year))
         t.replace(*r, {{"c_r_date", p.date}, {"c_r_person", p.name}, {"c_r_design", p.designation}});
     t.close();
+    group.commit();
 }
 
 }  // namespace tav::registers

@@ -454,6 +454,7 @@ uint32_t buildTdpTrans(Register reg, const Run& run) {
         Table::create(path, schema::table("dp_trans", schema::Folder::Company).fields);
     }
     Table out = Table::open(path, dbf::OpenMode::Exclusive);
+    out.markOutput();   // the register's work copy of the challans
     if (reg == Register::Unadjusted) out.alter({{"bamount", 'N', 10, 0, true}}, {});
     if (!Table::exists(challans)) {
         out.close();
@@ -501,6 +502,7 @@ uint32_t buildTdpTrans(Register reg, const Run& run) {
 void dropRowsWithoutTax(Register r) {
     if (r != Register::LateDatewise && r != Register::LateSectionwise && r != Register::EmployeeMonth) return;
     Table t = Table::open(scratchPath(r), dbf::OpenMode::Exclusive);
+    t.markOutput();   // the register's own work table
     const int f = t.fieldIndex(r == Register::EmployeeMonth ? "TDS" : "total_tds");
     for (uint32_t k = 1; k <= t.recCount(); ++k)
         if (!t.isDeleted(k) && t.record(k).number(f).isZero()) t.remove(k);

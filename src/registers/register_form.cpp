@@ -16,12 +16,12 @@
 #include "company/tablekit.h"
 #include "ledger/reportpreview.h"
 #include "platform/clock/clock.h"
-#include "platform/launch/launch.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/focuscheck.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "platform/ui/windows.h"
+#include "platform/workbook/opensaved.h"
 #include "shell/globals.h"
 #include "shell/mainmenu.h"
 #include "shell/wpstc_dates.h"
@@ -408,8 +408,9 @@ void ReportWindow::toSheet() {
         close();
         return;
     }
-    // without a spreadsheet program the file stays written and the window open
-    if (launch::launcher().openDocument(saved.path)) close();
+    // opened, or its path told where no program opens it; the run is over either way
+    workbook::openSavedWorkbook(saved, ui::boxes());
+    close();
 }
 
 void setRegisterOutput(RegisterOutput output) { outputHook() = std::move(output); }

@@ -10,6 +10,8 @@
 #include "masters/employee.h"
 #include "masters/shippedlists.h"
 #include "platform/dbf/table.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "registers/register_kit.h"
 #include "shell/wpstc_format.h"
 
@@ -34,13 +36,39 @@ std::vector<uint32_t> inOrder(const Table& t, const char* tag) {
 
 }  // namespace
 
-bool withoutPan(std::string_view panno) {
+bool withoutPan(std::string_view panno, bool* misshapen) {
     std::string_view p = panno;
     while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
     if (p == "PANAPPLIED" || p == "PANNOTAVBL" || p == "PANINVALID") return true;
     if (p.size() < 10) return true;   // empty or short
-    return !shell::panchk(p);
+    if (shell::npanchk(p)) return false;
+    if (misshapen) *misshapen = true;
+    return true;
 }
+
+namespace {
+// The misshapen PANs of a Without PAN listing, told once after the run.
+class Misshapen {
+public:
+    bool test(const dbf::RecordView& v, int code, int name, int pan) {
+        bool bad = false;
+        if (!withoutPan(v.text(pan), &bad)) return false;
+        if (bad)
+            lines_.push_back("=> " + kit::trim(std::string(v.text(code))) + " " + kit::trim(std::string(v.text(name))) +
+                             ": " + kit::trim(std::string(v.text(pan))));
+        return true;
+    }
+    ~Misshapen() {
+        if (lines_.empty()) return;
+        std::string text = std::string(shell::kPanFormatMessage) + ":";
+        for (const std::string& l : lines_) text += "\n" + l;
+        ui::messagebox(ui::fromCp1252(text), 40);   // the PAN check's own icon, one OK
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+}  // namespace
 
 uint32_t buildTransporter(const Run& run) {
     makeOtrans(false);
@@ -147,10 +175,11 @@ uint32_t buildEmployeeDetail(const Run& run) {
     std::unordered_set<std::string> dated;   // the first listed row of a code takes them
     const int y = a.fieldIndex("year"), c = a.fieldIndex("code"), n = a.fieldIndex("name"),
               p = a.fieldIndex("panno"), d = a.fieldIndex("n1");
+    Misshapen misshapen;
     for (uint32_t k : inOrder(a, run.criteria == Criteria::CodeWise ? "code" : "name")) {
         const dbf::RecordView v = a.record(k);
         if (v.text(y) != run.year) continue;
-        if (run.criteria == Criteria::WithoutPan && !withoutPan(v.text(p))) continue;
+        if (run.criteria == Criteria::WithoutPan && !misshapen.test(v, c, n, p)) continue;
         dbf::Assignments row = {{"code", v.field(c)}, {"name", v.field(n)}, {"panno", v.field(p)}, {"n1", v.field(d)}};
         const std::string code(v.text(c));
         const auto it = dates.find(code);
@@ -174,10 +203,11 @@ uint32_t buildOtherDetail(const Run& run) {
     const bool every = want.empty() || want == "ALL";
     const int y = m.fieldIndex("year"), c = m.fieldIndex("ocode"), n = m.fieldIndex("name"),
               p = m.fieldIndex("panno"), s = m.fieldIndex("section");
+    Misshapen misshapen;
     for (uint32_t k : inOrder(m, run.criteria == Criteria::CodeWise ? "ocode" : "name")) {
         const dbf::RecordView v = m.record(k);
         if (v.text(y) != run.year) continue;
-        if (run.criteria == Criteria::WithoutPan && !withoutPan(v.text(p))) continue;
+        if (run.criteria == Criteria::WithoutPan && !misshapen.test(v, c, n, p)) continue;
         const uint32_t r =
             out.append({{"ocode", v.field(c)}, {"name", v.field(n)}, {"panno", v.field(p)}, {"section", v.field(s)}});
         // another section's deductee stays in the table, deleted: "194" is not "194A"

@@ -10,9 +10,9 @@
 namespace tav::registers {
 
 // The test of "Without PAN": true for a PAN that is one of the three placeholders,
-// empty, shorter than ten characters, or refused by the PAN check (whose message
-// then shows, once for this PAN).
-bool withoutPan(std::string_view panno);
+// empty, shorter than ten characters, or refused by the PAN check; `misshapen` is
+// then set for the last kind, which the listing names in one message after the run.
+bool withoutPan(std::string_view panno, bool* misshapen = nullptr);
 
 // `ptds94c`: the 194C deductions of the period in `otrans`, with a tag on the date.
 uint32_t buildTransporter(const Run& run);

@@ -1,4 +1,7 @@
 #include "salaryform/empselc.h"
+#include <filesystem>
+
+#include "platform/dbf/together.h"
 
 #include <QMainWindow>
 
@@ -176,6 +179,7 @@ void copyMissingTemplates(const std::string& zarel, const std::string& folder) {
 }
 
 void makeNnsc(const std::string& zarel, const std::string& folder) {
+    dbf::StoredAtEnd storedAtEnd(folder);   // whole, and a failed write heard
     const std::string target = paths::join({folder, "nnsc.dbf"});
     if (Table::exists(target)) return;
     const auto source = paths::findExisting(paths::join({zarel, "nnsc.dbf"}));
@@ -203,6 +207,7 @@ void makeNnsc(const std::string& zarel, const std::string& folder) {
 }
 
 void addColumnsAtCount(const std::string& path, const char* table, int fieldCount) {
+    dbf::StoredAtEnd storedAtEnd(std::filesystem::path(Table::resolve(path)).parent_path().string());   // whole, and a failed write heard
     if (!Table::exists(path)) return;
     Table t = Table::open(path, dbf::OpenMode::Exclusive);
     if (t.fieldCount() == fieldCount) {

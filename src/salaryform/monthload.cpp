@@ -1,5 +1,7 @@
 #include "salaryform/monthload.h"
 
+#include "platform/dbf/together.h"
+
 #include "platform/dbf/table.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
@@ -67,6 +69,7 @@ MonthLoad loadMonth(const taxengine::Run& run, int eno, bool remake) {
 }
 
 void writeTransferHeads(const taxengine::Run& run, int eno, const Boxes& boxes, bool withAllowTax) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     const std::string path = run.employeeTable("tsalary");
     std::optional<uint32_t> row;
     if (Table::exists(path)) {

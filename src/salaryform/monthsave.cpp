@@ -1,5 +1,7 @@
 #include "salaryform/monthsave.h"
 
+#include "platform/dbf/together.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -126,6 +128,7 @@ const char* const kTransferFields[] = {"grat_rcd",  "grat_type", "grat_exm", "gr
 const size_t kTransferFieldCount = std::size(kTransferFields);
 
 std::string storeMonth(const taxengine::Run& run, int eno, const Boxes& boxes, int pfType, bool copyForward) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     const auto box = [&](const char* name) { return boxes.at(name); };
 
     // ---- find both rows and check every figure before anything is written ----

@@ -1,5 +1,7 @@
 #include "salaryform/msalary_frame.h"
 
+#include "platform/dbf/together.h"
+
 #include "salaryform/empselc.h"
 
 #include <QApplication>
@@ -143,6 +145,7 @@ bool SalaryFrame::open(QWidget* pageParent) {
         // the year's month rows, before any page exists
         const std::string months = who_.employeeTable("msalary");
         if (Table::exists(months)) {
+            dbf::StoredAtEnd storedAtEnd(who_.zarel);   // the year's rows made whole, a failed write heard
             Table t = Table::open(months);
             ledger::addMissingMonthRows(t, who_.year, g.xcode);
             t.close();
@@ -230,9 +233,10 @@ void SalaryFrame::regimeChosen(int position) {
     regime_ = position;
     shell::Globals& g = shell::globals();
     try {
-        Table a = Table::open(who_.zarelTable("assessee"));
-        if (auto r = rows::firstOf(rows::ofEmployee(a, who_.year, who_.code))) a.replace(*r, "taxon", Decimal(position));
-        a.close();
+        dbf::storedTogether(who_.zarel, [&] {   // durable, and a failed write heard
+            Table a = Table::open(who_.zarelTable("assessee"));
+            if (auto r = rows::firstOf(rows::ofEmployee(a, who_.year, who_.code))) a.replace(*r, "taxon", Decimal(position));
+        });
     } catch (const dbf::DbfError& e) {
         tell({e.what()});
     }
@@ -248,9 +252,10 @@ void SalaryFrame::reliefLeft(Decimal amount) {
     if (!opened_) return;
     told_.clear();
     try {
-        Table a = Table::open(who_.zarelTable("assessee"));
-        if (auto r = rows::firstOf(rows::ofEmployee(a, who_.year, who_.code))) a.replace(*r, "r_89", amount);
-        a.close();
+        dbf::storedTogether(who_.zarel, [&] {   // durable, and a failed write heard
+            Table a = Table::open(who_.zarelTable("assessee"));
+            if (auto r = rows::firstOf(rows::ofEmployee(a, who_.year, who_.code))) a.replace(*r, "r_89", amount);
+        });
     } catch (const dbf::DbfError& e) {
         tell({e.what()});
         return;

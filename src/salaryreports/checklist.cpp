@@ -56,7 +56,10 @@ const char* columnHead(int v) {
 
 ChecklistRow checklistRow(const EmployeeSources& s, ChecklistRun run, std::string_view year) {
     const bool workbook = run == ChecklistRun::Workbook;
-    const bool fresh = s.a.taxon == 2;   // 1 and no choice count as the old regime
+    // the regime the engine computed: 2 in a year that has the new one; 1, no choice
+    // and any other year are the old regime
+    const std::optional<taxengine::Ay> ay = taxengine::ayOf(year);
+    const bool fresh = s.a.taxon == 2 && ay && taxengine::hasNewRegime(*ay);
     const AssesseeFigures& a = s.a;
     const OwnSalary own = s.own.value_or(OwnSalary{});
     const Deductions d = s.ded.value_or(Deductions{});
@@ -66,7 +69,7 @@ ChecklistRow checklistRow(const EmployeeSources& s, ChecklistRun run, std::strin
     r.name = workbook ? trimmed(a.name) : rtrimmed(a.name);
     r.pan = a.panno;
     r.dob = a.dob == dbf::Date(1981, 1, 1) ? dbf::Date() : a.dob;
-    r.method = a.taxon == 1 ? "Old Method" : a.taxon == 2 ? "New Method" : "NOT SELECT";
+    r.method = fresh ? "New Method" : "Old Method";
     if (!workbook) {
         r.doj = s.doj;
         r.dol = s.dol;

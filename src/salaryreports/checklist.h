@@ -88,7 +88,7 @@ struct EmployeeSources {
 struct ChecklistRow {
     std::string code, name, pan;
     dbf::Date dob, doj, dol;             // dob empty for the placeholder 01/01/1981
-    std::string method;                  // "Old Method", "New Method", "NOT SELECT"
+    std::string method;                  // "Old Method" or "New Method", as the engine computed
     std::array<Decimal, kColumnCount> v{};
     std::string panHra, panLender;       // v345, v353
 

@@ -350,6 +350,9 @@ void SalchkWindow::keyPressEvent(QKeyEvent* event) {
 
 void registerChecklistOpeners() {
     shell::registerOpener("pyrrep", [] {
+        // the "SALARY CHECKLIST" window of an earlier SCREEN stands on top of every
+        // other: it would hide the Report Window opened now, so it goes
+        if (QPointer<SalchkWindow>& left = salchkSlot(); left && !openBrowse()) left->close();
         static QPointer<ChecklistWindow> window;
         openOnce(window);
     });

@@ -1,5 +1,7 @@
 #include "salarysheets/allowances.h"
 
+#include "platform/dbf/together.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -368,6 +370,7 @@ private:
 };
 
 std::unique_ptr<Sheet> otherAllowances(const taxengine::Run& run, int month, const Record& row, const ui::Ask& ask) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     const std::string path = run.employeeTable("o_all");
     if (!dbf::Table::exists(path)) {
         ask("The employee's table of other allowances (o_all) is missing", ui::style::Stop);

@@ -1,5 +1,7 @@
 #include "salarysheets/perquisites.h"
 
+#include "platform/dbf/together.h"
+
 #include <stdexcept>
 
 #include "company/tablekit.h"
@@ -35,6 +37,7 @@ const std::vector<PerquisiteLine> kPerquisiteLines = {
 };
 
 Record perquisiteRow(const taxengine::Run& run, int month) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     const std::string path = run.employeeTable("mperks");
     if (!dbf::Table::exists(path)) return {};
     dbf::Table t = dbf::Table::open(path);

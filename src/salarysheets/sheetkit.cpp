@@ -1,4 +1,7 @@
 #include "salarysheets/sheetkit.h"
+#include <filesystem>
+
+#include "platform/dbf/together.h"
 
 #include <QWidget>
 
@@ -42,6 +45,7 @@ dbf::Date Record::date(std::string_view field) const {
 void Record::set(std::string_view field, const dbf::Value& v) const { set({{std::string(field), v}}); }
 
 void Record::set(const dbf::Assignments& values) const {
+    dbf::StoredAtEnd storedAtEnd(std::filesystem::path(path_).parent_path().string());   // whole, and a failed write heard
     if (!valid()) return;
     dbf::Table t = openRow(path_);
     // a value for a field the table lacks (a table not yet widened) is never dropped unseen

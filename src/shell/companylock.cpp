@@ -1,5 +1,6 @@
 #include "shell/companylock.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -24,6 +25,31 @@ std::string& kept() {
     return code;
 }
 
+// Asked before a lock of another computer is taken over.
+bool userSaysItEnded(const std::string& code, const lock::Holder& h, const ui::Ask& ask) {
+    const std::string question = shown(lock::heldMessage("The company " + code, h) +
+                                       "\n\nHas that copy of the program really ended?\nAnswer Yes only when it "
+                                       "has: two copies writing one company lose its data.");
+    return ask(question, ui::style::YesNo + ui::style::Question + ui::style::Default2) == ui::answer::Yes;
+}
+
+// The company this copy shows read-only, and who holds it (table text).
+struct ReadOnly {
+    std::string code;
+    std::string heldBy;
+};
+ReadOnly& readOnly() {
+    static ReadOnly r;
+    return r;
+}
+
+// Who holds the company, when another running copy does.
+std::optional<lock::Holder> otherHolder(const std::string& code) {
+    const std::optional<lock::Holder> h = lock::readHolder(companyLockPath(code));
+    if (!h || lock::isSelf(*h) || lock::isDeadHere(*h)) return std::nullopt;
+    return h;
+}
+
 }  // namespace
 
 std::string companyLockPath(const std::string& code) {
@@ -37,16 +63,16 @@ bool takeCompanyLock(const std::string& code, const ui::Ask& ask) {
     const std::string path = companyLockPath(code);
     lock::Result r = lock::take(path);
     if (r.state == lock::State::HeldElsewhere) {
-        const std::string question = shown(lock::heldMessage("The company " + code, r.holder) +
-                                     "\n\nHas that copy of the program really ended?\nAnswer Yes only when it "
-                                     "has: two copies writing one company lose its data.");
-        if (ask(question, ui::style::YesNo + ui::style::Question + ui::style::Default2) != ui::answer::Yes)
-            return false;
+        if (!userSaysItEnded(code, r.holder, ask)) return false;
         r = lock::take(path, true);
     }
     switch (r.state) {
     case lock::State::Taken: return true;
     case lock::State::HeldHere:
+        ask(shown(lock::heldMessage("The company " + code, r.holder) + "\nThe company is not opened here.\n" +
+                  lock::heldHereWayOut(r.holder)),
+            ui::style::Ok + ui::style::Exclamation);
+        return false;
     case lock::State::HeldElsewhere:
         ask(shown(lock::heldMessage("The company " + code, r.holder) + "\nThe company is not opened here."),
             ui::style::Ok + ui::style::Exclamation);
@@ -114,5 +140,67 @@ AppFolderWrite::AppFolderWrite() : impl_(new Impl) {
 }
 
 AppFolderWrite::~AppFolderWrite() { delete impl_; }
+
+CompanyAccess openCompanyAccess(const std::string& code, const ui::Ask& ask) {
+    paths::makeDirs(paths::join({paths::appDir(), code}));
+    const std::string path = companyLockPath(code);
+    lock::Result r = lock::take(path);
+    if (r.state == lock::State::HeldElsewhere && userSaysItEnded(code, r.holder, ask)) r = lock::take(path, true);
+    switch (r.state) {
+    case lock::State::Taken:
+        setCompanyReadOnly({});
+        return CompanyAccess::Writer;
+    case lock::State::HeldHere:
+    case lock::State::HeldElsewhere: {
+        const std::string held = shown(lock::heldMessage("The company " + code, r.holder));
+        ask(held + "\nIt is opened here read-only: nothing can be changed or saved in this copy while that copy "
+                   "holds it.",
+            ui::style::Ok + ui::style::Information);
+        setCompanyReadOnly(code, held);
+        return CompanyAccess::ReadOnly;
+    }
+    case lock::State::Failed:
+        ask(shown("The company " + code + " could not be locked for this copy (" + r.fault + ").\nThe company is not opened."),
+            ui::style::Ok + ui::style::Exclamation);
+        return CompanyAccess::Refused;
+    }
+    return CompanyAccess::Refused;
+}
+
+void setCompanyReadOnly(const std::string& code, const std::string& heldBy) {
+    readOnly() = {code, heldBy};
+    if (code.empty()) {
+        dbf::setWriteCheck({});
+        return;
+    }
+    std::string base = paths::appDir();
+    if (!base.empty() && base.back() != '/') base += '/';
+    const std::string folder = base + code + '/';
+    dbf::setWriteCheck([folder, code](const std::string& path) {
+        // the company's tables lie in the folder of its code, right below the application folder
+        // (a folder found in another case is the same folder)
+        if (path.size() <= folder.size() ||
+            strings::upper(std::string_view(path).substr(0, folder.size())) != strings::upper(folder))
+            return;
+        if (readOnly().code != code) return;
+        throw dbf::DbfError(readOnly().heldBy + "\nThe company is open read-only in this copy: nothing was changed.");
+    });
+}
+
+bool companyReadOnly() {
+    const ReadOnly& r = readOnly();
+    return !r.code.empty() && r.code == strings::trimmed(globals().xccode);
+}
+
+bool companyWritableHere(const std::string& rawCode, const ui::Ask& ask) {
+    const std::string code = strings::trimmed(rawCode);
+    if (code.empty()) return true;
+    std::string why;
+    if (const std::optional<lock::Holder> h = otherHolder(code)) why = shown(lock::heldMessage("The company " + code, *h));
+    else if (readOnly().code == code) why = readOnly().heldBy;
+    if (why.empty()) return true;
+    ask(why + "\nIts company rows are changed only in the copy that holds it.", ui::style::Ok + ui::style::Exclamation);
+    return false;
+}
 
 }  // namespace tav::shell

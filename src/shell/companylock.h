@@ -34,6 +34,28 @@ bool companyLockHeld(const ui::Ask& ask);
 // copy holds that company, whichever window asks for it.
 void guardWholeTableWork();
 
+// How this copy has the company it opens.
+enum class CompanyAccess {
+    Writer,     // its lock is this copy's
+    ReadOnly,   // another running copy holds it: shown here, nothing written
+    Refused,    // the lock could not be made at all (told)
+};
+// Takes the lock of company `code` as takeCompanyLock does, except that a company
+// another running copy holds (on this computer, or on another whose copy the user
+// does not say has ended) opens read-only: `ask` hears who holds it. Makes the
+// company read-only in this copy, or writable again, to match (setCompanyReadOnly).
+CompanyAccess openCompanyAccess(const std::string& code, const ui::Ask& ask);
+// Makes the company read-only in this copy: the table engine refuses every write to
+// a table of its folder, saying who holds it. An empty code makes every company
+// writable again.
+void setCompanyReadOnly(const std::string& code, const std::string& heldBy = {});
+// True while the open company (`xccode`) is read-only in this copy.
+bool companyReadOnly();
+// False, after telling `ask` who holds it, when another running copy holds the
+// company `code` (or it is the read-only company of this copy): its rows, here or in
+// the application folder, are written only by that copy.
+bool companyWritableHere(const std::string& code, const ui::Ask& ask);
+
 // The application folder's lock for one write of its own tables. A copy that finds
 // it held waits a moment, then is told who holds it and the write is not made
 // (AppFolderBusy is thrown).

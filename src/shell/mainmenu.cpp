@@ -308,6 +308,8 @@ public:
     bool mainShown() const { return mainShown_; }
 
     void refreshLight() {
+        // a window in its destructor has lost its layout, and with it its bar
+        if (!window_->layout()) return;
         if (!mainShown_) {
             refreshOwn();
             return;
@@ -546,6 +548,10 @@ QString menuText(const std::string& prompt, char access) {
 }
 
 void setMainWindow(QMainWindow* window) { mainWindowStorage() = window; }
+
+void detachMenu(QMainWindow* window) {
+    delete window->findChild<MenuController*>(kControllerName, Qt::FindDirectChildrenOnly);
+}
 QMainWindow* mainWindow() { return mainWindowStorage().data(); }
 
 void installMainMenu(QMainWindow* window) {

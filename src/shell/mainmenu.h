@@ -78,6 +78,9 @@ QString menuText(const std::string& prompt, char access);
 // The main window the shell's menus and text screen belong to.
 void setMainWindow(QMainWindow* window);
 QMainWindow* mainWindow();
+// Stops the window's menus from following the focus and the globals: the window's
+// destructor calls it, before the window's layout and bar go.
+void detachMenu(QMainWindow* window);
 
 // `menu1`: clears the window's menu bar and builds every pad anew.
 void installMainMenu(QMainWindow* window);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
@@ -163,12 +164,24 @@ bool packCompanyAndTestRollover(const std::string& path) {
     const int year = t.fieldIndex("year");
     // the last of the three years the roll-over makes from the calendar's last year on
     const std::string lastMade = calendar::labelOf(calendar::last().ay + 2);
+    // and the year it carries forward: a company of that year without a row of the
+    // last year made was not carried yet (a roll-over cut short goes on)
+    const std::string source = calendar::labelOf(calendar::last().ay - 1);
+    const int ccode = t.fieldIndex("ccode");
     uint32_t ofLastMade = 0;
+    std::set<std::string> old, carried;
     if (year >= 0)
         t.forEach([&](const dbf::RecordView& r) {
-            if (trimmed(r.text(year)) == lastMade) ++ofLastMade;
+            const std::string y = trimmed(r.text(year));
+            if (y == lastMade) ++ofLastMade;
+            if (ccode < 0) return;
+            if (y == lastMade) carried.insert(strings::upper(trimmed(r.text(ccode))));
+            else if (y == source) old.insert(strings::upper(trimmed(r.text(ccode))));
         });
-    return ofLastMade == 0;
+    if (ofLastMade == 0) return true;
+    for (const std::string& code : old)
+        if (!carried.count(code)) return true;
+    return false;
 }
 
 int patchCompanyColumns(const std::string& path,
@@ -256,6 +269,8 @@ void installHotKeys(QMainWindow* window) {
         QObject::connect(q, &QShortcut::activated, window, [] { quitProgram(0); });
     }
 }
+
+void setUpMainWindow(QMainWindow* window, const std::string& appDir) { setUpWindow(window, appDir); }
 
 void quitProgram(int code) {
     quitFlag() = true;

@@ -67,7 +67,8 @@ std::string versionText(const Decimal& version);
 std::vector<std::string> setupProgramsToStart(const std::string& appDir, bool platformRunsExe);
 
 // Packs the `company` table at `path` and tells whether the roll-over is due: the
-// table has rows and none of the year "2028-29". A missing table is never due.
+// table has rows and none of the year "2028-29", or a company of "2025-26" has no row
+// of "2028-29" (a roll-over cut short). A missing table is never due.
 bool packCompanyAndTestRollover(const std::string& path);
 
 // Adds the columns an older `company` table lacks, by its field count (52: itpassword
@@ -88,6 +89,9 @@ bool makeRateCopy(const std::string& appDir);
 
 // Ctrl+A (the standard menu bar in place of the main menu) and Ctrl+Q (quit at once).
 void installHotKeys(QMainWindow* window);
+// The start-up's first step on the main window: caption, icon, the character screen,
+// no close button (only quitting ends the program), maximised.
+void setUpMainWindow(QMainWindow* window, const std::string& appDir);
 
 // Ends the program at once: the event loop is told to finish and start-up stops
 // before its next step.

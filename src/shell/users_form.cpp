@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,6 +115,8 @@ UserWindow::UserWindow(QWidget* parent) : QWidget(parent, kNoButtons) {
     // Leaving it tests the sign-in.
     password_->installEventFilter(this);
     connect(password_, &QLineEdit::returnPressed, this, &UserWindow::testSignIn);
+    // Enter in the name goes on to the password, as Tab does
+    connect(name_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(Qt::TabFocusReason); });
     name_->setFocus();
 }
 
@@ -216,6 +219,11 @@ UserMaintenanceWindow::UserMaintenanceWindow(QWidget* parent) : QWidget(parent, 
     connect(modify_, &QPushButton::clicked, this, &UserMaintenanceWindow::onModify);
     connect(cancel_, &QPushButton::clicked, this, &UserMaintenanceWindow::onCancel);
     connect(list_, &QListWidget::itemDoubleClicked, this, &UserMaintenanceWindow::onPick);
+    // Enter goes on to the next box, as Tab does
+    connect(name_, &QLineEdit::returnPressed, this,
+            [this] { (current_->isEnabled() ? current_ : password_)->setFocus(Qt::TabFocusReason); });
+    connect(current_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(Qt::TabFocusReason); });
+    connect(password_, &QLineEdit::returnPressed, this, [this] { rePassword_->setFocus(Qt::TabFocusReason); });
 
     refreshList();
     setModifying(false);
@@ -307,9 +315,23 @@ void UserMaintenanceWindow::onModify() {
 }
 
 void UserMaintenanceWindow::onCancel() {
+    bool empty = !modify_->isEnabled();
+    for (QLineEdit* box : {name_, current_, password_, rePassword_}) empty = empty && box->text().isEmpty();
     clearBoxes();
     setModifying(false);
     recount();
+    // with nothing left to cancel, CANCEL ends the window (once it may close)
+    if (empty && closable()) close();
+}
+
+void UserMaintenanceWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Escape is CANCEL, then the window closes when it may
+        onCancel();
+        if (isVisible() && closable()) close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void UserMaintenanceWindow::closeEvent(QCloseEvent* event) {

@@ -154,7 +154,7 @@ bool npanchk(std::string_view pan) { return formatPasses(pan, kPanShape); }
 
 bool panchk(std::string_view pan) {
     if (formatPasses(pan, kPanShape)) return true;
-    showCheck(" PAN is not in Proper Format XXXXX1111X");
+    showCheck(kPanFormatMessage);
     return false;
 }
 

@@ -47,6 +47,7 @@ bool iscompal(char c);
 // ---- format checks: true when the text passes ----
 // Positions 1-5 and 10 must not hold digits, 6-9 not letters; other characters and
 // missing positions pass. A failure shows " PAN is not in Proper Format XXXXX1111X".
+inline constexpr const char* kPanFormatMessage = " PAN is not in Proper Format XXXXX1111X";
 bool panchk(std::string_view pan);
 // As panchk, without a message.
 bool npanchk(std::string_view pan);

@@ -118,6 +118,8 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
     const std::string year = kit::trim(g.xyear);
     const bool current = currentLayout(year);
     const QuarterRange q = quarterRange(quarter, year);
+    // each employee's tables are read for the salary detail and not needed again
+    const dbf::ReadOnce once(paths::join({masters::zarelFolder(), masters::kFormFolder}));
     const CompanyRows company = openCompanyRows();
     BatchHeaderValues header = headerValues(company, Form::F24Q, quarter, receipt);
 
@@ -305,7 +307,6 @@ Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::A
         ask("The check file " + ui::toCp1252(pathText(files.check)) + " could not be written", info);
     const std::string shown = ui::toCp1252(pathText(files.statement));
     ask("E Return Created in Folder \r" + shown, info);
-    ask(validationMessage(g.xyear), info);
     launchValidation(files.statement, s.deductorWithoutPan ? std::string() : dayChallanStatusPath(s.tanNo), ask,
                      g.xyear);
     return Form24QOutcome::Written;

@@ -239,7 +239,6 @@ Form26QOutcome writeForm26Q(int quarter, const std::string& receipt, const ui::A
         ask("E Return Created Created in Folder " + path, info);
     else
         ui::askTitled(ask, "E Return Created in Folder \r" + path, info, "Tavrolenix  - Return file path  " + path);
-    ask(validationMessage(g.xyear), info);
     sayTotals(s, ask);
     std::string challanStatus;
     if (s.deposited > Decimal()) {

@@ -295,7 +295,6 @@ Form27QOutcome writeForm27Q(int quarter, const std::string& receipt, const ui::A
     const std::string shown = ui::toCp1252(pathText(path));
     ui::askTitled(ask, "E Return Created in Folder \r" + shown, info, "Tavrolenix  - Return file is  " + shown);
     const std::string& year = shell::globals().xyear;
-    ask(validationMessage(year), info);
     sayTotals(s, ask);
     launchValidation(path, dayChallanStatusPath(s.tanNo), ask, year);
     return Form27QOutcome::Written;

@@ -119,10 +119,11 @@ LaunchOutcome launchValidation(const std::string& statementPath, const std::stri
     }
     std::vector<std::string> args;
     for (std::string& a : utilityArguments(files)) args.push_back(std::move(a));
-    return startUtility(*batch, args, ask);
+    return startUtility(*batch, args, ask, validationMessage(year));
 }
 
-LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask) {
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask,
+                           const std::string& announce) {
     const std::string folder = kit::appFolder();
     const std::string batchPath = paths::resolve(paths::join({folder, kFvuBatch}));
     {
@@ -144,6 +145,8 @@ LaunchOutcome startUtility(const std::string& batch, const std::vector<std::stri
                       shell::kSettingsFileName + " in " + folder + ".");
         return LaunchOutcome::NoJava;
     }
+    // the validation is said to be in progress only once its pieces are there
+    if (!announce.empty()) ask(announce, ui::style::Ok + ui::style::Information);
     std::vector<std::string> args = {"-jar", *jar};
     args.insert(args.end(), arguments.begin(), arguments.end());
     if (!launch::launcher().start(java, args, folder)) {

@@ -58,10 +58,13 @@ std::string findJavaRuntime();
 enum class LaunchOutcome { Started, Refused, NoUtility, NoJava, NotStarted };
 
 // Writes TDS_FVU.bat and starts the utility without waiting. Every refusal and every
-// missing piece is told to `ask`; nothing is started then.
+// missing piece is told to `ask`; nothing is started then. Once the utility and Java
+// are found, "File validation with FVU version ... in progress" is told before the start.
 LaunchOutcome launchValidation(const std::string& statementPath, const std::string& challanStatus,
                                const ui::Ask& ask, std::string_view year = {});
-// Writes `batch` as TDS_FVU.bat and starts the utility with `arguments` after the jar.
-LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask);
+// Writes `batch` as TDS_FVU.bat and starts the utility with `arguments` after the jar;
+// `announce`, when given, is told once the utility and Java are found.
+LaunchOutcome startUtility(const std::string& batch, const std::vector<std::string>& arguments, const ui::Ask& ask,
+                           const std::string& announce = {});
 
 }  // namespace tav::statements

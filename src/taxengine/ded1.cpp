@@ -1,5 +1,6 @@
 #include "taxengine/ded1.h"
 
+#include "platform/dbf/together.h"
 #include "platform/dbf/table.h"
 #include "taxengine/rows.h"
 #include "taxengine/sections.h"
@@ -157,6 +158,7 @@ void Ded1::writeTotal() {
 }
 
 std::optional<std::string> Ded1::open() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     const auto ay = ayOf(run_.year);
     if (!ay || !hasTaxRules(*ay)) return noTaxRulesMessage(run_.year);
     ay_ = *ay;
@@ -168,6 +170,7 @@ std::optional<std::string> Ded1::open() {
 void Ded1::activate() { ctax(run_); }
 
 void Ded1::recompute() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     ctax(run_);
     Decimal qualified;
     {
@@ -200,6 +203,7 @@ void Ded1::recompute() {
 }
 
 std::optional<std::string> Ded1::storeInline(const std::string& field, Decimal value) {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     if (value.isNegative() || value > Decimal(int64_t(9999999999)) || value != value.rounded(0))
         return std::string(kAmountRefused);
     Decimal stored = value;

@@ -1,5 +1,7 @@
 #include "taxengine/engine.h"
 
+#include "platform/dbf/together.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -307,6 +309,7 @@ void atded(Run& run) {
 }
 
 void rebuildCompanyTotals(const Run& run) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     Table e = Table::open(run.zarelTable("empmast"));
     CompanyTotals t = scanTotals(e, run.year);
     const Months totals = t.totals;

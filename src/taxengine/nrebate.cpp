@@ -1,5 +1,6 @@
 #include "taxengine/nrebate.h"
 
+#include "platform/dbf/together.h"
 #include "platform/dbf/table.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
@@ -51,6 +52,7 @@ void RebateBook::load() {
 }
 
 void RebateBook::open() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     requireYear(run_.year);
     {
         dbf::Table t = dbf::Table::open(run_.employeeTable("rebate"));
@@ -73,6 +75,7 @@ std::optional<std::string> RebateBook::check(const RebateEntry& e) const {
 }
 
 std::optional<std::string> RebateBook::add(const RebateEntry& e) {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     if (auto fault = check(e)) return fault;
     const Ay ay = requireYear(run_.year);
     (void)ay;
@@ -102,6 +105,7 @@ std::optional<std::string> RebateBook::pick(int no, RebateEntry* entry) {
 }
 
 std::optional<std::string> RebateBook::modify(const RebateEntry& e) {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     if (e.type == kProvidentFundKind) return std::string(kCantModifyProvident);
     if (auto fault = check(e)) return fault;
     {
@@ -117,6 +121,7 @@ std::optional<std::string> RebateBook::modify(const RebateEntry& e) {
 }
 
 void RebateBook::remove() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     {
         dbf::Table t = dbf::Table::open(run_.employeeTable("rebate"));
         for (uint32_t r : rows::ofYear(t, run_.year))
@@ -127,6 +132,7 @@ void RebateBook::remove() {
 }
 
 std::optional<std::string> RebateBook::setCell(int no, const std::string& field, const std::string& text) {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     dbf::Value v;
     if (field == "nature") {
         if (text.size() > 40) return std::string(kNatureTooLong);
@@ -155,6 +161,7 @@ std::optional<std::string> RebateBook::setCell(int no, const std::string& field,
 }
 
 void RebateBook::qualify() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     const Decimal cap = cap80C(requireYear(run_.year));
     Decimal total;
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dbf/together.h"
 #include "platform/dbf/table.h"
 #include "schema/schema.h"
 #include "taxengine/calc.h"
@@ -90,6 +91,7 @@ std::string NscHandOver::message() const {
 }
 
 void NscSheet::rebuild() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     const std::string path = run_.employeeTable("nnsc");
     // the amounts of the old table, by purchase period
     std::vector<std::pair<dbf::Date, Decimal>> kept;
@@ -143,6 +145,7 @@ void NscSheet::rebuild() {
 }
 
 void NscSheet::open() {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     const Ay ay = requireYear(run_.year);
     const std::string path = run_.employeeTable("nnsc");
     bool current = false;
@@ -187,6 +190,7 @@ std::optional<std::string> NscSheet::checkAmount(Decimal amount) const {
 }
 
 std::optional<std::string> NscSheet::setAmount(size_t row, Decimal amount) {
+    dbf::StoredAtEnd storedAtEnd(run_.company);   // whole, and a failed write heard
     if (auto fault = checkAmount(amount)) return fault;
     if (row >= rows_.size()) return std::string("No such row");
     NscRow& r = rows_[row];

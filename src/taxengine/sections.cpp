@@ -1,7 +1,9 @@
 #include "taxengine/sections.h"
 
+#include <filesystem>
 #include <algorithm>
 
+#include "platform/dbf/together.h"
 #include "platform/dbf/table.h"
 #include "taxengine/rows.h"
 
@@ -162,6 +164,7 @@ std::optional<Decimal> amountOfBox(std::string_view text) {
 namespace {
 
 void ensureAmtinv1(const std::string& path) {
+    dbf::StoredAtEnd storedAtEnd(std::filesystem::path(dbf::Table::resolve(path)).parent_path().string());
     dbf::Table t = dbf::Table::open(path, dbf::OpenMode::Exclusive);
     if (!t.hasField("amtinv1")) t.addColumn({"amtinv1", 'N', 10, 0, true});
     t.close();
@@ -188,6 +191,7 @@ SectionEntry loadSection(const Run& run, const SectionDialog& d) {
 }
 
 SectionOutcome storeSection(const Run& run, const SectionDialog& d, const SectionEntry& e) {
+    dbf::StoredAtEnd storedAtEnd(run.company);   // whole, and a failed write heard
     SectionOutcome out;
     const auto ay = ayOf(run.year);
     if (!ay || !hasTaxRules(*ay)) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "taxengine/calc.h"
 #include "taxengine/engine.h"
 
@@ -36,6 +37,11 @@ public:
 private:
     std::vector<std::pair<std::string, int>> f_;
 };
+
+// The numeric fields of a table layout, worked out once for every table of that
+// layout (every employee's month rows have one): the same object while the layout
+// stays the same.
+std::shared_ptr<const FieldNames> fieldNamesOf(const dbf::FieldList& fields);
 
 // The numbers of one row by name; names outside the row's table read 0 until set
 // (and are kept beside it).
@@ -154,10 +160,12 @@ private:
 EmployeeYear readEmployeeYear(const Run& run, YearRecord& y);
 
 // Runs `step` on the run's year record, opened for it when the run has none yet
-// (and closed after it: what the step changed is written then).
+// (and closed after it: what the step changed is written then, as one write group of
+// the company, or as part of the caller's group when it has one).
 template <class Step>
 auto withYearRecord(Run& run, Step&& step) {
     if (run.record) return step(*run.record);
+    dbf::WriteGroup group(run.company);
     run.record = std::make_shared<YearRecord>(run);
     struct Drop {
         Run& run;
@@ -166,9 +174,13 @@ auto withYearRecord(Run& run, Step&& step) {
     if constexpr (std::is_void_v<decltype(step(*run.record))>) {
         step(*run.record);
         run.record->close();
+        run.record.reset();
+        group.commit();
     } else {
         auto result = step(*run.record);
         run.record->close();
+        run.record.reset();
+        group.commit();
         return result;
     }
 }

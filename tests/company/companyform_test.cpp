@@ -21,6 +21,7 @@
 #include "company/companyform_form.h"
 #include "company/companysave.h"
 #include "fixtures/qtapp.h"
+#include "shell/companylock.h"
 #include "platform/ui/messagebox.h"
 #include "shell/mainmenu.h"
 #include "shell/textreport.h"
@@ -368,6 +369,16 @@ void key(QWidget* w, int k) {
     settle();
 }
 
+// Save, its checks run as the button takes the focus: every one passes.
+void saveWithoutAMessage(CompanyForm* form) {
+    ScriptedMessageBoxes boxes;
+    form->saveButton()->setFocus(Qt::TabFocusReason);
+    settle();
+    form->saveButton()->click();
+    settle();
+    EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join("|").toStdString();
+}
+
 }  // namespace
 
 TEST_F(CompanyFormTest, NewCompanyThroughTheWindow) {
@@ -516,18 +527,55 @@ TEST_F(CompanyFormTest, ModifyShowsTheRowsButNeverAPassword) {
     EXPECT_EQ(form->lineEdit(Box::Text5)->text(), "accounts@acme.in");
 
     form->lineEdit(Box::vccity)->setText("Gurgaon");
-    {
-        ScriptedMessageBoxes boxes;
-        form->saveButton()->setFocus(Qt::TabFocusReason);
-        settle();
-        form->saveButton()->click();
-        settle();
-        EXPECT_TRUE(boxes.records().empty()) << boxes.texts().join("|").toStdString();
-    }
+    saveWithoutAMessage(form);
     EXPECT_FALSE(alive);
     const dbf::Table company = dbf::Table::open(root + "company");
     EXPECT_EQ(company.record(1).text("ccity"), "Gurgaon");
     EXPECT_EQ(secrets::unprotect(company.record(1).text("password")), std::optional<std::string>("Stored Pw"));
+}
+
+TEST_F(CompanyFormTest, TheSignInFormOfAPortalWindowLeavesTheCompanyOpen) {
+    addCompany("ABC12");
+    registerCompanyFormOpeners();
+    QMainWindow main;
+    shell::setMainWindow(&main);
+    shell::Globals& g = shell::globals();
+    g.xccode = "ABC12";
+    g.xcname = "ACME TOOLS LIMITED";
+    g.xuserid.clear();
+    ASSERT_TRUE(shell::takeCompanyLock("ABC12", ui::boxes()));
+    shell::keepCompanyLock("ABC12");
+    ASSERT_TRUE(shell::runOpener("ncomp_signin"));
+    QPointer<CompanyForm> form;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<CompanyForm*>(w); c && c->isVisible()) form = c;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Modify Company");
+    EXPECT_EQ(form->lineEdit(Box::vccode)->text(), "ABC12");
+    // the user id typed and saved reaches the open company's globals
+    form->lineEdit(Box::userid)->setText("NEWTRACES");
+    saveWithoutAMessage(form);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(g.xccode, "ABC12");
+    EXPECT_EQ(g.xuserid, "NEWTRACES");
+    EXPECT_EQ(g.xchoice, 0);
+    EXPECT_EQ(shell::lockedCompany(), "ABC12");
+    EXPECT_TRUE(main.windowTitle().contains("(ABC12)")) << main.windowTitle().toStdString();
+
+    // closed without a save by its close box: still open
+    ASSERT_TRUE(shell::runOpener("ncomp_signin"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<CompanyForm*>(w); c && c->isVisible()) form = c;
+    ASSERT_TRUE(form);
+    {
+        ScriptedMessageBoxes boxes;
+        form->close();
+        settle();
+    }
+    EXPECT_EQ(g.xccode, "ABC12");
+    EXPECT_EQ(shell::lockedCompany(), "ABC12");
+    shell::releaseCompanyLock();
+    shell::setMainWindow(nullptr);
 }
 
 TEST_F(CompanyFormTest, DeleteAsksAndAModeWithoutARowSaysSo) {

@@ -212,7 +212,8 @@ TEST_F(MenuProcsTest, ExitWithoutAnyBackupYetShowsAnEmptyDate) {
 
 TEST_F(MenuProcsTest, DepositsNeedABankOnlyForDeductorsAboveStateGovernment) {
     recordOpeners({"bankmaster", "deposit", "secselcdep"});
-    const std::string message = "Bank Code master has no entry , first add Bank Code";
+    const std::string message = "Bank Code master has no entry , first add Bank Code\rThe Bank Master (Company > "
+                                "Preference > Bank Master) opens now.";
     struct Case {
         bool salaries;
         int category;
@@ -288,7 +289,18 @@ TEST_F(MenuProcsTest, ImportGuardsOpenTheImportOrStartTheWorkbook) {
         ASSERT_EQ(launcher.calls.size(), 1u);
         EXPECT_EQ(launcher.calls[0].program, folder() + "/RUNFILE25.BAT");
     }
+    // without the workbooks shipped: the one message that says what to make, no second one
     launcher.calls.clear();
+    std::filesystem::remove(root + "runsfile.BAT");
+    std::filesystem::remove(root + "RUNFILE25.BAT");
+    {
+        ScriptedMessageBoxes boxes;
+        salaryImport(ui::boxes());
+        otherImport(ui::boxes());
+        ASSERT_EQ(boxes.texts().size(), 2);
+        for (const QString& t : boxes.texts()) EXPECT_TRUE(t.startsWith("First create file through Excel")) << t.toStdString();
+        EXPECT_TRUE(launcher.calls.empty());
+    }
     test::writeAll(root + "sample/exempted.cdx", "MAST^E0001^\r\n");
     test::writeAll(root + "sample/Winnings.CDX", "x\r\n");
     {
@@ -527,20 +539,26 @@ TEST_F(MenuProcsTest, TheRequestNoteComesFirst) {
 }
 
 TEST_F(MenuProcsTest, DemandStatusAndDisclaimerAreShownAsText) {
+    {
+        // nothing downloaded yet, or an empty file: said, with where it comes from; no empty page
+        ScriptedMessageBoxes said;
+        demandStatusShow(ui::boxes());
+        test::writeAll(root + "Defaults.TXT", "");
+        demandStatusShow(ui::boxes());
+        EXPECT_TRUE(launcher.calls.empty());
+        EXPECT_EQ(topLevel("defaults"), nullptr);
+        const std::string folder = root.substr(0, root.size() - 1);
+        EXPECT_EQ(said.texts(), (QStringList{QString::fromStdString("defaults.txt is not in the folder " + folder +
+                                                                    ": CPC - TRACES > Demand Status Download leaves "
+                                                                    "the demand status there."),
+                                             QString::fromStdString("defaults.txt in the folder " + folder +
+                                                                    " is empty: CPC - TRACES > Demand Status "
+                                                                    "Download leaves the demand status there.")}));
+    }
     ScriptedMessageBoxes boxes;
-    demandStatusShow();
-    EXPECT_TRUE(launcher.calls.empty());
-    QWidget* empty = topLevel("defaults");
-    ASSERT_NE(empty, nullptr);
-    auto* editor = empty->findChild<QPlainTextEdit*>();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->toPlainText().isEmpty());
-    EXPECT_FALSE(editor->isReadOnly());
-    empty->close();
-    settle();
 
     test::writeAll(root + "Defaults.TXT", "Demand 0\r\n");
-    demandStatusShow();
+    demandStatusShow(ui::boxes());
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].kind, RecordingLauncher::Kind::ShowTextFile);
     EXPECT_EQ(launcher.calls[0].path, root + "Defaults.TXT");

@@ -18,6 +18,8 @@
 #include "company_fixture.h"
 #include "fixtures/qtapp.h"
 #include "shell/mainmenu.h"
+#include "shell/companylock.h"
+#include "company/pickers.h"
 
 using namespace tav;
 using namespace tav::company;
@@ -432,21 +434,77 @@ TEST_F(OpenCompany, EndsWithTheDuplicateCheck) {
 
 namespace {
 
-TEST_F(OpenCompany, ACompanyHeldOnAnotherComputerStaysClosedOnNoAndItsLockStays) {
-    const std::string lockFile = companyDir() + "tavopen.lck";
-    std::ofstream(lockFile) << "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n";
-    EXPECT_EQ(open().outcome, OpenOutcome::Locked);
-    ASSERT_EQ(boxes.records().size(), 1u);
-    EXPECT_TRUE(boxes.records()[0].text.startsWith(QString::fromUtf8("The company ABC12 is open in another copy of the program:\nuser kavitä on "
-                                            "computer DESK-ÖSTLICH-07 (process 4242), since 27/12/2026 18:05:41.")))
-        << boxes.records()[0].text.toStdString();
-    EXPECT_EQ(boxes.records()[0].flags, 4 + 32 + 256);
-    EXPECT_EQ(shell::globals().xccode, "");
-    EXPECT_EQ(pickerClosed, 0);
-    EXPECT_EQ(window.windowTitle(), "no company");
+// Records what each box said and which company the globals named while it was up.
+class GlobalsAtEachBox : public ui::MessageBoxHandler {
+public:
+    explicit GlobalsAtEachBox(std::vector<int> answers) : answers_(std::move(answers)), previous_(ui::messageBoxHandler()) {
+        ui::setMessageBoxHandler(this);
+    }
+    ~GlobalsAtEachBox() override { ui::setMessageBoxHandler(previous_); }
+    int show(const ui::MessageRecord& box) override {
+        texts.push_back(box.text);
+        companies.push_back(shell::globals().xccode);
+        return next_ < answers_.size() ? answers_[next_++] : ui::answer::Ok;
+    }
+    std::vector<QString> texts;
+    std::vector<std::string> companies;
+
+private:
+    std::vector<int> answers_;
+    size_t next_ = 0;
+    ui::MessageBoxHandler* previous_;
+};
+
+TEST_F(OpenCompany, ACompanyHeldElsewhereOpensReadOnlySayingWhoHoldsIt) {
+    makeCompany("OWN01", "OWN TRADERS");
+    setL1("OWN01", "2026-27", true);
+    ASSERT_EQ(open("OWN01").outcome, OpenOutcome::Opened);
+    const std::string abc = root + "ABC12/";
+    const std::string lockFile = abc + "tavopen.lck";
+    const std::string held = "host=DESK-\xC3\x96STLICH-07\nuser=kavit\xC3\xA4\npid=4242\nsince=27/12/2026 18:05:41\n";
+    std::ofstream(lockFile) << held;
+    {
+        GlobalsAtEachBox seen({ui::answer::No, ui::answer::Ok});   // that copy has not ended
+        const OpenReport r = open();
+        EXPECT_EQ(r.outcome, OpenOutcome::Opened);
+        EXPECT_TRUE(r.readOnly);
+        ASSERT_EQ(seen.texts.size(), 2u);
+        EXPECT_TRUE(seen.texts[1].startsWith(QString::fromUtf8("The company ABC12 is open in another copy of the program:\nuser kavitä on "
+                                                               "computer DESK-ÖSTLICH-07 (process 4242), since 27/12/2026 18:05:41.\n"
+                                                               "It is opened here read-only")))
+            << seen.texts[1].toStdString();
+        // while the lock is asked about, the pads show the company open before
+        EXPECT_EQ(seen.companies, (std::vector<std::string>{"OWN01", "OWN01"}));
+    }
+    EXPECT_EQ(shell::globals().xccode, "ABC12");
+    EXPECT_TRUE(shell::companyReadOnly());
+    EXPECT_TRUE(window.windowTitle().contains("READ-ONLY")) << window.windowTitle().toStdString();
+    EXPECT_EQ(shell::lockedCompany(), "");   // OWN01 is closed here, and no lock is kept for ABC12
+    // no write reaches its tables, and Company > Modify is refused
+    const uint32_t before = Table::open(abc + "dp_trans").recCount();
+    try {
+        Table t = Table::open(abc + "dp_trans");
+        t.append({{"year", "2026-27"}, {"dno", "X1"}});
+        ADD_FAILURE() << "a write went through";
+    } catch (const dbf::DbfError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only in this copy"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Table::open(abc + "dp_trans").recCount(), before);
+    std::vector<std::string> told;
+    const ui::Ask ask = [&](const std::string& t, int) { told.push_back(t); return ui::answer::Ok; };
+    EXPECT_FALSE(handToCompanyForm(kModeModify, "ABC12", ask));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("kavit\xE4"), std::string::npos) << told[0];
+    EXPECT_TRUE(handToCompanyForm(kModeModify, "OWN01", ask));
+    // the holder's lock is as it was
     std::ifstream in(lockFile);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              "host=DESK-ÖSTLICH-07\nuser=kavitä\npid=4242\nsince=27/12/2026 18:05:41\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), held);
+    in.close();
+    // once that copy let go, the company opens for writing again
+    std::filesystem::remove(lockFile);
+    ASSERT_EQ(open().outcome, OpenOutcome::Opened);
+    EXPECT_FALSE(shell::companyReadOnly());
+    Table(Table::open(abc + "dp_trans")).append({{"year", "2026-27"}, {"dno", "X1"}});
 }
 
 TEST_F(OpenCompany, OpeningTakesTheLockAndClosingTheCompanyRemovesIt) {

@@ -108,7 +108,7 @@ TEST(CompBook, HeadingRowsByWhatTheEmployeeHas) {
          Date(1968, 5, 14), Date(2019, 7, 1), Date(),
          "  12, m.g. ROAD ", "ashok nagar", "VENKATARAMANA IYER", 560001,
          {"Name|RAM\u00C9SH KUMAR VENKATARAMANA SUBRAHMANYAM IYER NARASIMHAN SR", "PAN|AAAPK1234C",
-          "Father's Name|VENKATARAMANA IYER", "Address|12, M.g. Road Near Temple Block C Ashok Nagar560001",
+          "Father's Name|VENKATARAMANA IYER", "Address|12, M.g. Road Near Temple Block C Ashok Nagar 560001",
           "Date of Birth|24972||Date of Joining||43647", "Assessment Year|2026-27||Financial Year||2025-26",
           "          Particulars|||||Amount", "AS PER OLD METHOD"}},
         {"birth only, address without PIN, no father", Date(1968, 5, 14), Date(), Date(), "12, M.G. ROAD", "", "",

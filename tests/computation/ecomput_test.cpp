@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <filesystem>
 
@@ -134,6 +136,34 @@ TEST_F(ComputationWorkbook, PickedEmployeesGiveOneBlockAPageInTheWindowsOrderEac
     EXPECT_EQ(x.text(cell("G", tds + 13)), "48000");
     EXPECT_EQ(x.paperSize, 9);
     EXPECT_NEAR(x.widths.at(1), 25, 0.8);
+}
+
+TEST_F(ComputationWorkbook, ADamagedTableLeavesOnlyThatEmployeeOutAndNamesHim) {
+    salaried("E01", test::kRamesh, 90000);
+    salaried("E02", "J\xD6RG M\xDCLLER", 50000);
+    salaried("E03", "SITA DEVI", 40000);
+    {
+        std::ofstream garbage(zarel() + "form2d/E02/salary.dbf", std::ios::binary | std::ios::trunc);
+        garbage << "not a table";
+    }
+    const WorkbookRun r = ecomput(ctx, {"E01", "E02", "E03"}, 9, shown.ask());
+    ASSERT_TRUE(r.saved);
+    EXPECT_EQ(r.blocks, 2);
+    EXPECT_EQ(r.leftOut, std::vector<std::string>{"E02"});
+    ASSERT_EQ(shown.boxes.size(), 1u);
+    const std::string& message = shown.boxes[0].first;
+    EXPECT_EQ(message.rfind("The computation of these employees could not be made and is left out:\n=> E02: ", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("salary"), std::string::npos) << message;
+    // the others are in the workbook, which is opened
+    ASSERT_EQ(launcher.calls.size(), 1u);
+    const test::Xlsx book = test::readXlsx(workbook());
+    const test::XlsxSheet& x = book.sheet("Computation");
+    std::vector<std::string> names;
+    for (int row = 1; row <= x.lastRow(); ++row)
+        if (x.text(cell("A", row)) == "Name") names.push_back(x.text(cell("C", row)));
+    EXPECT_EQ(names, (std::vector<std::string>{"RAM\u00C9SH KUMAR VENKATARAMANA SUBRAHMANYAM IYER NARASIMHAN SR",
+                                               "SITA DEVI"}));
 }
 
 TEST_F(ComputationWorkbook, RowsRunPastNineThousandNineHundredAndNinetyNine) {

@@ -277,9 +277,10 @@ TEST(ComputationHeading, AddressByTheAddressChoice) {
         {"R", "Indiranagar", 560038, "12 MG Road,Indiranagar, Bengaluru - 560038"},
         {"R", "", 0, "12 MG Road,, Bengaluru"},
         {"O", "", 122002, "Tower B,Sector 62, Noida - 122002"},
-        {"X", "Indiranagar", 560038, ","},
-        {"", "Indiranagar", 560038, ","},
-        {"r", "Indiranagar", 560038, ","},
+        // no choice (the employee master makes none), or an unknown one: the residence
+        {"X", "Indiranagar", 560038, "12 MG Road,Indiranagar, Bengaluru - 560038"},
+        {"", "Indiranagar", 560038, "12 MG Road,Indiranagar, Bengaluru - 560038"},
+        {"r", "", 0, "12 MG Road,, Bengaluru"},
     };
     for (const Case& c : cases) {
         SheetInput in = employee("2026-27", {{"name", "A"}, {"ret_add", c.choice}, {"add1", "12 MG Road"}, {"add2", c.add2},

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "fixtures/qtapp.h"
 #include "incomeheads/landlord_form.h"
@@ -183,9 +184,11 @@ TEST_F(CreditForms, LandlordWindowStaysOpenOnANameWithoutPan) {
     w->close();
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->closable());
+    QTest::keyClick(w, Qt::Key_Escape);   // Escape runs the close box's checks
+    EXPECT_TRUE(w->isVisible());
     w->panBox(0)->setText("ABCPR1234F");
     w->panBox(0)->setFocus();
-    w->close();
+    QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(topLevel<LandlordForm>());
     dbf::Table s = c.employeeTable("E1", "salary");
     EXPECT_EQ(taxengine::rows::trimmed(s.record(1).text("nlandlord1")), "Sm\xEEta R\xE3o");

@@ -187,7 +187,7 @@ TEST(OtherCredits, UpgradeOfTheEightFieldTableFoundWhateverItsCase) {
     eight.resize(8);
     const std::string lower = c.employeePath("E1", "tds16a");
     dbf::Table::create(lower, eight);
-    dbf::Table::open(lower).append({{"year", kYear}, {"tan", "DELA12345B"}, {"tds", 900}});
+    dbf::testing::arranged(dbf::Table::open(lower)).append({{"year", kYear}, {"tan", "DELA12345B"}, {"tds", 900}});
     OtherCredits o(c.run("E1", kYear));
     ASSERT_EQ(o.open(), std::nullopt);
     dbf::Table t = dbf::Table::open(lower);

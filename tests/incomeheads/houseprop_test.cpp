@@ -260,7 +260,7 @@ TEST_F(HouseRoad, OlderLayoutsAreUpgradedAndAMissingTableRefused) {
         dbf::FieldList f(def.fields.begin(), def.fields.begin() + long(keep));
         for (size_t i = 0; i < filler; ++i) f.push_back({"old" + std::to_string(i), 'N', 10, 0, false});
         Table::create(path, f);
-        Table::open(path).append({{"year", "2026-27"}, {"P_NO", 1}, {"p_desc1", "Kept"}, {"total", -500}});
+        dbf::testing::arranged(Table::open(path)).append({{"year", "2026-27"}, {"P_NO", 1}, {"p_desc1", "Kept"}, {"total", -500}});
     };
     struct Case {
         size_t keep, filler, after;

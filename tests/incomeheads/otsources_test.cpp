@@ -275,7 +275,7 @@ TEST_F(OtherSourcesRoad, OlderListsGetTheirSerialsInEntryOrder) {
     ASSERT_EQ(f.size(), 10u);
     Table::create(path, f);
     {
-        Table t = Table::open(path);
+        Table t = dbf::testing::arranged(Table::open(path));
         t.append({{"year", "2026-27"}, {"company", "A"}, {"amount", 1}});
         t.append({{"year", "2025-26"}, {"company", "B"}, {"amount", 1}});
         t.append({{"year", "2026-27"}, {"company", "C"}, {"amount", 1}});

@@ -410,11 +410,19 @@ TEST_F(PaymentSearch, PayeeBoxKeysAndFocus) {
     EXPECT_EQ(w.payeeCandidates()->item(0)->text(), "Beta Traders  P2");
     EXPECT_FALSE(w.payeeCandidates()->isHidden());
 
+    // Tab goes into the candidates, Enter there picks
     w.searchBox()->setFocus(Qt::TabFocusReason);
-    key(w.searchBox(), Qt::Key_Enter);
+    key(w.searchBox(), Qt::Key_Tab);
     EXPECT_TRUE(w.payeeCandidates()->hasFocus());
     EXPECT_EQ(w.payeeCandidates()->currentRow(), 0);
     key(w.payeeCandidates(), Qt::Key_Return);
+    EXPECT_EQ(w.payeeNameBox()->text(), "Beta Traders");
+    // Enter in the search box takes the first candidate at once
+    w.cancel();
+    ASSERT_TRUE(w.payeeNameBox()->text().isEmpty());
+    w.searchBox()->setFocus(Qt::TabFocusReason);
+    w.searchBox()->setText("bet");
+    key(w.searchBox(), Qt::Key_Enter);
     EXPECT_EQ(w.payeeNameBox()->text(), "Beta Traders");
     EXPECT_TRUE(w.amountBox()->hasFocus());   // a payee now: the amount keeps the focus
     EXPECT_TRUE(w.payeeCandidates()->isHidden());

@@ -4,6 +4,9 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 
+#include <map>
+#include <tuple>
+
 #include "fixtures/qtapp.h"
 #include "ledger/cansal_form.h"
 #include "ledger/salary_fixture.h"
@@ -73,7 +76,7 @@ TEST_F(SalaryAdjustTest, LinkAndCancelSequencesKeepTheFourPlacesInStep) {
         {Link, "C2", 1, "E0002", 2000, 2000},
         {Link, "C2", 1, "E0003", 1000, 1000},    // C2 short again: 1000 of 3000
         {Link, "C3", 10, "E0002", 700, 700},
-        {Link, "C1", 1, "E0003", 0, 1000},       // C1 has nothing left: nothing written
+        {Link, "C1", 1, "E0003", 0, 1000},       // C1 has nothing left: refused, nothing written
         {Link, "C4", 1, "E0004", 1000, 1000},
         {Link, "C5", 1, "E0004", 1000, 2000},    // same employee, month and amount on two challans
         {Cancel, "C4", 1, "E0004", 1000, 1000},  // only C4's pair goes
@@ -87,7 +90,8 @@ TEST_F(SalaryAdjustTest, LinkAndCancelSequencesKeepTheFourPlacesInStep) {
         const std::string where = "step " + std::to_string(++i);
         if (s.kind == Link) {
             const ledger::SalaryLinkOutcome out = ledger::linkSalary("2026-27", s.challan, s.month, s.code);
-            EXPECT_TRUE(out.ok()) << where << " " << out.refusal;
+            if (s.amount == 0) EXPECT_NE(out.refusal.find("has no unadjusted balance left"), std::string::npos) << where;
+            else EXPECT_TRUE(out.ok()) << where << " " << out.refusal;
             EXPECT_EQ(out.amount, Decimal(s.amount)) << where;
         } else if (s.kind == Cancel) {
             ledger::SalaryLink l;
@@ -200,9 +204,11 @@ TEST_F(SalaryAdjustTest, BadLinksAndCancelsAreRefusedAndChangeNothing) {
              {"C2", 4, "E0001", "not in the quarter"},     // July on a challan of May
              {"C3", 1, "E0002", "not in the quarter"},     // April on a challan of January
              {"C2", 1, "E0099", "has no row of the year"},
+             {"C2", 3, "E0001", "has no tax of June left to adjust"},   // nothing deducted in June
+             {"C2", 1, "E0002", "has no tax of April left to adjust"},  // linked whole already
          }) {
         const ledger::SalaryLinkOutcome out = ledger::linkSalary("2026-27", k.challan, k.month, k.code);
-        EXPECT_NE(out.refusal.find(k.says), std::string::npos) << k.challan << " " << out.refusal;
+        EXPECT_NE(out.refusal.find(k.says), std::string::npos) << k.challan << " [" << out.refusal << "]";
         EXPECT_EQ(out.amount, Decimal(0));
     }
     ledger::SalaryLink wrong{1, Decimal(1999), "E0002", {}};
@@ -248,8 +254,10 @@ TEST_F(SalaryAdjustTest, WindowsLinkAndCancelThroughTheirLists) {
         EXPECT_TRUE(w.months()->isHidden());
         EXPECT_FALSE(w.employees()->isEnabled());
         ASSERT_EQ(w.challans()->count(), 5);
-        w.chooseChallan(0);   // C2, month 2: April to June
-        EXPECT_EQ(w.months()->currentIndex(), 0);
+        w.chooseChallan(0);   // C2, month 2: April to June, opened on May
+        EXPECT_EQ(w.months()->currentIndex(), 1);
+        ASSERT_EQ(w.employees()->count(), 1);   // May's employees at once
+        EXPECT_TRUE(w.employees()->isEnabled());
         auto* model = qobject_cast<QStandardItemModel*>(w.months()->model());
         ASSERT_TRUE(model);
         EXPECT_TRUE(model->item(2)->isEnabled());
@@ -281,6 +289,77 @@ TEST_F(SalaryAdjustTest, WindowsLinkAndCancelThroughTheirLists) {
     EXPECT_EQ(adjOf("E0001", 1), Decimal(0));
     EXPECT_EQ(liveRows("dep_adj"), 0u);
     expectMonthConsistent(1, "window cancel");
+}
+
+// A year of salary and three salary challans of the last quarter, one a month.
+class FourthQuarterTest : public test::SalaryFixture {
+protected:
+    void SetUp() override {
+        SalaryFixture::SetUp();
+        for (const auto& [code, name, tax] : {std::tuple{"E0001", kJose, 3000}, std::tuple{"E0002", kMuller, 1500},
+                                              std::tuple{"E0003", kNunez, 1000}}) {
+            std::map<int, int64_t> year;
+            for (int m = 1; m <= 12; ++m) year[m] = tax;
+            addEmployee(code, name, year);
+        }
+        addSalaryChallan("JAN", 10, 4500, 0, 0, Date(2026, 2, 5));
+        addSalaryChallan("FEB", 11, 3500, 0, 500, Date(2026, 3, 6));
+        addSalaryChallan("MAR", 12, 4500, 0, 0, Date(2026, 4, 7));
+    }
+    static int rowOf(const QListWidget* list, const std::string& prefix) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(QString::fromStdString(prefix))) return i;
+        return -1;
+    }
+};
+
+TEST_F(FourthQuarterTest, FebruaryAndMarchLinkAfterAJanuaryLink) {
+    ui::ScriptedMessageBoxes boxes;
+    ledger::SalaryAdjustWindow w;
+    ASSERT_EQ(w.challans()->count(), 3);
+    // January's challan opens on January with its employees listed at once
+    w.chooseChallan(rowOf(w.challans(), "JAN"));
+    EXPECT_EQ(w.months()->currentIndex(), 9);
+    ASSERT_EQ(w.employees()->count(), 3);
+    w.linkRow(rowOf(w.employees(), "E0001"));   // 3000 of its 4500
+    EXPECT_EQ(adjOf("E0001", 10), Decimal(3000));
+
+    // February on the same challan: its 1500 left go to E0002, and it is used up
+    w.chooseMonth(10);
+    ASSERT_EQ(w.employees()->count(), 3);
+    w.linkRow(rowOf(w.employees(), "E0002"));
+    EXPECT_EQ(adjOf("E0002", 11), Decimal(1500));
+    EXPECT_EQ(rowOf(w.challans(), "JAN"), -1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    // a double-click on a pending employee now links nothing, and says why
+    w.linkRow(rowOf(w.employees(), "E0001"));
+    EXPECT_EQ(adjOf("E0001", 11), Decimal(0));
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Double-click a challan")) << boxes.texts()[0].toStdString();
+
+    // February's challan opens on February, March's on March, and each links
+    struct Step {
+        const char* challan;
+        int month;
+        const char* codes[2];
+        int64_t adj[3];   // E0001 to E0003 afterwards
+    };
+    for (const Step& st : {Step{"FEB", 11, {"E0001", "E0003"}, {3000, 1500, 1000}},
+                           Step{"MAR", 12, {"E0001", "E0002"}, {3000, 1500, 0}}}) {
+        SCOPED_TRACE(st.challan);
+        w.chooseChallan(rowOf(w.challans(), st.challan));
+        EXPECT_EQ(w.months()->currentIndex(), st.month - 1);
+        ASSERT_GE(w.employees()->count(), 2);
+        for (const char* code : st.codes) w.linkRow(rowOf(w.employees(), code));
+        EXPECT_EQ(adjOf("E0001", st.month), Decimal(st.adj[0]));
+        EXPECT_EQ(adjOf("E0002", st.month), Decimal(st.adj[1]));
+        EXPECT_EQ(adjOf("E0003", st.month), Decimal(st.adj[2]));
+        EXPECT_EQ(rowOf(w.challans(), st.challan), -1);   // used up
+        expectMonthConsistent(st.month, st.challan);
+    }
+    EXPECT_EQ(w.challans()->count(), 0);
+    EXPECT_EQ(adjOf("E0001", 10), Decimal(3000));   // January's link stayed
+    expectMonthConsistent(10, "January");
 }
 
 TEST_F(SalaryAdjustTest, CancelMonthAsksAndNoChangesNothing) {

@@ -158,6 +158,29 @@ TEST_F(EmployeeFormTest, BoxesWantACodeFirstAndF3ShowsTheList) {
     list->close();
 }
 
+TEST_F(EmployeeFormTest, ANameTypedInSmallLettersStandsInWindows1252Capitals) {
+    EmployeeForm form(openNewEmployee());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    settle();
+    EmployeeBoxes* b = form.boxes();
+    fill(b, "E0001", "");
+    b->name()->setFocus(Qt::TabFocusReason);
+    settle();
+    for (const QChar c : QString::fromUtf8("zo\u00eb \u00f8rsted-strau\u00df")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(b->name(), &press);
+    }
+    EXPECT_EQ(b->name()->text(), QString::fromUtf8("ZO\u00cb \u00d8RSTED-STRAU\u00df"));
+    b->pan()->setFocus(Qt::TabFocusReason);   // leaving the box keeps the sharp s
+    settle();
+    EXPECT_EQ(b->name()->text(), QString::fromUtf8("ZO\u00cb \u00d8RSTED-STRAU\u00df"));
+    form.saveButton()->click();
+    settle();
+    EXPECT_TRUE(quiet.records().empty()) << quiet.texts().join("\n").toStdString();
+    EXPECT_EQ(open("assessee").record(1).text("name"), "ZO\xCB \xD8RSTED-STRAU\xDF");
+}
+
 TEST_F(EmployeeFormTest, ModifyDeleteListsPicksRewritesAndRefusesADeletionWithTax) {
     create(sample("E0002", "VIJAY"));
     create(sample("E0001", "ANITA"));

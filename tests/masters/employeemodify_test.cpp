@@ -127,7 +127,8 @@ TEST_F(ModifyEmployeeTest, ModifyRewritesTheWorkingAndNextYearOnly) {
     create(sample());
     refillEmployeeList(ListOrder::Name, true);
     EmployeeEntry e = pickEmployee("E0001");
-    e.name = "RAMESH K SHARMA";
+    // typed with small accented letters: stored in capitals as Windows-1252 has them, \xDF (sharp s) as it is
+    e.name = "Ramesh K Sh\xE4rma-Zo\xEB \xF8stby Strau\xDF";
     e.pan = "PANNOTAVBL";
     e.add4 = "HOUSE 9";
     e.state = 35;
@@ -139,6 +140,7 @@ TEST_F(ModifyEmployeeTest, ModifyRewritesTheWorkingAndNextYearOnly) {
         EXPECT_EQ(checkModifyEmployee(e, ui::boxes()), EmployeeBox::None);
         EXPECT_TRUE(boxes.records().empty());
     }
+    const std::string kStored = "RAMESH K SH\xC4RMA-ZO\xCB \xD8STBY STRAU\xDF";
     shell::globals().xform = "";
     modifyEmployee(e);
     EXPECT_EQ(shell::globals().xform, "FORM2D");
@@ -156,9 +158,9 @@ TEST_F(ModifyEmployeeTest, ModifyRewritesTheWorkingAndNextYearOnly) {
         EXPECT_TRUE(seen) << table << " " << year;
     };
     for (const char* y : {"2026-27", "2027-28"}) {
-        check("assessee", "name", y, "RAMESH K SHARMA");
+        check("assessee", "name", y, kStored);
         check("assessee", "panno", y, "PANNOTAVBL");
-        check("empmast", "name", y, "RAMESH K SHARMA");
+        check("empmast", "name", y, kStored);
         check("empmast", "date_leave", y, "20260630");
         check("ass2", "add4", y, "HOUSE 9");
         check("ass2", "state", y, "JHARKHAND");
@@ -171,7 +173,7 @@ TEST_F(ModifyEmployeeTest, ModifyRewritesTheWorkingAndNextYearOnly) {
     check("assessee", "name", "2025-26", "RAMESH KUMAR");
     check("empmast", "date_join", "2025-26", "20100701");
     check("ass2", "add4", "2025-26", "FLAT 4");
-    EXPECT_EQ(listed("name"), std::vector<std::string>{"RAMESH K SHARMA"});
+    EXPECT_EQ(listed("name"), std::vector<std::string>{kStored});
 }
 
 TEST_F(ModifyEmployeeTest, ModifyMakesAMissingWorkingYearAss2RowButNoNextYearRows) {

@@ -88,6 +88,27 @@ TEST_F(DateForm, RealDatesAndAnEmptyBoxPass) {
     EXPECT_EQ(*boxDate(date), dbf::Date(2024, 2, 29));
 }
 
+TEST_F(DateForm, AClickPastWhatIsTypedTypesOnWhereTheDateGoesOn) {
+    auto click = [&](int x) { tav::test::sendClick(date, QPointF(x, date->height() / 2)); };
+    // an empty box clicked in its middle and at its end
+    for (int x : {date->width() / 2, date->width() - 4}) {
+        date->clear();
+        click(x);
+        type(date, "15061985");
+        EXPECT_EQ(date->text(), "15/06/1985") << x;
+    }
+    // half typed: the click goes back to where typing stopped
+    date->clear();
+    type(date, "1506");
+    date->setCursorPosition(0);
+    click(date->width() - 4);
+    type(date, "1985");
+    EXPECT_EQ(date->text(), "15/06/1985");
+    // a click inside what is typed stays where it was made
+    click(2);
+    EXPECT_LT(date->cursorPosition(), 3);
+}
+
 TEST_F(DateForm, AnotherWindowTakingTheFocusIsNoLeaving) {
     date->setText("31/02/2026");
     ScriptedMessageBoxes boxes;

@@ -156,3 +156,37 @@ TEST(RealMessageBox, EnterTakesTheDefaultButtonAndEscapeTheCancellingOne) {
         EXPECT_EQ(messagebox("Escape", c.flags, 5000, "Own"), c.escape) << c.flags;
     }
 }
+
+TEST(MessageBox, ALongTextShowsItsFirstLinesAndHowManyMore) {
+    const QFontMetrics metrics(QApplication::font());
+    const QSize room(600, 10 * metrics.lineSpacing());   // ten lines of text
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i) lines << QStringLiteral("=> Table %1").arg(i);
+    // what fits stays whole
+    EXPECT_EQ(shownPart(lines.mid(0, 10).join('\n'), metrics, room), lines.mid(0, 10).join('\n'));
+    // more: nine lines and the line that says what is left
+    EXPECT_EQ(shownPart(lines.join('\n'), metrics, room),
+              lines.mid(0, 9).join('\n') + "\n... and 21 more lines (Show Details... lists them all)");
+    // a line wider than the room counts for the lines it wraps into
+    const QString wide(200, QLatin1Char('W'));
+    ASSERT_GT(metrics.horizontalAdvance(wide), 2 * room.width());
+    const QString mixed = QStringList{wide, wide, wide, wide, wide}.join('\n');
+    const QString shown = shownPart(mixed, metrics, room);
+    EXPECT_TRUE(shown.endsWith(" more lines (Show Details... lists them all)")) << shown.toStdString();
+    EXPECT_LT(shown.count(QLatin1Char('W')), 5 * 200);
+}
+
+TEST(RealMessageBox, ALongListStillAnswersEnterAndEscape) {
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QStringLiteral("=> Table %1 could not be indexed").arg(i);
+    const QString text = lines.join('\n');
+    struct Case { int flags; int enter; int escape; };
+    const Case cases[] = {{0, answer::Ok, answer::Ok}, {4, answer::Yes, answer::No}, {1 + 256, answer::Cancel, answer::Cancel}};
+    ASSERT_EQ(messageBoxHandler(), nullptr);
+    for (const Case& c : cases) {
+        pressOnBox(Qt::Key_Return);
+        EXPECT_EQ(messagebox(text, c.flags, 5000), c.enter) << c.flags;
+        pressOnBox(Qt::Key_Escape);
+        EXPECT_EQ(messagebox(text, c.flags, 5000), c.escape) << c.flags;
+    }
+}

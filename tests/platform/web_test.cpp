@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMouseEvent>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -52,16 +51,7 @@ QString writePage(const std::string& dir, const QString& name, const QString& bo
 }
 
 // A click of the mouse where the user would click, inside the page's first link.
-void clickLink(WebView& view) {
-    QWidget* target = view.focusProxy() ? view.focusProxy() : &view;
-    const QPointF at(40, 40);
-    QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QCoreApplication::sendEvent(target, &release);
-}
+void clickLink(WebView& view) { tav::test::sendClick(view.focusProxy() ? view.focusProxy() : &view, QPointF(40, 40)); }
 
 class WebViewTest : public ::testing::Test {
 protected:
@@ -145,6 +135,55 @@ TEST_F(WebViewTest, NewWindowMakesNoWindow) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && qobject_cast<QWebEngineView*>(w)) ++webWindows;
     EXPECT_EQ(webWindows, 1);
+}
+
+TEST_F(WebViewTest, OnlyWebAddressesLeaveTheViewAndOnlyOnTheUsersClick) {
+    std::vector<QUrl> refused;
+    QObject::connect(&view, &WebView::refused, [&](const QUrl& u) { refused.push_back(u); });
+    struct Case {
+        const char* what;
+        const char* body;
+        bool click;
+        const char* refusedUrl;
+    } cases[] = {
+        // another scheme, clicked: neither followed nor handed out
+        {"smb link", "<a href=\"smb://fileserver/share/ledger.xlsx\">share</a>", true,
+         "smb://fileserver/share/ledger.xlsx"},
+        // a custom scheme a script opens, even on the user's click
+        {"custom scheme window", "<a href=\"#\" onclick=\"window.open('vnd.x-custom://run?c=1'); return false\">x</a>",
+         true, "vnd.x-custom://run?c=1"},
+        // plain http from a page that is not itself http
+        {"http link", "<a href=\"http://elsewhere.example/\">out</a>", true, "http://elsewhere.example/"},
+        // a script moving the page off the site with no click of the user
+        {"script move", "<script>setTimeout(function(){ location.href = 'https://elsewhere.example/x'; }, 100)</script>",
+         false, "https://elsewhere.example/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refused.clear();
+        handedOut.clear();
+        const QString home = writePage(dir.path(), "home.html", c.body);
+        load(home);
+        // the view refuses the address itself, or the browser refuses the scheme (a failed load)
+        bool failed = false;
+        auto watch = QObject::connect(&view, &QWebEngineView::loadFinished, [&](bool ok) { failed = failed || !ok; });
+        if (c.click) clickLink(view);
+        ASSERT_TRUE(waitFor([&] { return !refused.empty() || failed; }));
+        QObject::disconnect(watch);
+        if (!refused.empty()) {
+            EXPECT_EQ(refused.front(), QUrl(c.refusedUrl));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(handedOut.empty()) << handedOut.front().toString().toStdString();
+        EXPECT_EQ(view.url(), QUrl::fromLocalFile(home));
+    }
+    // a script's window of a custom scheme without any click is not handed out either
+    handedOut.clear();
+    load(writePage(dir.path(), "home.html",
+                   "<script>window.open('vnd.x-custom://run?c=2'); document.title = 'tried';</script>"));
+    ASSERT_TRUE(waitFor([&] { return title() == "tried"; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(handedOut.empty());
 }
 
 TEST_F(WebViewTest, DownloadIsSavedAndItsFolderShownNotRun) {

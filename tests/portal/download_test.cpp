@@ -148,6 +148,22 @@ TEST_F(Downloads, AFailureSaysWhatFailedAndKeepsTheEarlierFile) {
     EXPECT_EQ(server.requests(), 2);
 }
 
+TEST_F(Downloads, AServerThatTricklesBytesIsCutOffAtTheWholeLimit) {
+    fs::create_directories(folder);
+    test::writeText(folder + "/TRACES-PDF-CONVERTER.zip", "earlier archive");
+    // a byte every 50 ms: never idle for the 5 seconds allowed, done only after 20 seconds
+    server.trickle("/TRACES-PDF-CONVERTER.rar", QByteArray(400, 'r'), 50);
+    EXPECT_FALSE(downloadUtility(utility("pdfconv"), server.site().toStdString(), folder, recorder(), kLimitMs, 1500));
+    ASSERT_EQ(said.size(), 1u);
+    // named as the site has it, with what stopped it
+    EXPECT_EQ(said[0], "The download of TRACES-PDF-CONVERTER.rar from " + server.site().toStdString() +
+                           "/TRACES-PDF-CONVERTER.rar failed: the download from 127.0.0.1 took longer than 2 seconds "
+                           "and was stopped. No file was written.");
+    EXPECT_EQ(test::fileText(folder + "/TRACES-PDF-CONVERTER.zip"), "earlier archive");
+    EXPECT_EQ(filesIn(), (std::vector<std::string>{"TRACES-PDF-CONVERTER.zip"}));
+    EXPECT_TRUE(launcher.calls.empty());
+}
+
 TEST_F(Downloads, OnlyAnHttpsSiteWithATrustedCertificateIsAsked) {
     server.answer("/e-TDS-TCS_RPU.exe", 200, "setup");
     // an http address: refused before any request, naming the setting

@@ -102,20 +102,34 @@ TEST_F(Forms, TheReceiptFollowsYearQuarterAndForm) {
     w.formList()->setCurrentIndex(2);
     w.quarterList()->setCurrentIndex(3);
     w.receiptBox()->clear();
-    QTest::keyClicks(w.receiptBox(), "274274274274");   // 12 characters: warned, still stored
+    QTest::keyClicks(w.receiptBox(), "274274274274274");
     w.quarterList()->setCurrentIndex(1);
-    EXPECT_EQ(companyField("2026-27", "P27Q4"), "274274274274");
+    EXPECT_EQ(companyField("2026-27", "P27Q4"), "274274274274274");
     EXPECT_EQ(companyField("2026-27", "P27Q2"), "");
-    ASSERT_EQ(quiet.records().size(), 1u);
-    EXPECT_EQ(quiet.records()[0].text, "Please Enter 15 Digit Proper Receipt NO");
+    EXPECT_TRUE(quiet.records().empty());
     EXPECT_EQ(w.receiptBox()->text(), "");   // quarter 2 of 27Q has none
+
+    // leaving the box with a short or an empty receipt warns and keeps the stored one
+    w.quarterList()->setCurrentIndex(3);
+    ASSERT_EQ(w.receiptBox()->text(), "274274274274274");
+    for (const char* typed : {"2742742742", "7"}) {
+        w.receiptBox()->clear();
+        QTest::keyClicks(w.receiptBox(), typed);
+        if (std::string(typed) == "7") QTest::keyClick(w.receiptBox(), Qt::Key_Backspace);   // typed, and taken back
+        w.quarterList()->setCurrentIndex(1);   // left for another quarter
+        EXPECT_EQ(companyField("2026-27", "P27Q4"), "274274274274274") << "'" << typed << "'";
+        w.quarterList()->setCurrentIndex(3);
+        EXPECT_EQ(w.receiptBox()->text(), "274274274274274");
+    }
+    ASSERT_EQ(quiet.records().size(), 2u);
+    EXPECT_EQ(quiet.records()[0].text, "Please Enter 15 Digit Proper Receipt NO");
 }
 
-TEST_F(Forms, AnEmptyCpcUserSendsToTheCompanyFormAndItsClosingClosesTheWindow) {
+TEST_F(Forms, AnEmptyCpcUserSendsToTheCompanyFormWhichLeavesTheCompanyOpen) {
     shell::globals().xuserid.clear();
     shell::globals().xpassword.clear();
     QPointer<QWidget> companyForm = new QWidget;
-    shell::registerOpener("ncomp", [&] {
+    shell::registerOpener("ncomp_signin", [&] {
         companyForm->setObjectName("ncomp");
         companyForm->show();
     });
@@ -125,14 +139,17 @@ TEST_F(Forms, AnEmptyCpcUserSendsToTheCompanyFormAndItsClosingClosesTheWindow) {
     QPointer<RequestWindow> alive(w);
     ASSERT_TRUE(w->load());
     w->show();
+    settle();   // asked once the window is up
     EXPECT_EQ(boxes.texts(), QStringList{"Please Provide \"CPC USER ID\""});
-    EXPECT_EQ(shell::globals().xchoice, 2);
+    EXPECT_TRUE(companyForm->isVisible());
     EXPECT_EQ(w->passwordBox()->text(), "");   // no password stored: nothing shown
-    // the company form closes the open company when it goes
-    shell::globals().xccode.clear();
+    // the form saved the sign-in and went; the company is still open and the window shows it
+    shell::globals().xuserid = "TRACESUSER";
     delete companyForm;
     settle();
-    EXPECT_FALSE(alive);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(w->userBox()->text(), "TRACESUSER");
+    w->close();
 }
 
 TEST_F(Forms, ClosingAfterADoubleClickAsksOnceAndYesMarksTheRow) {
@@ -188,14 +205,16 @@ TEST_F(Forms, CsiWindowChecksItsDatesBeforeDownloading) {
     EXPECT_EQ(launcher.calls[0].args, (std::vector<std::string>{"8", app() + "/CSI", "DELA12345B", "01", "Apr", "2025",
                                                                 "09", "Jan", "2026"}));
 
-    // the income-tax site asks for its password first and opens all the same
+    // the income-tax site asks for its password first, says where it goes, and opens all the same
     shell::globals().xitpassword.clear();
-    bool picker = false;
-    shell::registerOpener("yearselcm", [&] { picker = true; });
+    bool form = false;
+    shell::registerOpener("ncomp_signin", [&] { form = true; });
     CsiWindow it(CsiSite::IncomeTax);
     ASSERT_TRUE(it.load());
-    EXPECT_TRUE(picker);
-    EXPECT_EQ(boxes.texts().last(), "Please enter IT Portal Password");
+    settle();
+    EXPECT_TRUE(form);
+    EXPECT_EQ(boxes.texts().last(), "Please enter IT Portal Password\rIt is the box IT Password of the company form "
+                                    "(Company > Modify), which opens now.");
 }
 
 TEST_F(Forms, AStandInPortalProgramGetsEachValueAsOneArgument) {

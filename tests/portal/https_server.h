@@ -13,6 +13,7 @@
 #include <QSslSocket>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -79,6 +80,7 @@ public:
         QByteArray head;   // status line and headers, without the blank line
         QByteArray body;
         bool cut = false;  // close the connection after half the body
+        int trickleMs = 0; // send the body one byte at a time, this far apart
     };
 
     HttpsServer() {
@@ -109,6 +111,11 @@ public:
         a.cut = cut;
         answers_[path] = a;
     }
+    // The answer to a path, its body sent a byte every `everyMs`: never idle, never done soon.
+    void trickle(const QString& path, const QByteArray& body, int everyMs) {
+        answer(path, 200, body);
+        answers_[path].trickleMs = everyMs;
+    }
     int requests() const { return requests_; }
     QStringList paths() const { return paths_; }
 
@@ -132,6 +139,21 @@ private:
                 a.head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close";
             }
             socket->write(a.head + "\r\n\r\n");
+            if (a.trickleMs > 0) {
+                auto* timer = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = a.body] {
+                    if (*sent >= body.size()) {
+                        timer->stop();
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(body.mid((*sent)++, 1));
+                    socket->flush();
+                });
+                timer->start(a.trickleMs);
+                return;
+            }
             socket->write(a.cut ? a.body.left(a.body.size() / 2) : a.body);
             socket->flush();
             socket->disconnectFromHost();

@@ -102,6 +102,11 @@ TEST_F(Requests, TheReceiptOfAFormAndQuarter) {
     EXPECT_EQ(companyField(kYear, "P27Q2"), "111112222233333");
     EXPECT_EQ(companyField(kYear, "P26Q3"), "12345678901234");
     EXPECT_FALSE(storeReceipt(place(), "2009-10", "27Q", 2, "111112222233333"));
+    // only a receipt number replaces the stored one
+    for (const char* typed : {"", "11111222223333", "1111122222333334", "11111222223333A", "11111 222223333"}) {
+        EXPECT_FALSE(storeReceipt(place(), "2025-26", "27Q", 2, typed)) << "'" << typed << "'";
+        EXPECT_EQ(companyField(kYear, "P27Q2"), "111112222233333") << "'" << typed << "'";
+    }
 }
 
 TEST_F(Requests, TheProofChallanHasTheMostLinksUpToThree) {

@@ -10,6 +10,7 @@
 #include "platform/launch/launch.h"
 #include "platform/ui/boxes.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/text.h"
 #include "registers/register_fixture.h"
 #include "registers/register_form.h"
 #include "registers/register_lists.h"
@@ -40,9 +41,10 @@ TEST(WithoutPan, PlaceholdersMissingShortAndMisshapenPans) {
     };
     for (const Case& c : cases) {
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(registers::withoutPan(c.pan), c.listed) << "'" << c.pan << "'";
-        EXPECT_EQ(boxes.texts(), c.message ? QStringList{" PAN is not in Proper Format XXXXX1111X"} : QStringList{})
-            << c.pan;
+        bool misshapen = false;
+        EXPECT_EQ(registers::withoutPan(c.pan, &misshapen), c.listed) << "'" << c.pan << "'";
+        EXPECT_EQ(misshapen, c.message) << c.pan;
+        EXPECT_TRUE(boxes.texts().isEmpty()) << c.pan;   // the listing tells them, once
     }
 }
 
@@ -220,6 +222,7 @@ TEST_F(ListsTest, SectionSummaryCountsEachDeductionOnce) {
 TEST_F(ListsTest, EmployeeDetailWithoutPanAndTheDatesByCode) {
     employee("A7", "Gita Good", "ABCDE1234F");
     employee("A6", "Farid Pattern", "1BCDE1234F");
+    employee("A9", "J\xF6rg Pattern", "ABCDE12345");
     employee("A5", "Esha Short", "ABCDE123");
     employee("A4", "Dev Empty", "");
     employee("A3", "Chandra Invalid", "PANINVALID");
@@ -235,19 +238,23 @@ TEST_F(ListsTest, EmployeeDetailWithoutPanAndTheDatesByCode) {
     const std::vector<std::string> fields = {"code", "panno", "date_join", "date_leave"};
     {
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(registers::build(Register::EmployeeDetail, list(Criteria::WithoutPan)), 6u);
-        EXPECT_EQ(boxes.texts(), QStringList{" PAN is not in Proper Format XXXXX1111X"});
+        EXPECT_EQ(registers::build(Register::EmployeeDetail, list(Criteria::WithoutPan)), 7u);
+        // the two misshapen PANs in one message, not one box each
+        EXPECT_EQ(boxes.texts(), QStringList{ui::fromCp1252(" PAN is not in Proper Format XXXXX1111X:\n"
+                                                            "=> A6 Farid Pattern: 1BCDE1234F\n"
+                                                            "=> A9 J\xF6rg Pattern: ABCDE12345")});
     }
     EXPECT_EQ(live(temp, fields), (std::vector<std::string>{"A2|PANNOTAVBL|  /  /    |  /  /    ",
                                                             "A3|PANINVALID|  /  /    |  /  /    ",
                                                             "A4||  /  /    |  /  /    ",
                                                             "A5|ABCDE123|  /  /    |  /  /    ",
                                                             "A6|1BCDE1234F|  /  /    |  /  /    ",
+                                                            "A9|ABCDE12345|  /  /    |  /  /    ",
                                                             "A1|PANAPPLIED|01/04/2020|30/09/2025"}));
     ui::ScriptedMessageBoxes quiet;
-    EXPECT_EQ(registers::build(Register::EmployeeDetail, list(Criteria::CodeWise)), 7u);
+    EXPECT_EQ(registers::build(Register::EmployeeDetail, list(Criteria::CodeWise)), 8u);
     EXPECT_TRUE(quiet.texts().isEmpty());
-    EXPECT_EQ(live(temp, {"code"}), (std::vector<std::string>{"A1", "A2", "A3", "A4", "A5", "A6", "A7"}));
+    EXPECT_EQ(live(temp, {"code"}), (std::vector<std::string>{"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A9"}));
     EXPECT_EQ(live(temp, {"name", "n1", "date_join"})[6], "Gita Good|Caissi\xE8re A7|01/07/2024");
 
     ASSERT_TRUE(registers::exportSheet(Register::EmployeeDetail, root).ok);
@@ -255,7 +262,7 @@ TEST_F(ListsTest, EmployeeDetailWithoutPanAndTheDatesByCode) {
     const test::XlsxSheet& s = book.sheet("MyData");
     const char* heads[] = {"code", "name", "panno", "n1", "date_join", "date_leave"};
     for (int c = 0; c < 6; ++c) EXPECT_EQ(s.text(workbook::columnName(c + 1) + "1"), heads[c]);
-    EXPECT_EQ(s.lastRow(), 8);
+    EXPECT_EQ(s.lastRow(), 9);
     EXPECT_EQ(s.text("B2"), "\xC3\x89lodie Fran\xC3\xA7oise Ch\xC3\xA2telain-Dupr\xC3\xA9 de la Roche-Beaumont S\xC5\x93ur");
     EXPECT_EQ(s.type("E2"), "number");   // a date
     EXPECT_EQ(s.type("F3"), "blank");

@@ -541,13 +541,17 @@ TEST_F(WindowTest, WorkbookOpensOrTellsWhyNot) {
     EXPECT_FALSE(w);
     EXPECT_TRUE(boxes.texts().isEmpty());
 
-    // no spreadsheet program: the file stays and so does the window
+    // no spreadsheet program: the file stays, its path is told and the run is over
     launcher.result = false;
     w = open("ptdsdw");
     w->run();
     settle();
-    EXPECT_TRUE(w && w->isVisible());
-    w->close();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0], QString::fromStdString("The workbook is saved as " + root +
+                                                       "tds_ded.xlsx, but no program could be started to open it."));
+    EXPECT_TRUE(std::filesystem::exists(root + "tds_ded.xlsx"));
+    EXPECT_FALSE(w);
+    launcher.result = true;
 
     // a file that cannot be written is told, the window stays open
     std::filesystem::create_directory(root + "tds_ded.xlsx.d");
@@ -557,8 +561,9 @@ TEST_F(WindowTest, WorkbookOpensOrTellsWhyNot) {
     w = open("ptdsdw");
     w->run();
     settle();
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts()[0].contains("tds_ded.xlsx")) << boxes.texts()[0].toStdString();
+    ASSERT_EQ(boxes.texts().size(), 2);
+    EXPECT_TRUE(boxes.texts()[1].contains("tds_ded.xlsx")) << boxes.texts()[1].toStdString();
+    EXPECT_FALSE(boxes.texts()[1].endsWith("..")) << boxes.texts()[1].toStdString();
     EXPECT_TRUE(w && w->isVisible());
     EXPECT_TRUE(std::filesystem::exists(root + "tds_ded.xlsx/keep"));
     w->close();

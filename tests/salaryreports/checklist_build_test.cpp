@@ -116,7 +116,7 @@ TEST_F(ChecklistBuild, TheScreenWorkTableKeepsTheColumnsWithAmounts) {
     EXPECT_EQ(last.number("v339"), Decimal(800));
     EXPECT_EQ(last.date("doj"), dbf::Date(2025, 4, 1));
     EXPECT_EQ(t.record(3).text("taxmethod"), "New Method");
-    EXPECT_EQ(t.record(1).text("taxmethod"), "NOT SELECT");
+    EXPECT_EQ(t.record(1).text("taxmethod"), "Old Method");   // no choice: the engine's old regime
 }
 
 TEST_F(ChecklistBuild, ABadTemplateIsNamedAndNothingIsWritten) {

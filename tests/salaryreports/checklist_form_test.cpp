@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -146,6 +147,22 @@ TEST_F(ChecklistWindows, ScreenShowsTheBrowseAsOftenAsAsked) {
     QTest::keyClick(chk, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(topLevel<SalchkWindow>("salchk"), nullptr);
+}
+
+TEST_F(ChecklistWindows, TheMenuOpensTheReportWindowAgainOverALeftoverClickHere) {
+    ChecklistWindow* w = openReportWindow();
+    ASSERT_TRUE(w);
+    w->options()[0]->click();
+    w->button()->click();
+    QApplication::processEvents();
+    QPointer<SalchkWindow> left = topLevel<SalchkWindow>("salchk");
+    ASSERT_TRUE(left);
+    // the menu item again: its window shows, and the on-top one that would hide it goes
+    ChecklistWindow* again = openReportWindow();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(!left || !left->isVisible());
 }
 
 }  // namespace

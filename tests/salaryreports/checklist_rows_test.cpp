@@ -110,8 +110,11 @@ TEST(ChecklistRow, ColumnsByRegimeAndRun) {
         {"old, screen", 1, ChecklistRun::Screen, "2026-27", kOld, "Old Method", "AAAPL1234C"},
         {"old, workbook", 1, ChecklistRun::Workbook, "2026-27", kOld, "Old Method", "AAAPL1234C"},
         {"old, older workbook", 1, ChecklistRun::Older, "2026-27", kOld, "Old Method", "AAAPL1234C"},
-        {"no choice, screen", 0, ChecklistRun::Screen, "2026-27", kOld, "NOT SELECT", "AAAPL1234C"},
-        {"no choice, workbook", 0, ChecklistRun::Workbook, "2026-27", kOld, "NOT SELECT", "AAAPL1234C"},
+        // no choice is computed in the old regime, and says so
+        {"no choice, screen", 0, ChecklistRun::Screen, "2026-27", kOld, "Old Method", "AAAPL1234C"},
+        {"no choice, workbook", 0, ChecklistRun::Workbook, "2026-27", kOld, "Old Method", "AAAPL1234C"},
+        // a new-regime choice left in a year without that regime is the old regime too
+        {"new before its year, screen", 2, ChecklistRun::Screen, "2020-21", kOld, "Old Method", "AAAPL1234C"},
         {"new, screen", 2, ChecklistRun::Screen, "2026-27", newScreen, "New Method", "AAAPL1234C"},
         {"new, older workbook", 2, ChecklistRun::Older, "2024-25", newScreen, "New Method", "AAAPL1234C"},
         {"new, workbook", 2, ChecklistRun::Workbook, "2026-27", newBook, "New Method", ""},

@@ -62,7 +62,7 @@ TEST_F(ChecklistSheet, WorkbookMarksTotalsAndDeletedColumns) {
     EXPECT_FALSE(s.format("D3").numberFormat.empty());
     EXPECT_EQ(s.text("A3"), "E02");
     EXPECT_EQ(s.text("A4"), "E01");
-    EXPECT_EQ(s.text("E2"), "NOT SELECT");
+    EXPECT_EQ(s.text("E2"), "Old Method");   // no choice: the engine's old regime
     EXPECT_EQ(s.text("E3"), "Old Method");
     EXPECT_EQ(s.text("E4"), "New Method");
     EXPECT_EQ(fill(s, "E2"), "FFFFFF00");

@@ -70,7 +70,7 @@ protected:
         const std::string ts = c.employeePath(kCode, "tsalary");
         if (!dbf::Table::exists(ts)) {
             schema::createTable(schema::table("msalary", schema::Folder::Employee), ts, false);
-            dbf::Table::open(ts).append({{"code", kCode}, {"year", year}, {"eno", month}});
+            dbf::testing::arranged(dbf::Table::open(ts)).append({{"code", kCode}, {"year", year}, {"eno", month}});
         }
     }
 

@@ -258,6 +258,46 @@ TEST_F(UserForms, ModifyAsksForTheCurrentPasswordAndNeverShowsOne) {
     EXPECT_EQ(signInOpened, 1);
 }
 
+TEST_F(UserForms, EnterMovesOnAndCancelOrEscapeEndTheWindowWhenNothingIsLeftToCancel) {
+    ASSERT_TRUE(addUser("RAM", "OLD1", "OLD1").ok);
+    {
+        // sign-in: Enter in USER NAME goes on to PASSWORD, whose check finds the name
+        UserWindow w;
+        showActive(w);
+        ScriptedMessageBoxes boxes;
+        w.nameBox()->setText("RAM");
+        w.nameBox()->setFocus();
+        key(w.nameBox(), Qt::Key_Return);
+        EXPECT_TRUE(w.passwordBox()->hasFocus());
+        EXPECT_TRUE(boxes.records().empty()) << shown(boxes);
+    }
+    UserMaintenanceWindow w;
+    showActive(w);
+    ScriptedMessageBoxes boxes;
+    w.nameBox()->setText("SITA");
+    w.nameBox()->setFocus();
+    key(w.nameBox(), Qt::Key_Return);
+    EXPECT_TRUE(w.passwordBox()->hasFocus());
+    // CANCEL with something typed clears it and the window stays
+    w.cancelButton()->click();
+    settle();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.nameBox()->text().isEmpty());
+    EXPECT_EQ(signInOpened, 0);
+    // with nothing left to cancel it ends the window, as Escape does
+    w.cancelButton()->click();
+    settle();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(signInOpened, 1);
+    UserMaintenanceWindow again;
+    showActive(again);
+    again.nameBox()->setText("SITA");
+    key(&again, Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(signInOpened, 2);
+    EXPECT_TRUE(boxes.records().empty()) << shown(boxes);
+}
+
 TEST_F(UserForms, OpenersShowOneWindowEach) {
     clearOpeners();
     registerUserOpeners();

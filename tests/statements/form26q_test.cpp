@@ -134,12 +134,13 @@ TEST_F(Form26QTest, QuarterStatementEveryLineFieldByField) {
     const QStringList texts = boxes.texts();
     ASSERT_GE(texts.size(), 3);
     EXPECT_EQ(texts[0], QString::fromStdString("E Return Created Created in Folder " + statementPath(2)));
-    EXPECT_EQ(texts[1], "File validation with FVU version 9.2 in progress");
-    EXPECT_EQ(texts[2], "Total No. of Deductee Records     6\r\r"
+    EXPECT_EQ(texts[1], "Total No. of Deductee Records     6\r\r"
                         "Total Amount Paid                              235000\r\r"
                         "Total Tax Deducted / Adjusted       5000\r\r"
                         "Total Number of Challan                    2\r\r"
                         "Total Tax Deposited                         4000");
+    // in progress once the utility is found, as it starts
+    EXPECT_EQ(texts[2], "File validation with FVU version 9.2 in progress");
     EXPECT_EQ(texts.size(), 3) << texts.join(" | ").toStdString();
 
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -195,7 +196,8 @@ TEST_F(Form26QTest, NilStatementHasNilChallansPerSection) {
     EXPECT_EQ(texts[0], QString::fromStdString("E Return Created in Folder \r" + statementPath(2)));
     EXPECT_EQ(boxes.records()[0].title, QString::fromStdString("Tavrolenix  - Return file path  " + statementPath(2)));
     EXPECT_TRUE(texts.contains("Please note you are preparing \"NIL\" Tax Deducted Return"));
-    EXPECT_EQ(texts.back(), "Please note you are filing NIL return");
+    EXPECT_TRUE(texts.contains("Please note you are filing NIL return"));
+    EXPECT_EQ(texts.back(), "File validation with FVU version 9.2 in progress");
     ASSERT_EQ(launcher.calls.size(), 1u);
     EXPECT_EQ(launcher.calls[0].args[8], "") << "no challan-status file for a NIL statement";
 }

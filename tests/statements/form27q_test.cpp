@@ -173,13 +173,13 @@ TEST_F(Form27QTest, QuarterStatementEveryLineFieldByField) {
     ASSERT_GE(texts.size(), 4);
     EXPECT_EQ(texts[0], "E Return Created in Folder \r" + QString::fromStdString(path27(2)));
     EXPECT_EQ(boxes.records()[0].title, "Tavrolenix  - Return file is  " + QString::fromStdString(path27(2)));
-    EXPECT_EQ(texts[1], "File validation with FVU version 9.2 in progress");
-    EXPECT_EQ(texts[2], "Total No. of Deductee Records     4\r\r"
+    EXPECT_EQ(texts.last(), "File validation with FVU version 9.2 in progress");
+    EXPECT_EQ(texts[1], "Total No. of Deductee Records     4\r\r"
                         "Total Amount Paid                          10000216999\r\r"
                         "Total Tax Deducted / Adjusted    2044263\r\r"
                         "Total Number of Challan                    2\r\r"
                         "Total Tax Deposited                   10000044999");
-    EXPECT_TRUE(texts[3].contains("195 Z2 F4")) << "a low-rate remark without certificate is left out and told";
+    EXPECT_TRUE(texts[2].contains("195 Z2 F4")) << "a low-rate remark without certificate is left out and told";
     EXPECT_TRUE(texts.contains("Please note Tax Deposited is more than Tax Deducted " +
                                QString("9998000736").rightJustified(10)));
 

@@ -104,7 +104,8 @@ TEST_F(ValidationLaunch, StartsTheUtilityDirectlyAndLeavesTheBatch) {
     EXPECT_EQ(call.args, (std::vector<std::string>{"-jar", root + "tds_fvu_standalone.jar", stem + ".txt", stem + ".err",
                                                    stem + ".fvu", "0", "9.2", "1", csi, ""}));
     EXPECT_EQ(readAll(root + "TDS_FVU.bat"), *batchText(validationFiles(statement, csi)));
-    EXPECT_TRUE(boxes.texts().isEmpty());
+    // said once its pieces are there, before it starts
+    EXPECT_EQ(boxes.texts(), QStringList{"File validation with FVU version 9.2 in progress"});
 }
 
 TEST_F(ValidationLaunch, MissingPiecesAreToldAndNothingStarts) {
@@ -123,6 +124,8 @@ TEST_F(ValidationLaunch, MissingPiecesAreToldAndNothingStarts) {
     settings("no-such-java-runtime-here");
     EXPECT_EQ(launchValidation(statement, "", ui::boxes()), LaunchOutcome::NoJava);
     EXPECT_TRUE(launcher.calls.empty());
+    // nothing said it was in progress
+    for (const QString& t : boxes.texts()) EXPECT_FALSE(t.contains("in progress")) << t.toStdString();
 }
 
 TEST_F(ValidationLaunch, AQuoteInAPathWritesNoBatchAndStartsNothing) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
 #include "schema/schema.h"
@@ -35,6 +37,8 @@ public:
         make("empmast", schema::Folder::Zarel, zarel);
         make("192", schema::Folder::Company, company);
         taxengine::forgetCompanyTotals();
+        // what the actions under test write goes through their write groups
+        requireWriteGroupsBelow(company);
     }
 
     // An employee of the year: the assessee and empmast rows and the employee folder's tables.
@@ -58,9 +62,12 @@ public:
         table("empmast").append(e);
     }
 
-    dbf::Table table(const std::string& name) { return dbf::Table::open(paths::join({zarel, name})); }
+    // handles for the test's own arrangement of the data
+    dbf::Table table(const std::string& name) {
+        return dbf::testing::arranged(dbf::Table::open(paths::join({zarel, name})));
+    }
     dbf::Table employeeTable(const std::string& code, const std::string& name) {
-        return dbf::Table::open(paths::join({zarel, "FORM2D", code, name}));
+        return dbf::testing::arranged(dbf::Table::open(paths::join({zarel, "FORM2D", code, name})));
     }
     void appendTo(const std::string& code, const std::string& name, const dbf::Assignments& values) {
         employeeTable(code, name).append(values);

@@ -227,8 +227,8 @@ TEST_F(Nsc, AnOlderLayoutIsRebuiltFromTheTemplateWithItsAmountsCarried) {
     // the employee's table of an older layout
     const std::string path = c.employeePath("E1", "nnsc");
     dbf::Table::create(path, {{"prv_f_date", 'D', 8, 0, false}, {"amt", 'N', 10, 0, false}}, dbf::Format::VisualFoxPro);
-    dbf::Table::open(path).append({{"prv_f_date", Date(2022, 4, 1)}, {"amt", 700}});
-    dbf::Table::open(path).append({{"prv_f_date", Date(2019, 4, 1)}, {"amt", 900}});   // no such period: dropped
+    dbf::testing::arranged(dbf::Table::open(path)).append({{"prv_f_date", Date(2022, 4, 1)}, {"amt", 700}});
+    dbf::testing::arranged(dbf::Table::open(path)).append({{"prv_f_date", Date(2019, 4, 1)}, {"amt", 900}});   // no such period: dropped
 
     NscSheet s = sheet();
     s.open();

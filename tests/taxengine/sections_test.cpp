@@ -186,7 +186,7 @@ TEST_F(SectionStore, The80DDialogAddsTheSeniorPolicyColumnToAnOlderTable) {
         dbf::FieldList f = schema::table("ded_us80", schema::Folder::Employee).fields;
         f.pop_back();
         dbf::Table::create(path, f, dbf::Format::VisualFoxPro);
-        dbf::Table::open(path).append({{"year", "2026-27"}, {"amtinv2", 30000}, {"chqh", "Q"}});
+        dbf::testing::arranged(dbf::Table::open(path)).append({{"year", "2026-27"}, {"amtinv2", 30000}, {"chqh", "Q"}});
     }
     taxengine::Run run = c.run("E1", "2026-27");
     const SectionEntry e = loadSection(run, *sectionDialog("80d"));
@@ -196,7 +196,7 @@ TEST_F(SectionStore, The80DDialogAddsTheSeniorPolicyColumnToAnOlderTable) {
     EXPECT_FALSE(e.answer("chqh"));   // Other
     // a row that never went through the dialog shows Cash
     {
-        dbf::Table t = dbf::Table::open(path);
+        dbf::Table t = dbf::testing::arranged(dbf::Table::open(path));
         t.replace(t.rows().front(), "chqh", "");
     }
     EXPECT_TRUE(loadSection(run, *sectionDialog("80d")).answer("chqh"));

@@ -184,9 +184,9 @@ std::array<Decimal, 12> stored192(EngineCompany& c, const std::string& year) {
 TEST(Spreading, CompanyTotalsFollowEachEmployeesChangeAsAFullCountWould) {
     EngineCompany c;
     // another year's row and a row of the year left from before
-    dbf::Table::open(paths::join({c.company, "192"}))
+    dbf::testing::arranged(dbf::Table::open(paths::join({c.company, "192"})))
         .append({{"ccode", EngineCompany::kCode}, {"year", "2025-26"}, {"t_ded4", 555}});
-    dbf::Table::open(paths::join({c.company, "192"}))
+    dbf::testing::arranged(dbf::Table::open(paths::join({c.company, "192"})))
         .append({{"ccode", EngineCompany::kCode}, {"year", "2026-27"}, {"t_ded4", 99999}});
     c.addEmployee("E1", "2026-27", {{"tot10", 120000}}, {{"t_ded4", 5000}});
     c.addEmployee("E2", "2026-27", {{"tot10", 60000}, {"tds", 12000}}, {{"t_ded4", 7000}, {"t_ded1", 3000}});

@@ -2,6 +2,7 @@
 // tables' Windows-1252, checked line by line, and appended only when every line is
 // sound, so that a refused file leaves the table as it was.
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -118,8 +119,13 @@ std::string toCp1252(std::string bytes, Problems& problems) {
     return out;
 }
 
-// The values of one line: separated by `delim`, each possibly in double quotes.
-std::vector<std::string> splitLine(const std::string& line, char delim) {
+// The values of one line: separated by `delim`, each possibly in double quotes. A
+// value that opens a quote never closed before a separator or the line's end makes
+// the line unreadable: `unclosed` gets the value's number (from 1) and the values
+// read so far are returned; taking the rest of the line as that value would move
+// every later value into it.
+std::vector<std::string> splitLine(const std::string& line, char delim, size_t& unclosed) {
+    unclosed = 0;
     std::vector<std::string> values;
     size_t i = 0;
     while (i <= line.size()) {
@@ -129,8 +135,8 @@ std::vector<std::string> splitLine(const std::string& line, char delim) {
             while (close != std::string::npos && close + 1 < line.size() && line[close + 1] != delim)
                 close = line.find('"', close + 1);
             if (close == std::string::npos) {
-                v = line.substr(i + 1);
-                i = line.size() + 1;
+                unclosed = values.size() + 1;
+                return values;
             } else {
                 v = line.substr(i + 1, close - i - 1);
                 i = close + 2;
@@ -143,6 +149,11 @@ std::vector<std::string> splitLine(const std::string& line, char delim) {
         values.push_back(std::move(v));
     }
     return values;
+}
+
+std::string upperName(std::string s) {
+    for (char& c : s) c = char(std::toupper((unsigned char)c));
+    return s;
 }
 
 std::string trimmed(const std::string& s) {
@@ -189,7 +200,6 @@ void dropAppended(TableData& d, uint32_t keep, size_t memoSize, const std::array
         compact(t);
         forgetMembers(t);
     }
-    cache().bytes -= std::min(cache().bytes, size_t(d.count - keep) * d.recLen);
     d.recs.resize(size_t(keep) * d.recLen);
     if (d.hashes.of.size() > keep) d.hashes = {};   // rows written there again hash afresh
     d.dirtyMark.resize(keep);
@@ -230,7 +240,14 @@ uint32_t Table::appendDelimited(const std::string& textPath, char delim, uint32_
         std::string line = all.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         pos = end == std::string::npos ? all.size() : end + (all.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         if (line.empty()) continue;
-        std::vector<std::string> values = splitLine(line, delim);
+        size_t unclosed = 0;
+        std::vector<std::string> values = splitLine(line, delim, unclosed);
+        if (unclosed) {
+            problems.add(lineNo, "value " + std::to_string(unclosed) +
+                                     (unclosed <= d.defs.size() ? " (field " + upperName(d.defs[unclosed - 1].name) + ")" : "") +
+                                     " opens a double quote that is not closed");
+            continue;
+        }
         // values past the last field are dropped when empty; others would be lost
         size_t given = values.size();
         while (given > d.defs.size() && trimmed(values[given - 1]).empty()) --given;

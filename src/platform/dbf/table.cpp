@@ -82,7 +82,7 @@ void flushData(TableData& d) {
             if (from < d.memo.size()) pwriteAll(mfd, d.memo.data() + from, d.memo.size() - from, off_t(from), d.memoPath);
             pwriteAll(mfd, d.memo.data(), 8, 0, d.memoPath);
             // memo text of new records on the disk before the records that point at it
-            if (recordsPending && ::fdatasync(mfd) != 0)
+            if ((recordsPending || durableWrites()) && ::fdatasync(mfd) != 0)
                 throw DbfError("Cannot write " + d.memoPath + ": " + std::strerror(errno));
         } catch (...) {
             ::close(mfd);
@@ -128,6 +128,8 @@ void flushData(TableData& d) {
         std::vector<uint8_t> h = buildHeader(d);
         std::copy(h.begin(), h.begin() + 12, d.header.begin());
         pwriteAll(d.fd, d.header.data(), 12, 0, d.path);
+        if (durableWrites() && ::fdatasync(d.fd) != 0)
+            throw DbfError("Cannot write " + d.path + ": " + std::strerror(errno));
         d.flushedCount = d.count;
         d.headerDirty = false;
         refreshStamp(d);
@@ -263,22 +265,31 @@ bool RecordView::generalBoolean(int index) const {
 }
 
 // ------------------------------------------------------------------- Table
+namespace {
+// The table whose pending writes the last failed close could not write.
+std::string& failedClosePath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
 Table::Table(std::shared_ptr<TableData> d, OpenMode mode) : d_(std::move(d)), mode_(mode) {
     if (mode_ == OpenMode::Exclusive) ++d_->exclusive;
     else ++d_->shared;
 }
 
-Table::Table(Table&& o) noexcept : d_(std::move(o.d_)), mode_(o.mode_) {}
+Table::Table(Table&& o) noexcept : d_(std::move(o.d_)), mode_(o.mode_), unchecked_(o.unchecked_) {}
 
 Table& Table::operator=(Table&& o) noexcept {
     if (this != &o) {
         try {
             close();
         } catch (const std::exception& e) {
-            noteWriteFault(e.what());
+            noteWriteFault(e.what(), failedClosePath());
         }
         d_ = std::move(o.d_);
         mode_ = o.mode_;
+        unchecked_ = o.unchecked_;
     }
     return *this;
 }
@@ -289,7 +300,7 @@ Table::~Table() {
     } catch (const std::exception& e) {
         // a destructor cannot throw: the failure waits for the action's write group
         // (or whoever takes the unreported faults) to report it
-        noteWriteFault(e.what());
+        noteWriteFault(e.what(), failedClosePath());
     }
 }
 
@@ -309,8 +320,11 @@ void Table::close() {
         ::close(d->fd);
         d->fd = -1;
     }
-    if (last) trimCache(nullptr);
-    if (failure) std::rethrow_exception(failure);
+    if (last) lastHandleClosed(*d);
+    if (failure) {
+        failedClosePath() = d->path;
+        std::rethrow_exception(failure);
+    }
 }
 
 void Table::flush() {
@@ -341,6 +355,11 @@ void Table::createScratch(const std::string& path, const FieldList& fields, Form
     create(path, fields, format);
     Table t = open(path, OpenMode::Exclusive);
     t.d_->scratch = true;
+}
+
+void Table::markOutput() {
+    requireOpen();
+    d_->output = true;
 }
 
 void Table::requireOpen() const {
@@ -453,7 +472,6 @@ uint32_t appendRecord(TableData& d, Fill&& fill, bool blank = true) {
     d.count = recno;
     d.dirtyMark.push_back(0);
     d.headerDirty = true;
-    cache().bytes += d.recLen;
     for (size_t i = 0; i < d.tags.size(); ++i) {
         if (!keys[i]) continue;
         tagInsert(d.tags[i], {std::move(*keys[i]), recno});
@@ -476,7 +494,7 @@ bool sameBytes(const FieldDef& a, const FieldDef& b) {
 
 uint32_t Table::append(const Assignments& values) {
     requireOpen();
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     return appendRecord(d, [&](uint8_t* rec) { setValues(d, rec, values); });
 }
@@ -548,7 +566,7 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
     uint32_t n = 0;
     auto begin = [&](uint32_t r) {
         if (n++ > 0) return;
-        enlistWrite(d_);
+        enlistWrite(d_, unchecked_);
         // room at once for every row that may still be taken
         d.recs.reserveUnwritten(d.recs.size() + size_t(s.count - r + 1) * d.recLen);
     };
@@ -578,7 +596,6 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
             if (d.count == before) return;
             d.dirtyMark.resize(d.count, 0);
             d.headerDirty = true;
-            cache().bytes += size_t(d.count - before) * d.recLen;
         }
     } kept{d, d.count};
     auto completeOldest = [&] {
@@ -641,7 +658,7 @@ void Table::replace(uint32_t recno, std::string_view field, const Value& v) {
 
 void Table::replace(uint32_t recno, const Assignments& values) {
     record(recno);   // checks the number
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     TableData& d = *d_;
     uint8_t* rec = d.rec(recno);
     // the record as it was, on the stack for the usual lengths: a run of replaces
@@ -680,7 +697,7 @@ void Table::replace(uint32_t recno, const Assignments& values) {
 
 void Table::remove(uint32_t recno) {
     record(recno);
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     uint8_t& flag = d_->rec(recno)[0];
     if (flag == '*') return;
     flag = '*';
@@ -690,7 +707,7 @@ void Table::remove(uint32_t recno) {
 
 void Table::recall(uint32_t recno) {
     record(recno);
-    enlistWrite(d_);
+    enlistWrite(d_, unchecked_);
     uint8_t& flag = d_->rec(recno)[0];
     if (flag != '*') return;
     flag = ' ';

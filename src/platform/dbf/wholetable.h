@@ -11,4 +11,10 @@ namespace tav::dbf {
 using WholeTableCheck = std::function<void(const std::string& path)>;
 void setWholeTableCheck(WholeTableCheck check);
 
+// Asked before the first change of a stored table's rows in each write (append,
+// replace, delete, recall) with the table's file; it throws DbfError to refuse it.
+// Work tables are not asked. Empty (the default): every write goes ahead unasked.
+using WriteCheck = std::function<void(const std::string& path)>;
+void setWriteCheck(WriteCheck check);
+
 }  // namespace tav::dbf

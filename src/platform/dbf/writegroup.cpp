@@ -13,6 +13,7 @@
 // journal found complete is finished from its start; one without a valid mark was
 // cut short before any table was written, and is dropped. Numbers are little-endian.
 #include "platform/dbf/writegroup.h"
+#include "platform/dbf/wholetable.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -51,8 +52,12 @@ std::vector<WriteGroup::State*>& active() {
     static std::vector<WriteGroup::State*> a;
     return a;
 }
-std::vector<std::string>& unreported() {
-    static std::vector<std::string> v;
+struct Fault {
+    std::string text;
+    std::string table;   // the table whose writes failed; empty when not one table's
+};
+std::vector<Fault>& unreported() {
+    static std::vector<Fault> v;
     return v;
 }
 std::function<void(int)>& commitHook() {
@@ -68,6 +73,12 @@ Injection& injection() {
     return i;
 }
 bool journalOn = true;
+std::function<void(const std::string&)>& ungroupedCheck() {
+    static std::function<void(const std::string&)> c;
+    return c;
+}
+int arranging = 0;   // Arranging scopes alive
+bool durable = false;   // writes outside groups synced as they are written
 bool committing = false;   // this process is writing a journal's operations
 
 void step(int n) {
@@ -387,10 +398,22 @@ std::string tableNames(const std::vector<std::shared_ptr<TableData>>& tables) {
 std::vector<std::string> faultsSince(size_t mark) {
     auto& u = unreported();
     std::vector<std::string> out;
-    if (mark < u.size()) {
-        out.assign(u.begin() + long(mark), u.end());
-        u.resize(mark);
+    for (size_t i = mark; i < u.size(); ++i) out.push_back(u[i].text);
+    if (mark < u.size()) u.resize(mark);
+    return out;
+}
+
+// Takes the faults noted before `mark` of tables below `root`: writes no one heard had
+// failed, on which a change of the same tables must not be built.
+std::vector<std::string> earlierFaultsBelow(const std::string& root, size_t mark) {
+    auto& u = unreported();
+    std::vector<std::string> out;
+    std::vector<Fault> kept;
+    for (size_t i = 0; i < u.size(); ++i) {
+        if (i < mark && covers(root, u[i].table)) out.push_back(u[i].text);
+        else kept.push_back(std::move(u[i]));
     }
+    u = std::move(kept);
     return out;
 }
 
@@ -516,14 +539,30 @@ void settle(TableData& d, Written* written) {
 
 }  // namespace
 
+// Whether a table's pending change only adds rows (with their memo text) to the end
+// of a table without tags (a tag file is patched through the journal).
+static bool appendsOnly(const TableData& d) {
+    return d.dirtyRecs.empty() && d.count > d.flushedCount && !d.wholePending && !d.memoWholePending && d.tags.empty();
+}
+
 // ---------------------------------------------------------------- engine side
 bool pendingWrites(const TableData& d) {
     return !d.dirtyRecs.empty() || d.flushedCount != d.count || d.headerDirty || d.memoDirtyFrom != SIZE_MAX ||
            d.tagsDirty || d.wholePending || d.memoWholePending;
 }
 
-void enlistWrite(const std::shared_ptr<TableData>& d) {
+namespace {
+WriteCheck& writeCheck() {
+    static WriteCheck check;
+    return check;
+}
+}  // namespace
+
+void setWriteCheck(WriteCheck check) { writeCheck() = std::move(check); }
+
+void enlistWrite(const std::shared_ptr<TableData>& d, bool unchecked) {
     if (d->scratch) return;   // a work table is nobody's stored data
+    if (const WriteCheck& check = writeCheck()) check(d->path);
     if (d->group) {
         ++static_cast<WriteGroup::State*>(d->group)->writes;
         return;
@@ -537,6 +576,7 @@ void enlistWrite(const std::shared_ptr<TableData>& d) {
         ++(*it)->writes;
         return;
     }
+    if (ungroupedCheck() && !d->output && !unchecked && arranging == 0) ungroupedCheck()(d->path);
 }
 
 void leaveGroup(TableData& d) {
@@ -554,7 +594,9 @@ bool ownJournalMade(const std::string& dir) {
     return true;
 }
 
-void noteWriteFault(const std::string& what) { unreported().push_back(what); }
+bool durableWrites() { return durable; }
+
+void noteWriteFault(const std::string& what, const std::string& table) { unreported().push_back({what, table}); }
 
 int injectedWriteError(const std::string& path) {
     const Injection& i = injection();
@@ -599,7 +641,8 @@ bool recoverFolder(const std::string& folder) {
 
 std::vector<std::string> takeUnreportedWriteFaults() {
     std::vector<std::string> out;
-    out.swap(unreported());
+    for (Fault& f : unreported()) out.push_back(std::move(f.text));
+    unreported().clear();
     return out;
 }
 
@@ -678,11 +721,42 @@ void WriteGroup::commit() {
         std::vector<std::string> lines = faultsSince(s->faultMark);
         fail(lines, "Nothing of this change was stored.");
     }
+    // a write to these tables that failed unheard before the action: its change would
+    // rest on rows that are not stored
+    if (std::vector<std::string> earlier = earlierFaultsBelow(s->root, s->faultMark); !earlier.empty()) {
+        s->faultMark -= std::min(s->faultMark, earlier.size());
+        dropChanges(*s);
+        rereadBelow(s->root);
+        for (const std::string& f : faultsSince(s->faultMark)) earlier.push_back(f);
+        fail(earlier, "An earlier change to these tables was not stored, so nothing of this change was stored either.");
+    }
     std::vector<std::shared_ptr<TableData>> tables;
     for (auto& d : s->tables)
         if (pendingWrites(*d)) tables.push_back(d);
         else d->group = nullptr;
     s->tables = tables;
+
+    // one table that only gains rows needs no journal: its new rows reach the disk
+    // before its header counts them, so a crash leaves it as before or as after
+    if (tables.size() == 1 && appendsOnly(*tables[0])) {
+        TableData& d = *tables[0];
+        d.group = nullptr;
+        try {
+            flushData(d);
+            if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+        } catch (const DbfError& e) {
+            // the header counts the new rows last: when it was not written, they are not there
+            try {
+                if (d.shared || d.exclusive) reloadTable(d);
+                else forget(d.path);
+            } catch (const DbfError&) {
+            }
+            std::vector<std::string> lines = {e.what()};
+            for (const std::string& f : faultsSince(s->faultMark)) lines.push_back(f);
+            fail(lines, "Nothing of this change was stored (" + leafOf(d.path) + "), unless its last step failed.");
+        }
+        tables.clear();
+    }
 
     std::vector<Written> written;
     std::vector<uint8_t> bytes;
@@ -753,6 +827,14 @@ namespace testing {
 void setCommitHook(std::function<void(int step)> hook) { commitHook() = std::move(hook); }
 void failWritesTo(const std::string& suffix, int error) { injection() = {suffix, error}; }
 void useJournal(bool on) { journalOn = on; }
+void syncUngroupedWrites(bool on) { durable = on; }
+void setUngroupedWriteCheck(std::function<void(const std::string& path)> check) { ungroupedCheck() = std::move(check); }
+Arranging::Arranging() { ++arranging; }
+Arranging::~Arranging() { --arranging; }
+Table arranged(Table t) {
+    t.unchecked_ = true;
+    return t;
+}
 void forgetIdleTables() {
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : cache().byPath)

@@ -21,6 +21,8 @@
 // an exception or after writing makes the outer one's commit fail.
 #include <cstdint>
 #include <functional>
+
+#include "platform/dbf/table.h"
 #include <string>
 #include <vector>
 
@@ -76,9 +78,26 @@ void failWritesTo(const std::string& suffix, int error);
 // Whether groups write through their journal (the default) or straight to the tables
 // as handles do without a group: lets the benchmark compare the two.
 void useJournal(bool on);
+// Whether a write outside a group is synced to the disk when its table is written, as
+// a durable single-table save is (the benchmark's side without the journal).
+void syncUngroupedWrites(bool on);
 // Forgets every table the cache holds that no handle or group holds (a process whose
 // child changed the files).
 void forgetIdleTables();
+// While set, every write to a table outside all write groups calls `check` with the
+// table's path, except writes to scratch tables, to tables marked as output
+// (Table::markOutput) and through handles of a test's arrangement (arranged(), or
+// while an Arranging lives). Tests set it to fail an action that writes a company's
+// tables outside its group; users never have it.
+void setUngroupedWriteCheck(std::function<void(const std::string& path)> check);
+// While one lives, the writes made are a test's arrangement of data.
+class Arranging {
+public:
+    Arranging();
+    ~Arranging();
+    Arranging(const Arranging&) = delete;
+    Arranging& operator=(const Arranging&) = delete;
+};
 }  // namespace testing
 
 }  // namespace tav::dbf

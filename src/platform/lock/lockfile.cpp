@@ -41,8 +41,38 @@ std::string now() {
     return buf;
 }
 
+std::string firstLine(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The computer's boot: changes with every start of the system.
+std::string bootId() {
+    static const std::string id = firstLine("/proc/sys/kernel/random/boot_id");
+    return id;
+}
+
+// When process `pid` started, in clock ticks since boot; 0 when it cannot be told
+// (no such process, or no /proc).
+unsigned long long startOf(long pid) {
+    const std::string stat = firstLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    // the name in brackets may hold blanks and brackets: the fields follow its last ')'
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream in(stat.substr(close + 1));
+    std::string field;
+    // after the name: state (3rd field) ... starttime is the 22nd
+    for (int i = 3; i < 22; ++i)
+        if (!(in >> field)) return 0;
+    unsigned long long t = 0;
+    return (in >> t) ? t : 0;
+}
+
 std::string text(const Holder& h) {
-    return "host=" + h.host + "\nuser=" + h.user + "\npid=" + std::to_string(h.pid) + "\nsince=" + h.since + "\n";
+    return "host=" + h.host + "\nuser=" + h.user + "\npid=" + std::to_string(h.pid) + "\nsince=" + h.since +
+           "\nboot=" + h.boot + "\nstarted=" + std::to_string(h.started) + "\n";
 }
 
 bool writeAll(int fd, const std::string& s) {
@@ -92,7 +122,7 @@ int makeExclusive(const std::string& path, const std::string& body) {
 }
 
 bool sameHolder(const Holder& a, const Holder& b) {
-    return a.host == b.host && a.pid == b.pid && a.since == b.since && a.user == b.user;
+    return a.host == b.host && a.pid == b.pid && a.since == b.since && a.user == b.user && a.started == b.started;
 }
 
 // Removes the lock at `path` only while it is still the one `seen` names: it is moved
@@ -109,7 +139,16 @@ void removeIfStill(const std::string& path, const Holder& seen) {
 
 }  // namespace
 
-Holder self() { return Holder{hostName(), userName(), long(getpid()), now()}; }
+Holder self() {
+    // read once per process: a child made by fork() has a start of its own
+    static long of = 0;
+    static unsigned long long started = 0;
+    if (of != long(getpid())) {
+        of = long(getpid());
+        started = startOf(of);
+    }
+    return Holder{hostName(), userName(), of, now(), bootId(), started};
+}
 
 std::optional<Holder> readHolder(const std::string& path) {
     std::ifstream in(path);
@@ -126,17 +165,35 @@ std::optional<Holder> readHolder(const std::string& path) {
         else if (key == "user") h.user = value;
         else if (key == "pid") h.pid = std::strtol(value.c_str(), nullptr, 10);
         else if (key == "since") h.since = value;
+        else if (key == "boot") h.boot = value;
+        else if (key == "started") h.started = std::strtoull(value.c_str(), nullptr, 10);
     }
     if (!any) return Holder{};   // a lock file cut short names nobody, yet is there
     return h;
 }
 
-bool isSelf(const Holder& h) { return h.host == hostName() && h.pid == long(getpid()); }
+bool isSelf(const Holder& h) {
+    if (h.host != hostName() || h.pid != long(getpid())) return false;
+    // the same number in an earlier boot, or of an earlier process, is not this one
+    const Holder me = self();
+    if (!h.boot.empty() && !me.boot.empty() && h.boot != me.boot) return false;
+    return h.started == 0 || me.started == 0 || h.started == me.started;
+}
 
 bool isDeadHere(const Holder& h) {
     if (h.host != hostName() || h.pid <= 0) return false;
-    if (h.pid == long(getpid())) return false;
-    return ::kill(pid_t(h.pid), 0) != 0 && errno == ESRCH;
+    if (isSelf(h)) return false;
+    // taken before the computer last started: no process of that boot runs now
+    if (!h.boot.empty() && !bootId().empty() && h.boot != bootId()) return true;
+    // our own number, but not us: an earlier process that had it
+    if (h.pid == long(getpid())) return true;
+    if (::kill(pid_t(h.pid), 0) != 0 && errno == ESRCH) return true;
+    // the number is in use: by the taker only when that process started when the taker did
+    if (h.started != 0) {
+        const unsigned long long now = startOf(h.pid);
+        if (now != 0 && now != h.started) return true;
+    }
+    return false;
 }
 
 Result take(const std::string& path, bool forceElsewhere) {
@@ -189,6 +246,12 @@ std::string heldMessage(const std::string& what, const Holder& h) {
     return what + " is open in another copy of the program:\nuser " + (h.user.empty() ? "unknown" : h.user) +
            " on computer " + (h.host.empty() ? "unknown" : h.host) + " (process " + std::to_string(h.pid) +
            "), since " + (h.since.empty() ? "an unknown time" : h.since) + ".";
+}
+
+std::string heldHereWayOut(const Holder& h) {
+    return "That copy runs on this computer as process " + std::to_string(h.pid) +
+           ": close it (Company > Exit) and try again. If its window cannot be found, end process " +
+           std::to_string(h.pid) + " in the system's task list.";
 }
 
 ShortLock::ShortLock(std::string path, int waitMs) : path_(std::move(path)) {

@@ -2,9 +2,13 @@
 // Lock files: one writer per folder among copies of the program that share a data
 // folder (a shared drive from several desks). A lock is a small text file made
 // atomically (it exists or it does not; two copies never both make it) naming the
-// computer, the user, the process and the time it was taken. A lock whose process
-// ended on this computer is stale and is cleared by the next taker; one made on
-// another computer cannot be checked from here, so the caller asks the user.
+// computer, the user, the process and the time it was taken. A process number alone
+// does not name a process for long: after a crash or a restart the number may belong
+// to another program. So the lock also records the computer's boot and the process's
+// start; a lock of this computer whose process ended, or whose number now belongs to
+// a process started at another moment or in another boot, is stale and is cleared by
+// the next taker. One made on another computer cannot be checked from here, so the
+// caller asks the user.
 #include <optional>
 #include <string>
 
@@ -15,6 +19,8 @@ struct Holder {
     std::string user;
     long pid = 0;
     std::string since;   // "dd/mm/yyyy hh:mm:ss", local time of the taker
+    std::string boot;    // the computer's boot the lock was taken in; empty when unknown
+    unsigned long long started = 0;   // the process's start (clock ticks since boot); 0 when unknown
 };
 
 // This process as a holder (the time is now).
@@ -23,7 +29,9 @@ Holder self();
 std::optional<Holder> readHolder(const std::string& path);
 // True when `h` is this very process.
 bool isSelf(const Holder& h);
-// True when `h` was taken on this computer by a process that no longer runs.
+// True when `h` was taken on this computer by a process that no longer runs: the
+// number is free, or it belongs to a process started at another moment or in another
+// boot of the computer.
 bool isDeadHere(const Holder& h);
 
 enum class State {
@@ -50,6 +58,8 @@ bool holds(const std::string& path);
 
 // The text shown to a copy that finds a lock held.
 std::string heldMessage(const std::string& what, const Holder& h);
+// What the user can do about a lock that a running copy on this computer holds.
+std::string heldHereWayOut(const Holder& h);
 
 // A short lock held only for one write, waiting up to `waitMs` for another copy's.
 // One older than two minutes is a copy that ended in the middle of a write: cleared.

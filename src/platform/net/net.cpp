@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 
 namespace tav::net {
 namespace {
@@ -18,7 +19,7 @@ QList<QSslCertificate>& extraCertificates() {
 
 void setExtraTrustedCertificates(const QList<QSslCertificate>& certificates) { extraCertificates() = certificates; }
 
-Reply get(const QUrl& url, int idleLimitMs) {
+Reply get(const QUrl& url, int idleLimitMs, int totalLimitMs) {
     Reply out;
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
         out.error = "the address " + url.toString().toStdString() + " is not an https address";
@@ -36,12 +37,26 @@ Reply get(const QUrl& url, int idleLimitMs) {
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // a server that keeps sending a byte now and then is never idle: the whole
+    // transfer has its own limit
+    bool overTime = false;
+    QTimer whole;
+    whole.setSingleShot(true);
+    QObject::connect(&whole, &QTimer::timeout, reply, [&] {
+        overTime = true;
+        reply->abort();
+    });
+    if (totalLimitMs > 0) whole.start(totalLimitMs);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    whole.stop();
 
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+    if (overTime) {
+        out.error = "the download from " + url.host().toStdString() + " took longer than " +
+                    std::to_string((totalLimitMs + 999) / 1000) + " seconds and was stopped";
+    } else if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
         out.error = "no answer came from " + url.host().toStdString() + " in time";
     } else if (out.status != 0 && (out.status < 200 || out.status > 299)) {
         out.error = "the site answered " + std::to_string(out.status) + " " +

@@ -19,9 +19,10 @@ struct Reply {
 };
 
 // Sends one GET for `url` and waits for the whole answer. `idleLimitMs`: the longest
-// time without any data before the transfer is given up. An address that is not
-// https is refused without a request.
-Reply get(const QUrl& url, int idleLimitMs);
+// time without any data before the transfer is given up; `totalLimitMs` (when above
+// 0): the longest the whole transfer may take. An address that is not https is
+// refused without a request.
+Reply get(const QUrl& url, int idleLimitMs, int totalLimitMs = 0);
 
 // Tests: authorities trusted besides the system's (a local test server's certificate).
 void setExtraTrustedCertificates(const QList<QSslCertificate>& certificates);

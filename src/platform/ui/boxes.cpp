@@ -28,6 +28,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* ev) override {
+        if (watched == box_ && ev->type() == QEvent::MouseButtonRelease) {
+            // a click past what is typed puts the cursor where typing goes on, so that
+            // "15061985" typed after a click into an empty box gives 15/06/1985
+            const int next = firstEmptySlot();
+            if (next >= 0 && box_->cursorPosition() > next && !box_->hasSelectedText()) box_->setCursorPosition(next);
+            return false;
+        }
         if (watched != box_ || ev->type() != QEvent::FocusOut || showing_) return false;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(ev)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
@@ -42,6 +49,14 @@ protected:
     }
 
 private:
+    // The first position of the mask not typed yet; -1 when every one is.
+    int firstEmptySlot() const {
+        const QString shown = box_->displayText();
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i] == QLatin1Char(' ')) return i;
+        return -1;
+    }
+
     QLineEdit* box_;
     bool showing_ = false;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -52,15 +54,62 @@ QMessageBox::Icon iconOf(int flags) {
     }
 }
 
+}  // namespace
+
+QString shownPart(const QString& text, const QFontMetrics& metrics, const QSize& room) {
+    if (room.isEmpty()) return text;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int fit = std::max(3, room.height() / std::max(1, metrics.lineSpacing()));
+    // how many screen lines each line of the text takes once wrapped
+    int used = 0;
+    qsizetype kept = 0;
+    for (; kept < lines.size(); ++kept) {
+        const int width = metrics.horizontalAdvance(lines[kept]);
+        const int rows = std::max(1, (width + room.width() - 1) / std::max(1, room.width()));
+        if (used + rows > fit) break;
+        used += rows;
+    }
+    if (kept == lines.size()) return text;
+    // room for the line that says what is left out
+    kept = std::max<qsizetype>(1, kept - 1);
+    QStringList shown = lines.mid(0, kept);
+    shown << QStringLiteral("... and %1 more lines (Show Details... lists them all)").arg(lines.size() - kept);
+    return shown.join(QLatin1Char('\n'));
+}
+
+namespace {
+
 int showReal(const MessageRecord& r) {
     // Texts break their lines with CR (and CR LF); a label breaks on LF only.
     QString text = r.text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(iconOf(r.flags), r.title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(iconOf(r.flags), r.title, text, QMessageBox::NoButton, over);
     // Texts are plain: a "<" in a value must not turn the message into markup.
     box.setTextFormat(Qt::PlainText);
-    const std::vector<int> answers = buttonAnswers(r.flags);
-    for (int a : answers) box.addButton(buttonOf(a));
+    // a text taller than the screen shows its first lines; the whole text scrolls in
+    // the details, so the buttons stay on the screen
+    if (QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize room(std::max(200, area.width() / 2), area.height() - 420);
+        const QString shown = shownPart(text, QFontMetrics(box.font()), room);
+        if (shown != text) {
+            box.setText(shown);
+            box.setDetailedText(text);
+        }
+    }
+    for (int a : buttonAnswers(r.flags)) box.addButton(buttonOf(a));
+    if (!box.detailedText().isEmpty()) {
+        // the details button would leave Escape without a button of its own
+        const std::vector<int> offered = buttonAnswers(r.flags);
+        int escape = offered.front();
+        for (int a : {answer::Cancel, answer::No, answer::Abort})
+            if (std::find(offered.begin(), offered.end(), a) != offered.end()) {
+                escape = a;
+                break;
+            }
+        box.setEscapeButton(buttonOf(escape));
+    }
     box.setDefaultButton(buttonOf(defaultAnswer(r.flags)));
     // wide enough for its title beside the window manager's buttons (a short text
     // would leave the title cut)

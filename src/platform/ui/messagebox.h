@@ -16,6 +16,8 @@
 // Escape: answers Cancel where the box has it, OK on an OK box, No on a Yes/No box
 // and Abort on an Abort/Retry/Ignore box (the toolkit's rule); the window's close
 // button does the same. Texts are shown as plain text, never as markup.
+#include <QFontMetrics>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +63,11 @@ int askTitled(const Ask& ask, const std::string& text, int flags, const std::str
 std::vector<int> buttonAnswers(int flags);
 // The answer of the box's default button.
 int defaultAnswer(int flags);
+
+// What a real box shows of a text in `room` (pixels for the text): the whole text when
+// it fits, else its first lines and a line that says how many more there are (the box
+// then lists them all in its details, which scroll).
+QString shownPart(const QString& text, const QFontMetrics& metrics, const QSize& room);
 
 // Collected faults as one text: each fault on its own line, beginning "=> ".
 QString faultLines(const QStringList& faults);

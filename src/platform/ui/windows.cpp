@@ -18,10 +18,30 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
+#if TAV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+#include "platform/dbf/writegroup.h"
+
 namespace tav::ui {
+
+bool reportUnheardWriteFaults() {
+    const std::vector<std::string> faults = dbf::takeUnreportedWriteFaults();
+    if (faults.empty()) return true;
+    QStringList lines;
+    for (const std::string& f : faults) lines << QString::fromUtf8(f.c_str());
+    messagebox(QStringLiteral("Some changes could not be stored:\n") + faultLines(lines) +
+                   QStringLiteral("\nWhat these tables hold is what was stored before; check the figures before "
+                                  "going on."),
+               style::Stop);
+    return false;
+}
 
 namespace {
 
@@ -123,6 +143,46 @@ QWindow* ownerFor(QWidget* window) {
     return nullptr;
 }
 
+// Tells the window manager the owner of a window already shown: the toolkit hands
+// it over only when a window is mapped, so a window whose owner went would stand
+// on its own and drop behind the main window at the next click there.
+void tellOwner(QWindow* window) {
+#if TAV_HAVE_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->handle()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    const auto id = xcb_window_t(window->winId());
+    if (QWindow* owner = window->transientParent(); owner && owner->handle()) {
+        const auto o = xcb_window_t(owner->winId());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &o);
+    } else {
+        xcb_delete_property(c, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(c);
+#else
+    (void)window;
+#endif
+}
+
+// A window whose contents grew past the screen (a longer list, another section) is
+// moved back inside it, and made smaller where its contents allow; a window the user
+// made maximised or full screen is the window manager's.
+void keepOnScreen(QWidget* window) {
+    if (!window->isVisible() || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(window->frameGeometry())) return;
+    fitInto(window, area);
+    QRect placed = window->frameGeometry();
+    if (placed.right() > area.right()) placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom()) placed.moveBottom(area.bottom());
+    placed.moveTop(std::max(placed.top(), area.top()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    if (placed.topLeft() != window->frameGeometry().topLeft()) window->move(placed.topLeft());
+}
+
 bool isEnterKey(const QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier;
@@ -162,6 +222,15 @@ protected:
             case QEvent::Show:
                 if (auto* w = qobject_cast<QWidget*>(watched); w && ownable(w)) own(w);
                 break;
+            case QEvent::Resize:
+                // the new size is known to the frame once the event is over
+                if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && ownable(w) && w->isVisible()) {
+                    QPointer<QWidget> grown(w);
+                    QTimer::singleShot(0, w, [grown] {
+                        if (grown) keepOnScreen(grown);
+                    });
+                }
+                break;
             case QEvent::Hide:
                 // a window the user minimises keeps what it owns
                 if (auto* w = qobject_cast<QWidget*>(watched); w && w->isWindow() && !ev->spontaneous()) handOver(w);
@@ -199,7 +268,9 @@ private:
             if (QMainWindow* main = shownMainWindow(); main && main != gone) next = main->windowHandle();
         for (QWidget* top : QApplication::topLevelWidgets()) {
             QWindow* h = top->windowHandle();
-            if (top != gone && h && h->transientParent() == handle) h->setTransientParent(next);
+            if (top == gone || !h || h->transientParent() != handle) continue;
+            h->setTransientParent(next);
+            if (h->isVisible()) tellOwner(h);
         }
     }
 };

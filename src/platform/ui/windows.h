@@ -12,17 +12,24 @@ class QAbstractItemView;
 
 namespace tav::ui {
 
+// Shows the writes of tables that failed where no caller could hear of it (a table
+// closed outside a write group), each with its table and what was not stored; true
+// when there were none. Every action's wrapper asks this when the action ends.
+bool reportUnheardWriteFaults();
+
 // Runs one step of a window's logic; a failure (a table that cannot be read or
-// written, say) is shown in a stop box and gives false.
+// written, say), or a write that failed unheard on the way, is shown in a stop box
+// and gives false.
 template <class F>
 bool guarded(F&& step) {
     try {
         step();
-        return true;
     } catch (const std::exception& e) {
         messagebox(QString::fromUtf8(e.what()), style::Stop);
+        reportUnheardWriteFaults();
         return false;
     }
+    return reportUnheardWriteFaults();
 }
 
 // Where the forms live: the main window's client area below its menu bar (screen

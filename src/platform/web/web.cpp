@@ -2,55 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace tav::web {
-
-// The page of a WebView: decides which navigations the view follows.
-class ViewPage : public QWebEnginePage {
-public:
-    explicit ViewPage(WebView* view) : QWebEnginePage(QWebEngineProfile::defaultProfile(), view), view_(view) {
-        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-            // no second window: the address is shown here or handed out; leaving the
-            // request unanswered makes no window
-            const QUrl url = request.requestedUrl();
-            if (url.isEmpty()) return;
-            if (view_->keeps(url)) setUrl(url);
-            else view_->handOut(url);
-        });
-    }
-
-    WebView* view() const { return view_; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (!isMainFrame) return true;   // frames inside the page are part of it
-        switch (type) {
-            case NavigationTypeTyped:        // the program's own loads
-            case NavigationTypeReload:
-            case NavigationTypeBackForward:
-            case NavigationTypeRedirect:     // the server or the page moving itself on
-                return true;
-            default:
-                break;
-        }
-        if (view_->keeps(url)) return true;
-        view_->handOut(url);
-        return false;
-    }
-
-private:
-    WebView* view_;
-};
 
 namespace {
 
@@ -71,6 +36,54 @@ QString siteHost(const QUrl& u) {
 }
 
 }  // namespace
+
+// The page of a WebView: decides which navigations the view follows.
+class ViewPage : public QWebEnginePage {
+public:
+    explicit ViewPage(WebView* view) : QWebEnginePage(QWebEngineProfile::defaultProfile(), view), view_(view) {
+        // addresses of schemes the browser does not know are never passed to the
+        // desktop by the browser itself: what leaves the view is decided below
+        settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+            // no second window: the address is shown here or handed out; leaving the
+            // request unanswered makes no window
+            const QUrl url = request.requestedUrl();
+            if (url.isEmpty()) return;
+            if (view_->keeps(url)) setUrl(url);
+            else if (request.isUserInitiated() && view_->userJustActed()) view_->handOut(url);
+            else emit view_->refused(url);
+        });
+    }
+
+    WebView* view() const { return view_; }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (!isMainFrame) return true;   // frames inside the page are part of it
+        switch (type) {
+            case NavigationTypeTyped:        // the program's own loads
+            case NavigationTypeReload:
+            case NavigationTypeBackForward:
+                return true;
+            case NavigationTypeRedirect:     // the server or the page moving itself on, to a web page
+                if (view_->keeps(url) || isWebAddress(url)) return true;
+                emit view_->refused(url);
+                return false;
+            default:
+                break;
+        }
+        if (view_->keeps(url)) return true;
+        // only the user's click leaves the view; a script's own move elsewhere stays refused
+        if ((type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) && view_->userJustActed())
+            view_->handOut(url);
+        else emit view_->refused(url);
+        return false;
+    }
+
+private:
+    WebView* view_;
+};
+
 
 // Downloads arrive at the profile, which all views share.
 void takeDownload(QWebEngineDownloadRequest* request) {
@@ -129,6 +142,37 @@ bool openExternally(const QUrl& url) {
 WebView::WebView(QWidget* parent) : QWebEngineView((prepareProcess(), parent)) {
     listenForDownloads();
     setPage(new ViewPage(this));
+    // a click on one page is no click on the next
+    connect(this, &QWebEngineView::loadStarted, this, [this] { lastInput_.invalidate(); });
+}
+
+namespace {
+bool isUserInput(QEvent::Type t) {
+    switch (t) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::TouchBegin:
+            return true;
+        default:
+            return false;
+    }
+}
+// How long after a click or key a page's move counts as the user's.
+constexpr qint64 kUserActionMs = 1500;
+}  // namespace
+
+bool WebView::userJustActed() const { return lastInput_.isValid() && lastInput_.elapsed() <= kUserActionMs; }
+
+bool WebView::eventFilter(QObject* watched, QEvent* event) {
+    if (isUserInput(event->type())) lastInput_.start();
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+bool WebView::event(QEvent* event) {
+    // the page is drawn, and takes the input, in a child widget the view makes itself
+    if (event->type() == QEvent::ChildAdded)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) child->installEventFilter(this);
+    if (isUserInput(event->type())) lastInput_.start();
+    return QWebEngineView::event(event);
 }
 
 WebView::~WebView() = default;
@@ -144,7 +188,19 @@ bool WebView::keeps(const QUrl& url) const {
     return sameSite(url, home_) || sameSite(url, page()->url());
 }
 
+bool WebView::leaves(const QUrl& url) const {
+    const QString s = url.scheme().toLower();
+    if (url.host().isEmpty()) return false;
+    if (s == QLatin1String("https")) return true;
+    // plain http only for a site that itself is shown over it
+    return s == QLatin1String("http") && page()->url().scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
+
 void WebView::handOut(const QUrl& url) {
+    if (!leaves(url)) {
+        emit refused(url);
+        return;
+    }
     emit handedOut(url);
     openExternally(url);
 }

@@ -1,12 +1,15 @@
 #pragma once
-// Embedded web pages. A view shows one site: a link or a form that leaves it goes to
-// the system browser instead, a new window the page asks for is never made (its
-// address is shown here when it stays on the site, handed out otherwise), and a
-// download is saved into the view's download folder and that folder shown, never the
-// file run. Pages get no bridge into the program.
+// Embedded web pages. A view shows one site: a link the user clicks that leaves it
+// goes to the system browser instead, when it is an https address (or http, while the
+// page shown is itself http); a new window the page asks for is never made (its
+// address is shown here when it stays on the site, handed out on the user's click
+// otherwise). Addresses of any other scheme, and whatever a script alone asks for
+// off the site, stay refused. A download is saved into the view's download folder and
+// that folder shown, never the file run. Pages get no bridge into the program.
 //
 // The embedded browser needs a real display (an X server; not the offscreen
 // platform).
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <QWebEngineView>
@@ -60,11 +63,23 @@ public:
     // blob:).
     bool keeps(const QUrl& url) const;
 
+    // Whether an address off the site may go to the system browser: https, or http
+    // while the page shown is http.
+    bool leaves(const QUrl& url) const;
+    // True shortly after a click or key of the user in the view.
+    bool userJustActed() const;
+
 signals:
     // An address the view did not follow because it leaves the site.
     void handedOut(const QUrl& url);
+    // An address off the site that was neither followed nor handed out.
+    void refused(const QUrl& url);
     // A download that was saved, with its full path.
     void downloadSaved(const QString& path);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ViewPage;
@@ -74,6 +89,7 @@ private:
 
     QUrl home_;
     QString downloadFolder_;
+    QElapsedTimer lastInput_;
 };
 
 }  // namespace tav::web
