@@ -164,6 +164,11 @@ public:
         ADD_FAILURE() << "no row " << label;
         return 0;
     }
+    int count(const std::string& label) const {
+        int n = 0;
+        for (int r = from_; r <= to_; ++r) n += s_.text("B" + std::to_string(r)) == label ? 1 : 0;
+        return n;
+    }
     int rowOr0(const std::string& label) const {
         for (int r = from_; r <= to_; ++r)
             if (s_.text("B" + std::to_string(r)) == label) return r;
@@ -402,6 +407,22 @@ TEST_F(CertificateTable, PartBWorkbookAddsUpLineByLineAndAgreesWithTheSalaryDeta
     // the name's line break stays out of the head row
     EXPECT_EQ(sheet.text("A" + std::to_string(Block(sheet, "E04").row("1. Gross Salary") - 4)),
               "ANIL KUMAR (E04)(AAAPA1234A)");
+}
+
+// A second own salary row of the year (as an older release could leave one) is left
+// out as the salary detail leaves it out: the block shows the employer's first row.
+TEST_F(CertificateTable, ASecondOwnSalaryRowIsLeftOutAsTheSalaryDetailLeavesItOut) {
+    folderRow("E05", "salary", {{"eno", 10}, {"salary", 120000}, {"n_taxable", 120000}});
+    ASSERT_TRUE(partBWorkbook(ctx, 9, {"E05"}, asks.ask()).ran);
+    const test::Xlsx book = test::readXlsx(zarel() + "LED.XLSX");
+    const Block b(book.sheet("Form 16(PART B)"), "E05");
+    ASSERT_TRUE(b.found());
+    EXPECT_EQ(b.count("          - Basic"), 1);
+    EXPECT_EQ(b.count("1. Gross Salary"), 1);
+    EXPECT_EQ(b.at(b.row("          - Basic"), 'D'), Decimal(1275000));
+    const int i9 = b.row("9. Gross Total Income ( 6+8 )");
+    EXPECT_EQ(b.at(i9, 'G'), Decimal(1200000));
+    EXPECT_EQ(b.at(i9, 'G'), field(detail("E05"), 19));
 }
 
 // ---------------------------------------------------------------- the workbook, earlier layout
