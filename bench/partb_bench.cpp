@@ -93,7 +93,7 @@ int blocksOnly(int n, bool background) {
     statements::Figures o;
     for (const char* f : {"salary", "allow1_rcd", "a42", "a44", "a19", "a20", "bonus", "perk_tax", "n_taxable"})
         o.set(f, Decimal(123456));
-    e.own.push_back(o);
+    e.own = o;
     for (const char* f : {"t_salary", "tot_rebate", "t_ded_us80", "tot_in_tax", "bf2", "tot17", "tot8", "tot10"})
         e.a.set(f, Decimal(234567));
     for (int i = 0; i < 6; ++i) e.investments.push_back({"LIC PREMIUM", Decimal(25000), Decimal(25000)});
