@@ -391,9 +391,10 @@ TEST_F(CertificateTable, PartBWorkbookAddsUpLineByLineAndAgreesWithTheSalaryDeta
             EXPECT_EQ(b.at(b4, 'D'), Decimal());
             EXPECT_GE(b.at(a7, 'E'), Decimal());
             const int f10 = b.row("          to pension scheme under section 80CCD(2)");
-            for (int r = a10; r < i11; ++r)
-                if (r != f10)
-                    for (char col : {'D', 'E', 'F'}) EXPECT_EQ(b.at(r, col), Decimal()) << "row " << r << col;
+            for (int r = a10; r < i11; ++r) {
+                if (r == f10) continue;
+                for (char col : {'D', 'E', 'F'}) EXPECT_EQ(b.at(r, col), Decimal()) << "row " << r << col;
+            }
         }
     }
     // the new regime's savings interest and house loss: 7(a) 0, 10(j) 0, 11 0
