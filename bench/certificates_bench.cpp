@@ -45,6 +45,8 @@ double readOnce(Company& c, const std::string& root) {
     c.forget();
     uint64_t fields = 0;
     const double t = timed([&] { fields = benchgen::readTables(root, kRead); });
+    const double raw = timed([&] { benchgen::readFilesRaw(benchgen::tablesOf(root, kRead)); });
+    std::printf("    reading once %.3f s, the files read raw %.3f s\n", t, raw);
     if (fields == 0) std::printf("    (nothing read)\n");
     return t;
 }

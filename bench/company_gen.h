@@ -5,12 +5,14 @@
 // With `salaries` the employees come from salary_gen.h, their salary side whole.
 // Payments carry their tax in `total_tds`; a linked one has `adj_amt` = `total_tds`,
 // the challan's number in `ddno` and its `dep_adj` row.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -288,6 +290,18 @@ inline void generateWorking(CompanyPair& pair) {
     }
 }
 
+// The process's resident memory in kB: now ("VmRSS"), or its peak ("VmHWM") since
+// the start or the last resetPeak().
+inline long memoryKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+inline void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // ---- the baselines of the report benchmarks ----
 
 inline double median(std::vector<double> v) {
@@ -304,30 +318,61 @@ inline std::vector<std::string> employeeFolders(const std::string& root) {
     return out;
 }
 
+// A landlord with PAN and name on each own salary row of the year, and a lender on
+// each house of the year, so that no employee stops a Form 24Q statement.
+inline void addLandlordsAndLenders(const std::string& root) {
+    for (const std::string& folder : employeeFolders(root)) {
+        {
+            Table s = Table::open(folder + "/salary", OpenMode::Exclusive);
+            for (uint32_t r : s.rows())
+                if (s.record(r).text("year") == kYear && s.record(r).text("name").empty())
+                    s.replace(r, {{"plandlord1", "ABCPL1234K"}, {"nlandlord1", "Ren\xE9 Lal"}});
+        }
+        Table h = Table::open(folder + "/housepro", OpenMode::Exclusive);
+        for (uint32_t r : h.rows())
+            if (h.record(r).text("year") == kYear)
+                h.replace(r, {{"plender1", "AAACH1234B"}, {"nlender1", "Housing Bank of P\xFCne"}});
+    }
+}
+
 // The tables a report reads: of the application folder, the company folder, its
 // zarel folder and every employee folder.
 struct ReadSet {
     std::vector<const char*> app, company, zarel, employee;
 };
 
+// The tables of the set (without an extension; missing ones too).
+inline std::vector<std::string> tablesOf(const std::string& root, const ReadSet& set) {
+    std::vector<std::string> out;
+    for (const char* name : set.app) out.push_back(root + "/" + name);
+    for (const char* name : set.company) out.push_back(root + "/" + kCode + "/" + name);
+    for (const char* name : set.zarel) out.push_back(root + "/" + kCode + "/zarel/" + name);
+    for (const std::string& folder : employeeFolders(root))
+        for (const char* name : set.employee) out.push_back(folder + "/" + name);
+    return out;
+}
+
 // Opens every table of the set and reads each field of each row (a missing table is
 // skipped); the number of fields that are not null.
 inline uint64_t readTables(const std::string& root, const ReadSet& set) {
     uint64_t fields = 0;
-    auto read = [&](const std::string& path) {
-        if (!Table::exists(path)) return;
-        const Table t = Table::open(path);
-        const int n = t.fieldCount();
-        t.forEach([&](const dbf::RecordView& v) {
-            for (int i = 0; i < n; ++i) fields += v.field(i).isNull() ? 0 : 1;
-        });
-    };
-    for (const char* name : set.app) read(root + "/" + name);
-    for (const char* name : set.company) read(root + "/" + kCode + "/" + name);
-    for (const char* name : set.zarel) read(root + "/" + kCode + "/zarel/" + name);
-    for (const std::string& folder : employeeFolders(root))
-        for (const char* name : set.employee) read(folder + "/" + name);
+    for (const std::string& path : tablesOf(root, set)) fields += readEveryField(path);
     return fields;
+}
+
+// The floor under reading through the table layer: the same tables' files (records,
+// memo and tag files) read as they are, as `cat` reads them; the bytes read.
+inline uint64_t readFilesRaw(const std::vector<std::string>& tables) {
+    uint64_t bytes = 0;
+    std::vector<char> buf(size_t(1) << 16);
+    for (const std::string& t : tables)
+        for (const char* ext : {".dbf", ".fpt", ".tvx"}) {
+            const int fd = ::open((t + ext).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += uint64_t(n);
+            ::close(fd);
+        }
+    return bytes;
 }
 
 }  // namespace tav::benchgen

@@ -59,18 +59,7 @@ void prepare(const std::string& root) {
         for (uint32_t r : c2.rows()) c2.replace(r, {{"c_r_tele", "9820012345"}, {"c24", "K"}});
     }
     fs::create_directories(root + "/" + kCode + "/RETURN/24");
-    for (const std::string& folder : employeeFolders(root)) {
-        {
-            Table s = Table::open(folder + "/salary", OpenMode::Exclusive);
-            for (uint32_t r : s.rows())
-                if (s.record(r).text("year") == kYear && s.record(r).text("name").empty())
-                    s.replace(r, {{"plandlord1", "ABCPL1234K"}, {"nlandlord1", "Ren\xE9 Lal"}});
-        }
-        Table h = Table::open(folder + "/housepro", OpenMode::Exclusive);
-        for (uint32_t r : h.rows())
-            if (h.record(r).text("year") == kYear)
-                h.replace(r, {{"plender1", "AAACH1234B"}, {"nlender1", "Housing Bank of P\xFCne"}});
-    }
+    benchgen::addLandlordsAndLenders(root);
 }
 
 // The baseline: every table the statement reads, opened and each field of each row read.
@@ -78,6 +67,8 @@ double readOnce(Company& c, const std::string& root) {
     c.forget();
     uint64_t fields = 0;
     const double t = timed([&] { fields = benchgen::readTables(root, kRead); });
+    const double raw = timed([&] { benchgen::readFilesRaw(benchgen::tablesOf(root, kRead)); });
+    std::printf("    reading once %.3f s, the files read raw %.3f s\n", t, raw);
     if (fields == 0) std::printf("    (nothing read)\n");
     return t;
 }

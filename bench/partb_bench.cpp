@@ -33,16 +33,8 @@ using dbf::Table;
 namespace {
 
 
-// The process's resident memory in kB: now, or its peak since the last reset.
-long memoryKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
-    return -1;
-}
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using benchgen::memoryKb;
+using benchgen::resetPeak;
 
 long messages = 0, faults = 0;
 const ui::Ask kAsk = [](const std::string& text, int flags) {
@@ -101,7 +93,7 @@ int blocksOnly(int n, bool background) {
     statements::Figures o;
     for (const char* f : {"salary", "allow1_rcd", "a42", "a44", "a19", "a20", "bonus", "perk_tax", "n_taxable"})
         o.set(f, Decimal(123456));
-    e.own.push_back(o);
+    e.own = o;
     for (const char* f : {"t_salary", "tot_rebate", "t_ded_us80", "tot_in_tax", "bf2", "tot17", "tot8", "tot10"})
         e.a.set(f, Decimal(234567));
     for (int i = 0; i < 6; ++i) e.investments.push_back({"LIC PREMIUM", Decimal(25000), Decimal(25000)});

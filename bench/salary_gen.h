@@ -28,7 +28,7 @@ namespace tav::benchgen {
 
 // E0000 ... E9999, then F0000 ... in base 36: five characters, in code order.
 inline std::string employeeCode(int i) {
-    char b[8];
+    char b[16];   // room for any int, though codes have five characters
     if (i < 10000) {
         std::snprintf(b, sizeof b, "E%04d", i);
         return b;

@@ -4,7 +4,9 @@
 // monthly totals. The totals follow the employee's own change, so one save costs the
 // same in both companies.
 //
-// The data lie on /dev/shm when the machine has it (see company_bench.cpp).
+// The data lie on /dev/shm when the machine has it (see company_bench.cpp); the
+// journal's cost is measured there and on the disk of the build tree, where each sync
+// of a file waits for the disk.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "company_gen.h"
@@ -90,6 +93,31 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The same save written through its journal and straight to the tables, in turns, on
+// the company `c` of `employees`; the medians with and without. Straight to the
+// tables, each table syncs what it wrote, as a durable save of one table does. Each of
+// the pair stores a bonus of its own, so that the second is not a save of figures
+// already stored (which writes less).
+std::pair<double, double> journalPair(Company& c, int employees, uint32_t seed) {
+    std::vector<double> with, without;
+    std::mt19937 turn(seed);
+    for (int s = 0; s < kSamples; ++s) {
+        const std::string code = benchgen::employeeCode(int(turn() % unsigned(employees)));
+        const int month = 1 + int(turn() % 12);
+        // the employee's tables read first, so that neither of the pair pays for reading them
+        saveCopyOnce(c, code, month, 2002 + month);
+        for (bool journal : {s % 2 == 0, s % 2 != 0}) {
+            dbf::testing::useJournal(journal);
+            dbf::testing::syncUngroupedWrites(!journal);
+            const int bonus = 2000 + month + (journal ? 0 : 1);
+            (journal ? with : without).push_back(saveCopyOnce(c, code, month, bonus).first);
+        }
+    }
+    dbf::testing::useJournal(true);
+    dbf::testing::syncUngroupedWrites(false);
+    return {median(with), median(without)};
+}
+
 }  // namespace
 
 // A smaller company may be named for a quick look: tav_bench_salaryform [employees]
@@ -135,26 +163,30 @@ int main(int argc, char** argv) {
         std::printf("    %s: %.2f ms and %.2f ms, ratio %.2f\n", what, of(0, part) * 1e3, of(1, part) * 1e3,
                     of(1, part) / of(0, part));
 
-    // the same save written through its journal and straight to the tables, in turns; each
-    // of the pair stores a bonus of its own, so that the second is not a save of figures
-    // already stored (which writes less)
-    std::vector<double> with, without;
-    std::mt19937 turn(11);
-    for (int s = 0; s < kSamples; ++s) {
-        const std::string code = benchgen::employeeCode(int(turn() % unsigned(employees)));
-        const int month = 1 + int(turn() % 12);
-        // the employee's tables read first, so that neither of the pair pays for reading them
-        saveCopyOnce(small, code, month, 2002 + month);
-        for (bool journal : {s % 2 == 0, s % 2 != 0}) {
-            dbf::testing::useJournal(journal);
-            const int bonus = 2000 + month + (journal ? 0 : 1);
-            (journal ? with : without).push_back(saveCopyOnce(small, code, month, bonus).first);
-        }
-    }
-    dbf::testing::useJournal(true);
-    const double j = median(with), nj = median(without);
+    const auto [j, nj] = journalPair(small, employees, 11);
     std::printf("  one SAVE_COPY with its journal: %.2f ms, without: %.2f ms, ratio %.2f (at most 1.3)\n", j * 1e3,
                 nj * 1e3, j / nj);
+
+    // the same on the disk of the build tree, where a sync waits for the disk: the small
+    // company copied there and made durable once
+    const fs::path disk = fs::read_symlink("/proc/self/exe").parent_path() / ("tav_salaryform_bench_disk_" + std::to_string(::getpid()));
+    double dj = 0, dnj = 0;
+    {
+        const double copied = timed([&] {
+            fs::remove_all(disk);
+            fs::copy(apps[0], disk, fs::copy_options::recursive);
+            ::sync();
+        });
+        dbf::testing::forgetIdleTables();
+        Company onDisk(disk.string(), {employees, 0, 0, true});
+        std::printf("  on the disk of the build tree (%s, copied in %.1f s):\n", disk.c_str(), copied);
+        saveCopyOnce(onDisk, benchgen::employeeCode(0), 1, 1001);
+        std::tie(dj, dnj) = journalPair(onDisk, employees, 13);
+        std::printf("  one SAVE_COPY with its journal: %.2f ms, without: %.2f ms, ratio %.2f (at most 1.5)\n", dj * 1e3,
+                    dnj * 1e3, dj / dnj);
+        dbf::testing::forgetIdleTables();
+    }
+    fs::remove_all(disk);
     fs::remove_all(root);
-    return b / a <= 1.5 && j / nj <= 1.3 ? 0 : 1;
+    return b / a <= 1.5 && j / nj <= 1.3 && dj / dnj <= 1.5 ? 0 : 1;
 }

@@ -46,21 +46,21 @@ double median(std::vector<double> v) {
 }
 
 // The baseline of the batch: every table the engine reads, opened and each field of
-// each row read, from nothing cached.
+// each row read, from nothing cached; beside it, the floor: their files read as they are.
 double readOnce(Company& c, const std::string& root) {
     c.forget();
-    std::vector<std::string> folders;
-    for (const auto& e : fs::directory_iterator(root + "/" + kCode + "/zarel/form2d"))
-        if (e.is_directory()) folders.push_back(e.path().string());
-    std::sort(folders.begin(), folders.end());
-    uint64_t fields = 0;
+    std::vector<std::string> tables;
+    for (const char* name : kZarelRead) tables.push_back(root + "/" + kCode + "/zarel/" + name);
+    tables.push_back(root + "/" + kCode + "/192");
+    for (const std::string& folder : benchgen::employeeFolders(root))
+        for (const char* name : kEmployeeRead) tables.push_back(folder + "/" + name);
+    uint64_t fields = 0, bytes = 0;
     const double t = timed([&] {
-        auto read = [&](const std::string& path) { fields += benchgen::readEveryField(path); };
-        for (const char* name : kZarelRead) read(root + "/" + kCode + "/zarel/" + name);
-        read(root + "/" + kCode + "/192");
-        for (const std::string& folder : folders)
-            for (const char* name : kEmployeeRead) read(folder + "/" + name);
+        for (const std::string& p : tables) fields += benchgen::readEveryField(p);
     });
+    const double raw = timed([&] { bytes = benchgen::readFilesRaw(tables); });
+    std::printf("    reading once %.2f s, the files read raw %.2f s (%.0f MB): x%.1f\n", t, raw, double(bytes) / 1e6,
+                t / raw);
     if (fields == 0) std::printf("    (nothing read)\n");
     return t;
 }

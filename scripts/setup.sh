@@ -13,7 +13,7 @@ packages=(
   openbox imagemagick xdotool x11-utils
   libsodium-dev libzip-dev libxlsxwriter-dev
   # what the desktop opens the program's workbooks and text files with
-  gnumeric mousepad
+  gnumeric mousepad xdg-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/workbook/opensaved.h"
 #include "shell/textreport.h"
 #include "shell/wpstc_dates.h"
+#include "certificates/certfigures.h"
 #include "statements/form24q_sd.h"
 
 namespace tav::certificates {
@@ -90,29 +91,31 @@ Decimal field(const RecordView& v, const Table& t, const char* name) {
 // ---------------------------------------------------------------- reading
 
 Employer readEmployer(const Context& c) {
+    // what a stored text holds of line breaks and the like stays out of every line
+    using strings::cleanName;
     Employer e;
-    e.cname = trimmed(c.cname);
+    e.cname = cleanName(trimmed(c.cname));
     e.son = std::string(15, ' ');
     {
         const Table t = Table::open(paths::join({c.appDir, "company"}));
         if (const auto r = rowOf(t, c)) {
             const RecordView v = t.record(*r);
-            for (int i = 0; i < 5; ++i) e.cadd[i] = rtrimmed(v.text("cadd" + std::to_string(i + 1)));
-            e.tan = trimmed(v.text("tan_no"));
-            e.circle = trimmed(v.text("tds_circle"));
-            e.city = trimmed(v.text("ccity"));
-            e.state = trimmed(v.text("cstate"));
-            e.pin = trimmed(v.text("cpin"));
-            e.pan = trimmed(v.text("cpan_no"));
-            e.person = trimmed(v.text("c_r_person"));
-            e.design = trimmed(v.text("c_r_design"));
+            for (int i = 0; i < 5; ++i) e.cadd[i] = cleanName(rtrimmed(v.text("cadd" + std::to_string(i + 1))));
+            e.tan = cleanName(trimmed(v.text("tan_no")));
+            e.circle = cleanName(trimmed(v.text("tds_circle")));
+            e.city = cleanName(trimmed(v.text("ccity")));
+            e.state = cleanName(trimmed(v.text("cstate")));
+            e.pin = cleanName(trimmed(v.text("cpin")));
+            e.pan = cleanName(trimmed(v.text("cpan_no")));
+            e.person = cleanName(trimmed(v.text("c_r_person")));
+            e.design = cleanName(trimmed(v.text("c_r_design")));
             e.date = v.date("c_r_date");
         }
     }
     const std::string second = paths::join({c.appDir, "company2"});
     if (Table::exists(second)) {
         const Table t = Table::open(second);
-        if (const auto r = rowOf(t, c)) e.son = padTo(t.record(*r).text("c_r_son"), 15);
+        if (const auto r = rowOf(t, c)) e.son = padTo(cleanName(t.record(*r).text("c_r_son")), 15);
     }
     return e;
 }
@@ -129,11 +132,13 @@ YearRows YearRows::read(const Context& c) {
             const std::string k = trimmed(v.text(code));
             if (out.employees_.count(k)) continue;   // the first row of a code and year is the employee's
             Employee e;
-            e.fname = rtrimmed(v.text("fname"));
-            e.mname = rtrimmed(v.text("mname"));
+            e.fname = strings::cleanName(rtrimmed(v.text("fname")));
+            e.mname = strings::cleanName(rtrimmed(v.text("mname")));
             e.name = rtrimmed(v.text("name"));
-            e.n1 = rtrimmed(v.text("n1"));
+            e.n1 = strings::cleanName(rtrimmed(v.text("n1")));
             e.pan = trimmed(v.text("panno"));
+            const int taxon = t.fieldIndex("taxon");
+            e.newRegime = taxon >= 0 && v.number(taxon).toInt() == 2;
             // one person across codes only under a real PAN and the same name
             if (statements::realPan(e.pan)) e.personKey = e.pan + '\n' + e.name;
             out.employees_.emplace(k, std::move(e));
@@ -168,17 +173,28 @@ bool YearRows::fill(const std::string& code, Statement12BA& s) const {
     s.code = code;
     s.fname = e.fname;
     s.mname = e.mname;
-    s.name = e.name;
+    s.name = strings::cleanName(e.name);
     s.n1 = e.n1;
-    s.pan = e.pan;
+    s.pan = strings::cleanName(e.pan);
+    s.newRegime = e.newRegime;
     const auto own = taxByCode_.find(code);
     s.taxOfCode = own == taxByCode_.end() ? Decimal() : own->second;
     s.taxOfPerson = e.personKey.empty() ? s.taxOfCode : taxByPerson_.at(e.personKey);
     return true;
 }
 
+namespace {
+void readPerquisites(const Context& c, const std::string& folder, Statement12BA& s);
+}  // namespace
+
 void readEmployeeRows(const Context& c, Statement12BA& s) {
     const std::string folder = c.employeeFolder(s.code);
+    // the salary of this employer as the certificates have it, for the regime
+    statements::SalaryDetailInputs in;
+    in.assessmentYear = c.year;
+    in.code = s.code;
+    in.newRegime = s.newRegime;
+
     const std::string salary = paths::join({folder, "salary"});
     if (Table::exists(salary)) {
         const Table t = Table::open(salary);
@@ -187,10 +203,18 @@ void readEmployeeRows(const Context& c, Statement12BA& s) {
             const RecordView v = t.record(r);
             if (trimmed(v.text(year)) != c.year || !trimmed(v.text(name)).empty()) continue;
             s.director = field(v, t, "nature") == Decimal(1);
-            s.salaryIncome = field(v, t, "n_taxable") - field(v, t, "perk_tax");
+            in.own.add(t, r, figureOwnFields());
             break;   // the first own row of the year
         }
     }
+    readPerquisites(c, folder, s);
+    in.profitsInLieu = s.profitsInLieu;
+    s.salaryIncome = certificateFigures(in).salaryOtherThanPerquisites;
+}
+
+namespace {
+
+void readPerquisites(const Context& c, const std::string& folder, Statement12BA& s) {
     const std::string mperks = paths::join({folder, "mperks"});
     if (!Table::exists(mperks)) return;
     const Table t = Table::open(mperks);
@@ -223,6 +247,8 @@ void readEmployeeRows(const Context& c, Statement12BA& s) {
         if (paid >= 0) s.employerTax += v.number(paid);
     }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- the text
 
@@ -536,6 +562,7 @@ RunResult f12ba(const Context& c, const std::vector<std::string>& codes, report:
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     std::string text;
     for (const std::string& code : codes) {
         Statement12BA s;
@@ -563,6 +590,7 @@ RunResult ef12ba(const Context& c, const std::vector<std::string>& codes, const 
     if (refused(c, ask)) return out;
     const Employer employer = readEmployer(c);
     const YearRows rows = YearRows::read(c);
+    const dbf::ReadOnce once(paths::join({c.zarel(), c.form}));   // each employee's tables read once
     const std::string target = paths::join({c.zarel(), c.ccode + ".XLSX"});
     workbook::Writer writer(target);
     workbook::BlockWriter blocks(writer, "FORM 12BA", ef12baPageSetup(), ef12baWidths());

@@ -47,8 +47,9 @@ struct Statement12BA {
     std::string fname, mname, name;   // as stored, without trailing blanks
     std::string n1;                    // designation, as stored
     std::string pan;                   // trimmed
+    bool newRegime = false;            // taxon 2
     bool director = false;             // `nature` of the own salary row is 1
-    Decimal salaryIncome;              // n_taxable - perk_tax of the own salary row
+    Decimal salaryIncome;              // this employer's salary other than perquisites, for the regime
     std::array<Perquisite, 16> perks;  // rows 1 .. 16
     Decimal profitsInLieu;             // row 19
     Decimal employerTax;               // o_emp_4: tax on perquisites paid by the employer
@@ -71,6 +72,7 @@ private:
     struct Employee {
         std::string fname, mname, name, n1, pan;
         std::string personKey;   // PAN and name; empty for a person alone
+        bool newRegime = false;
     };
     std::map<std::string, Employee> employees_;      // by code
     std::map<std::string, Decimal> taxByCode_;

@@ -71,6 +71,10 @@ struct LineVIA {
 };
 std::vector<LineVIA> linesVIA(const Certificate& s, Form16Kind kind, const std::string& year);
 
+// The lines the tax on total income takes before the cess, each when not 0: the
+// rebate u/s 87A and (where the layout has no item of its own for it) the surcharge.
+std::vector<std::pair<const char*, Decimal>> taxParts(const Figures& f, bool withSurcharge);
+
 // The exempt total of the salary details: allow_exm alone in the one-part form,
 // with leave encashment, gratuity and the last group's exempt parts otherwise.
 Decimal exemptTotal(const Certificate& s, Form16Kind kind);

@@ -58,7 +58,7 @@ std::string pfile16Text(const Context& c, const Employer& e, const std::array<st
     const std::string name = pad(s.name, 81);
     const std::string cadd2 = pad(e.cadd[1], 25);
     const std::string employer[4] = {
-        pad(c.cname, 40),
+        pad(strings::cleanName(c.cname), 40),
         pad(pad(e.cadd[0], 25) + " " + cadd2.substr(0, 14), 40),
         pad(pad(cadd2.substr(14), 11) + "    " + pad(e.cadd[2], 25), 40),
         pad(pad(e.cadd[3], 18) + " " + pad(e.pin, 6) + " " + pad(e.state, 14), 40)};
@@ -96,12 +96,14 @@ std::string pfile16Text(const Context& c, const Employer& e, const std::array<st
     row1(t, "    b) Value of perquisites u/s 17(2)", cell10(f.f1b));
     row1(t, "    c) Profits in lieu of salary u/s 17(3)", cell10(f.f1c));
     row1(t, "    d) Total", {}, cell10(f.f1d));
+    if (!f.f1e.isZero()) row1(t, "    e) Salary from Other Employer(s)", {}, cell10(f.f1e));
     row1(t, " 2. Less: Allowance to the extent", cell10(f.f2));
     row1(t, "          exempt under section 10");
     row1(t, " 3. Balance (1-2)", {}, cell10(f.f3));
     row1(t, " 4. Deductions :");
     row1(t, "    (a) Entertainment allowance", cell10(f.f4a));
     row1(t, "    (b) Tax on Employment", cell10(f.f4b));
+    if (!f.f4c.isZero()) row1(t, "    (c) Standard Deduction", cell10(f.f4c));
     row1(t, " 5. Aggregate of 4(a) to (c)", {}, cell10(f.f5));
     row1(t, " 6. Income Chargeable under the head");
     row1(t, "    \"Salaries\" (3-5)", {}, {}, cell10(f.f6));
@@ -134,7 +136,8 @@ std::string pfile16Text(const Context& c, const Employer& e, const std::array<st
     row2(t, "    under Chapter VI-A", {}, last(f.f10));
     row2(t, "11. Total Income (8-10)", {}, last(f.f11));
     row2(t, "12. Tax on Total Income", {}, last(f.f12));
-    row2(t, "13. Surcharge", {}, last(s.assessee["surcharge"]));
+    for (const auto& [label, amount] : taxParts(f, false)) row2(t, label, {}, last(amount));
+    row2(t, "13. Surcharge", {}, last(f.surcharge));
     row2(t, "14. Education Cess", {}, last(f.f13));
     row2(t, "15. Tax Payable (12+13+14)", {}, last(f.f14));
     row2(t, "16. Relief under section 89", cell10(f.f15));

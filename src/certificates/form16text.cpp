@@ -22,7 +22,7 @@ using strings::rtrimmed;
 using strings::trimmed;
 using statements::eachOfYear;
 
-// ---------------------------------------------------------------- named amounts
+// ---------------------------------------------------------------- the fields read
 
 namespace {
 
@@ -61,74 +61,65 @@ void Amounts::set(std::string_view name, Decimal value) {
     if (it != m.end()) values_[it->second] = value;
 }
 
-const std::vector<const char*>& assesseeAmounts() {
-    static const std::vector<const char*> names = {
-        "tds",        "t_salary",   "st_ded",     "club_in_2d", "sp_ltcapg",  "p_in_house", "n_in_house",
-        "n_in_specu", "n_in_bus_o", "t_bus_prof", "bf_l_sp_ad", "b_bu_l_adj", "b_al_b_adj", "bf_b_d_adj",
-        "bf_l_o_adj", "n_scapgain", "t_scapgain", "bf_c_l_adj", "n_lcapgain", "t_lcapgain", "in_winning",
-        "p_in_other", "n_in_other", "p_in_races", "n_in_races", "bf_l_r_adj", "tot_rebate", "t_ded_us80",
-        "tot_in_tax", "bf2",        "r_89_90_91", "tot10",      "surcharge",  "rebate_88"};
-    return names;
-}
-
+// The own salary row's amounts the certificate and its annexures show: the figures'
+// fields and the allowances a1 .. a74 (but the text a52 and the logicals a33, a73).
 const std::vector<const char*>& ownSalaryAmounts() {
     static std::vector<std::string> store;
     static const std::vector<const char*> names = [] {
-        store.reserve(80);
-        std::vector<const char*> n = {
-            "salary",    "comm_amt", "bonus",    "advance",  "arrears",  "annuity",   "allow1_tax", "allow_amt",
-            "allow_exm", "leav_encas", "leav_exm", "leav_tax", "grat_rcd", "grat_exm", "grat_tax",  "uncom_rcd",
-            "uncom_exm", "uncom_tax", "comu_rcd", "comu_exm", "comu_tax", "vrs_rcd",   "vrs_exm",   "vrs_tax",
-            "deduct",    "ent_allow", "emp_tax",  "perk_tax", "n_taxable"};
-        // a1 .. a74 but the text a52 and the logicals a33 and a73
+        std::vector<const char*> n = figureOwnFields();
+        for (const char* f : {"leav_tax", "grat_tax", "uncom_tax", "comu_tax", "vrs_tax", "deduct"}) n.push_back(f);
+        store.reserve(74);
         for (int i = 1; i <= 74; ++i)
             if (i != 52 && i != 33 && i != 73) store.push_back("a" + std::to_string(i));
-        for (const std::string& s : store) n.push_back(s.c_str());
+        for (const std::string& s : store)
+            if (std::find_if(n.begin(), n.end(), [&](const char* f) { return s == f; }) == n.end()) n.push_back(s.c_str());
         return n;
     }();
     return names;
 }
 
-const std::vector<const char*>& chapterVIAAmounts() {
-    static const std::vector<const char*> names = {
-        "a80ccc", "a80d",  "a80dd", "a80dda", "a80ddb", "a80e",  "a80g",  "a80gg",  "a80gga", "a80hh",  "a80hha",
-        "a80hhb", "a80hhc", "a80hhd", "a80hhe", "a80i",  "a80ia", "a80j",  "a80jj",  "a80l",   "a80o",   "a80p",
-        "a80q",   "a80qqa", "a80r",  "a80rr",  "a80rra", "a80u",  "a80v",  "hhea2",  "hhea4",  "hhea6",  "hhea8"};
-    return names;
-}
+namespace {
+
+// The chapter VI-A amounts of the lists and annexures, and those the salary detail reads.
+const std::vector<const char*> kDeductionFields = {
+    "a80ccc", "a80d",   "a80dd",  "a80dda", "a80ddb", "a80e",   "a80g",   "a80gg",   "a80gga", "a80hh",
+    "a80hha", "a80hhb", "a80hhc", "a80hhd", "a80hhe", "a80i",   "a80ia",  "a80j",    "a80jj",  "a80l",
+    "a80o",   "a80p",   "a80q",   "a80qqa", "a80r",   "a80rr",  "a80rra", "a80u",    "a80v",   "hhea2",
+    "hhea4",  "hhea6",  "hhea8",  "hhea9",  "hhea10", "amtinv", "hhea7",  "amtinv1", "amtinv2", "hhea3",
+    "a80m"};
+
+}  // namespace
 
 // ---------------------------------------------------------------- figures
 
-Figures figuresOf(const Amounts& a, const Amounts& own, Decimal profitsInLieu, Decimal otherEmployersTds) {
+Figures figuresOf(const CertificateFigures& c, Decimal otherEmployersTds) {
     Figures f;
-    f.f1c = profitsInLieu;
-    f.f1a = own["n_taxable"] - own["perk_tax"] + own["allow_exm"] + own["emp_tax"] + own["leav_exm"] +
-            own["grat_exm"] + own["vrs_exm"];
-    f.f1b = own["perk_tax"] - f.f1c;
-    f.f1d = f.f1a + own["perk_tax"];
-    f.f2 = own["allow_exm"] + own["leav_exm"] + own["grat_exm"] + own["vrs_exm"];
-    f.f3 = f.f1d - f.f2;
-    f.f4a = own["ent_allow"];
-    f.f4b = own["emp_tax"];
-    f.f5 = a["st_ded"] + f.f4a + f.f4b;
-    f.f6 = f.f3 - f.f5;
-    f.house = a["p_in_house"] + a["n_in_house"];
-    f.other = a["in_winning"] + a["p_in_other"] + a["n_in_other"] + a["p_in_races"] + a["n_in_races"] +
-              a["bf_l_r_adj"];
-    f.f7 = (a["t_salary"] + a["st_ded"] + own["emp_tax"]) - f.f3 + a["club_in_2d"] + a["sp_ltcapg"] + f.house +
-           a["n_in_specu"] + a["n_in_bus_o"] + a["t_bus_prof"] + a["bf_l_sp_ad"] + a["b_bu_l_adj"] +
-           a["b_al_b_adj"] + a["bf_b_d_adj"] + a["bf_l_o_adj"] + a["n_scapgain"] + a["t_scapgain"] +
-           a["bf_c_l_adj"] + a["n_lcapgain"] + a["t_lcapgain"] + f.other;
-    if (f.f7 == Decimal(1)) f.f7 = Decimal();
-    f.f8 = f.f6 + f.f7;
-    f.f80c = a["tot_rebate"];
-    f.f10 = a["t_ded_us80"];
-    f.f11 = f.f8 - f.f10;
-    f.f12 = a["tot_in_tax"];
-    f.f13 = a["bf2"];
-    f.f15 = a["r_89_90_91"];
-    f.f16 = a["tot10"];
-    f.f14 = f.f16 + f.f15;
+    f.f1a = c.salary;
+    f.f1b = c.perquisites;
+    f.f1c = c.profitsInLieu;
+    f.f1d = c.total;
+    f.f1e = c.otherEmployers;
+    f.f2 = c.exempt.total;
+    f.f3 = c.total + c.otherEmployers - c.exempt.total;
+    f.f4a = c.entertainment;
+    f.f4b = c.employmentTax;
+    f.f4c = c.standardDeduction;
+    f.f5 = c.deductions16;
+    f.f6 = c.salaries;
+    f.house = c.houseProperty;
+    f.other = c.otherSources;
+    f.f7 = c.otherIncome;
+    f.f8 = c.grossTotal;
+    f.f80c = c.rebate80C;
+    f.f10 = c.chapterTotal;
+    f.f11 = c.totalIncome;
+    f.f12 = c.tax;
+    f.rebate = c.rebate;
+    f.surcharge = c.surcharge;
+    f.f13 = c.cess;
+    f.f14 = c.payable;
+    f.f15 = c.relief;
+    f.f16 = c.net;
     f.otherEmployersTds = otherEmployersTds;
     return f;
 }
@@ -290,18 +281,23 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
     s.code = code;
     const std::string folder = c.employeeFolder(code);
 
-    // the own-employer row of the year, and the other employers' tax
+    // the own-employer row of the year, and the other employers' salary and tax
+    statements::SalaryDetailInputs in;
+    in.assessmentYear = c.year;
+    in.code = code;
     bool own = false;
     Decimal otherTds;
     eachOfYear(folder, "salary", c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
-        const int name = t.fieldIndex("name"), tds = t.fieldIndex("tds"), a52 = t.fieldIndex("a52");
+        const int name = t.fieldIndex("name"), tds = t.fieldIndex("tds"), a52 = t.fieldIndex("a52"),
+                  taxable = t.fieldIndex("n_taxable");
         if (name >= 0 && !trimmed(v.text(name)).empty()) {
             if (tds >= 0) otherTds += v.number(tds);
+            if (taxable >= 0) in.previousSalary += v.number(taxable);
         } else if (!own) {   // the first own row of the year
             own = true;
             s.own.read(t, v);
-            if (a52 >= 0) s.a52 = std::string(v.text(a52));
+            if (a52 >= 0) s.a52 = strings::cleanName(std::string(v.text(a52)));
         }
         return true;
     });
@@ -310,36 +306,40 @@ bool readCertificate(const Context& c, const Form16Year& year, const Table& asse
         return false;
     }
 
-    Decimal lieu;
     eachOfYear(folder, "mperks", c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
-        if (const int f = t.fieldIndex("p_in_lieu"); f >= 0) lieu += v.number(f);
+        if (const int f = t.fieldIndex("p_in_lieu"); f >= 0) in.profitsInLieu += v.number(f);
         return true;
     });
 
     {
         const RecordView v = assessee.record(*row);
-        s.name = rtrimmed(v.text("name"));
-        s.fname = rtrimmed(v.text("fname"));
-        s.mname = rtrimmed(v.text("mname"));
-        s.pan = trimmed(v.text("panno"));
-        s.n1 = rtrimmed(v.text("n1"));
-        s.assessee.read(assessee, v);
+        s.name = strings::cleanName(rtrimmed(v.text("name")));
+        s.fname = strings::cleanName(rtrimmed(v.text("fname")));
+        s.mname = strings::cleanName(rtrimmed(v.text("mname")));
+        s.pan = strings::cleanName(trimmed(v.text("panno")));
+        s.n1 = strings::cleanName(rtrimmed(v.text("n1")));
+        statements::readAssessee(assessee, *row, in);
+        s.assessee = in.assessee;
     }
-    s.f = figuresOf(s.assessee, s.own, lieu, otherTds);
-
-    eachOfYear(folder, "rebate", c.year, [&](const Table& t, uint32_t r) {
-        const RecordView v = t.record(r);
-        const int nature = t.fieldIndex("nature"), inv = t.fieldIndex("amt_inv"), q = t.fieldIndex("qlfy_amt");
-        s.items80C.push_back({nature >= 0 ? rtrimmed(v.text(nature)) : std::string(),
-                              inv >= 0 ? v.number(inv) : Decimal(), q >= 0 ? v.number(q) : Decimal()});
-        return true;
-    });
     eachOfYear(folder, "ded_us80", c.year, [&](const Table& t, uint32_t r) {
-        const RecordView v = t.record(r);
-        s.chapterVIA.read(t, v);
+        in.ded.add(t, r, kDeductionFields);
         return false;   // the first row of the year
     });
+    for (const char* f : figureOwnFields()) in.own.set(f, s.own[f]);
+    s.figures = certificateFigures(in);
+    s.f = figuresOf(s.figures, otherTds);
+    s.chapterVIA = std::move(s.figures.deductions);   // the layouts read them here
+
+    // the 80C items, when the regime allows their deduction
+    if (!s.figures.newRegime)
+        eachOfYear(folder, "rebate", c.year, [&](const Table& t, uint32_t r) {
+            const RecordView v = t.record(r);
+            const int nature = t.fieldIndex("nature"), inv = t.fieldIndex("amt_inv"), q = t.fieldIndex("qlfy_amt");
+            s.items80C.push_back({nature >= 0 ? strings::cleanName(rtrimmed(v.text(nature))) : std::string(),
+                                  inv >= 0 ? v.number(inv) : Decimal(), q >= 0 ? v.number(q) : Decimal()});
+            return true;
+        });
 
     // the person's tax deducted and the challan links of all its codes
     for (const std::string& k : year.personOf(code)) {
@@ -478,10 +478,8 @@ std::vector<Deduction> chapterVIA(Form16Kind kind, bool annexure, const std::str
                                           "U/s 80 IA",  "U/s 80 J",   "U/s 80 JJ",  "U/s 80 L",   "U/s 80 O",
                                           "U/s 80 P",   "U/s 80 Q",   "U/s 80 QQA", "U/s 80 R",   "U/s 80 RR",
                                           "U/s 80 RRA", "U/s 80 U",   "U/s 80 V",   "U/s 80 CCG", "U/s 80 TTA"};
-    // the one-part form names neither 80CCG nor 80TTA
-    const size_t n = kind == Form16Kind::OnePart ? 28 : 30;
     std::vector<Deduction> out;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < std::size(kFields); ++i) {
         std::string label = kLabels[i];
         if (std::string_view(kFields[i]) == "a80hhe") {
             if (kind == Form16Kind::PartB)
@@ -491,10 +489,11 @@ std::vector<Deduction> chapterVIA(Form16Kind kind, bool annexure, const std::str
         }
         out.push_back({kFields[i], label});
     }
-    if (kind == Form16Kind::PartB) {
-        out.push_back({"hhea6", "U/s 80 EE"});
-        out.push_back({"hhea8", "U/s 80 CCD(1B)"});
-    }
+    // every deduction the aggregate of chapter VI-A holds is named
+    out.push_back({"hhea6", "U/s 80 EE"});
+    out.push_back({"hhea8", "U/s 80 CCD(1B)"});
+    out.push_back({"hhea9", "U/s 80 EEA"});
+    out.push_back({"hhea10", "U/s 80 EEB"});
     return out;
 }
 
@@ -535,6 +534,13 @@ std::vector<LineVIA> linesVIA(const Certificate& s, Form16Kind kind, const std::
         }
     }
     while (out.size() < 3) out.push_back({letter(), false, Decimal()});
+    return out;
+}
+
+std::vector<std::pair<const char*, Decimal>> taxParts(const Figures& f, bool withSurcharge) {
+    std::vector<std::pair<const char*, Decimal>> out;
+    if (!f.rebate.isZero()) out.emplace_back("    Less: Rebate u/s 87A", f.rebate);
+    if (withSurcharge && !f.surcharge.isZero()) out.emplace_back("    Add: Surcharge", f.surcharge);
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "certificates/certfigures.h"
 #include "certificates/form12ba.h"
 #include "certificates/picklist.h"
 #include "platform/dbf/value.h"
@@ -44,7 +45,8 @@ enum class Form16Kind {
     OnePart,   // pfile16
 };
 
-// Numeric fields of one row, by name; a field the table lacks reads 0.
+// Numeric fields of one row by name, from a fixed list of names (a field the table
+// lacks reads 0): a row of many amounts read without a map of its own.
 class Amounts {
 public:
     explicit Amounts(const std::vector<const char*>* names = nullptr) : names_(names) {}
@@ -57,19 +59,20 @@ private:
     std::vector<Decimal> values_;
 };
 
-// The names read of the employee's `assessee` row, own `salary` row and `ded_us80` row.
-const std::vector<const char*>& assesseeAmounts();
+// The names read of the own salary row: the figures' fields and the allowances.
 const std::vector<const char*>& ownSalaryAmounts();
-const std::vector<const char*>& chapterVIAAmounts();
 
-// The figures of Part B (item numbers of the two-part form).
+// The figures of Part B by the item numbers of the two-part form, from the
+// certificate figures: item 1 takes the other employers' salary as its part (e) and
+// item 3 is 1 - 2; the standard deduction (4(c)), the tax's rebate and surcharge
+// stand on lines of their own where they are not 0.
 struct Figures {
-    Decimal f1a, f1b, f1c, f1d, f2, f3, f4a, f4b, f5, f6, house, other, f7, f8, f80c, f10, f11, f12, f13, f14, f15, f16;
+    Decimal f1a, f1b, f1c, f1d, f1e, f2, f3, f4a, f4b, f4c, f5, f6, house, other, f7, f8, f80c, f10, f11, f12, f13,
+        f14, f15, f16;
+    Decimal rebate, surcharge;
     Decimal otherEmployersTds;   // tds of the year's salary rows of other employers
 };
-// From the `assessee` amounts, the own salary row and the year's profits in lieu of
-// salary (p_in_lieu of the perquisite months).
-Figures figuresOf(const Amounts& assessee, const Amounts& own, Decimal profitsInLieu, Decimal otherEmployersTds);
+Figures figuresOf(const CertificateFigures& c, Decimal otherEmployersTds);
 
 // One link of the person's monthly tax to a challan.
 struct ChallanEntry {
@@ -96,11 +99,13 @@ struct Certificate {
     std::string name, fname, mname;   // without trailing blanks
     std::string pan;                   // trimmed
     std::string n1;                    // designation, without trailing blanks
-    Amounts assessee{&assesseeAmounts()};
-    Amounts own{&ownSalaryAmounts()};
+    statements::Figures assessee;      // the figures of the year's row the salary detail reads
+    Amounts own{&ownSalaryAmounts()};  // the own salary row of the year
     std::string a52;                   // the other allowances' description (own row)
-    Amounts chapterVIA{&chapterVIAAmounts()};
-    std::vector<Item80C> items80C;
+    // the chapter VI-A amounts the regime allows (moved here from the figures)
+    statements::Figures chapterVIA;
+    std::vector<Item80C> items80C;     // none when the regime allows no 80C deduction
+    CertificateFigures figures;
     Figures f;
     // the person's tax deducted by quarter and in all, deposited through the links
     std::array<Decimal, 4> deductedQ{}, depositedQ{};

@@ -46,7 +46,7 @@ void partA(Text& t, const Context& c, const Employer& e, const std::array<std::s
     t.line(kInnerRule);
     t.line("    |   Name and address of the Employer                |   Name and designation of the employee  |");
     t.line("    |---------------------------------------------------|-----------------------------------------|");
-    t.line("    | " + pad(c.cname, 50) + "| " + pad(s.name, 40) + "|");
+    t.line("    | " + pad(strings::cleanName(c.cname), 50) + "| " + pad(s.name, 40) + "|");
     t.line("    |" + pad(e.cadd[0], 25) + " " + pad(e.cadd[1], 25) + "|" + std::string(41, ' ') + "|");
     t.line("    |" + pad(e.cadd[2], 25) + " " + pad(e.cadd[3], 25) + "|" + std::string(41, ' ') + "|");
     t.line("    |" + pad(e.cadd[4], 23) + " " + pad(e.state, 20) + " " + pad(e.pin, 6) + "| " + pad(s.n1, 35) +
@@ -95,6 +95,11 @@ void partB(Text& t, const Context& c, const Certificate& s, Form16Kind kind) {
     spaced();
     row(t, "    d) Total", {}, cell10(f.f1d));
     spaced();
+    // the salary of other and earlier employers is salary, not other income
+    if (!f.f1e.isZero()) {
+        row(t, "    e) Salary from Other Employer(s)", {}, cell10(f.f1e));
+        spaced();
+    }
     row(t, " 2. Less: Allowance to the extent exempt under section 10");
     row(t, f.f2 > Decimal() ? "                   As per annexure attached" : "", cell10(f.f2));
     row(t, " 3. Balance (1-2)", {}, cell10(f.f3));
@@ -102,8 +107,9 @@ void partB(Text& t, const Context& c, const Certificate& s, Form16Kind kind) {
     row(t, " 4. Deductions :");
     row(t, "    (a) Entertainment allowance", cell10(f.f4a));
     row(t, "    (b) Tax on Employment", cell10(f.f4b));
-    if (alone && ruleFor(kStandardDeductionRow, c.year))
-        row(t, "    (c) Standard Deduction", cell10(s.assessee["st_ded"]));
+    // item 5 counts the standard deduction: it has its line whenever there is one
+    if ((alone && ruleFor(kStandardDeductionRow, c.year)) || !f.f4c.isZero())
+        row(t, "    (c) Standard Deduction", cell10(f.f4c));
     row(t, " 5. Aggregate of 4(a) to (c)", {}, cell10(f.f5));
     spaced();
     row(t, " 6. Income Chargeable under the head \"Salaries\" (3-5)", {}, {}, cell10(f.f6));
@@ -139,14 +145,17 @@ void partB(Text& t, const Context& c, const Certificate& s, Form16Kind kind) {
     spaced();
     row(t, "11. Total Income (8-10)", {}, {}, cell10(f.f11));
     spaced();
-    Decimal tax = f.f12;
-    if (alone && ruleFor(kTaxAfterRebate, c.year))
-        tax = s.assessee["tot_in_tax"] + s.assessee["surcharge"] - s.assessee["rebate_88"];
-    row(t, "12. Tax on Total Income", {}, {}, cell10(tax));
-    if (alone) {
-        const Decimal rebate = s.assessee["rebate_88"];
+    // Part B alone takes the tax after the rebate, with the surcharge, in the years its
+    // form printed it so; otherwise the rebate and the surcharge have lines of their
+    // own, so that item 14 is the sum of the lines above it
+    const bool afterRebate = alone && ruleFor(kTaxAfterRebate, c.year);
+    row(t, "12. Tax on Total Income", {}, {}, cell10(afterRebate ? f.f12 + f.surcharge - f.rebate : f.f12));
+    if (afterRebate) {
         // a rebate wider than its four places is shown in full
-        row(t, rebate.isZero() ? std::string() : "    After Rebate 87A (" + right(rebate, 4) + ")");
+        row(t, f.rebate.isZero() ? std::string() : "    After Rebate 87A (" + right(f.rebate, 4) + ")");
+    } else {
+        for (const auto& [label, amount] : taxParts(f, true)) row(t, label, {}, {}, cell10(amount));
+        if (alone && f.rebate.isZero() && f.surcharge.isZero()) row(t, "");
     }
     row(t, "13. Education Cess", {}, {}, cell10(f.f13));
     spaced();
@@ -249,7 +258,8 @@ std::string npfile16Text(const Context& c, const Employer& e, const std::array<s
 
 std::string ppartbText(const Context& c, const Employer& e, const Certificate& s) {
     Text t;
-    const std::string heading1 = "    F.Y.-" + shell::prev(c.year) + "   " + trimmed(c.cname) + "(" + e.tan + ")";
+    const std::string heading1 =
+        "    F.Y.-" + shell::prev(c.year) + "   " + trimmed(strings::cleanName(c.cname)) + "(" + e.tan + ")";
     const std::string heading2 = "    " + pad(s.name, 40) + "(" + s.code + ")" + std::string(37, ' ') + s.pan;
     t.line(heading1);
     t.line(heading2);

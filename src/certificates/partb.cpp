@@ -115,21 +115,11 @@ std::string textOf(const Table& t, const RecordView& v, const std::string& name)
     return i < 0 ? std::string() : std::string(v.text(i));
 }
 
+// What the block and the certificate figures read of the assessee row (after the engine).
 const std::initializer_list<const char*> kAssesseeFields = {
     "st_ded",     "p_in_house", "n_in_house", "in_winning", "p_in_other", "n_in_other", "p_in_races",
-    "n_in_races", "t_salary",   "tot_rebate", "t_ded_us80", "cf_cy_busi", "cf_cy_spec", "cf_cy_capg",
-    "cf_cy_race", "tax_nr_rt",  "tot_in_tax", "rebate_88",  "surcharge",  "bf2",        "r_89_90_91",
-    "tds",        "tot17",      "lg4",        "sg1",        "tot8",       "tot10"};
-
-const std::initializer_list<const char*> kOwnFields = {
-    "salary",   "allow1_rcd", "annuity",   "allow1_tax", "comm_amt",  "bonus",     "advance",   "arrears",
-    "allow_amt", "a1",        "a3",        "a6",         "a7",        "a12",       "a14",       "a15",
-    "a19",      "a20",        "a21",       "a22",        "a24",       "a26",       "a27",       "a29",
-    "a30",      "a31",        "a32",       "a34",        "a37",       "a38",       "a39",       "a41",
-    "a42",      "a44",        "a45",       "a49",        "a51",       "a53",       "a55",       "a56",
-    "a58",      "a59",        "a61",       "a62",        "a63",       "a65",       "a66",       "a69",
-    "a70",      "leav_encas", "leav_exm",  "grat_rcd",   "grat_exm",  "uncom_rcd", "uncom_exm", "comu_rcd",
-    "comu_exm", "vrs_rcd",    "vrs_exm",   "allow_exm",  "emp_tax",   "perk_tax",  "n_taxable"};
+    "n_in_races", "t_salary",   "tot_rebate", "t_ded_us80", "tot_in_tax", "rebate_88",  "surcharge",
+    "bf2",        "r_89_90_91", "tds",        "tot17",      "tot10",      "lg3",        "t_qlfy_amt"};
 
 const std::initializer_list<const char*> kDeductionFields = {
     "amtinv", "a80ccc", "a80dda", "hhea7", "hhea8",  "a80hhe", "amtinv1", "amtinv2", "a80d",   "loanre",
@@ -143,19 +133,24 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
     PartBEmployee e;
     const RecordView av = assessee.record(recno);
     e.code = code;
-    e.name = rtrimmed(av.text("name"));
-    e.pan = trimmed(av.text("panno"));
+    e.name = strings::cleanName(rtrimmed(av.text("name")));
+    e.pan = strings::cleanName(trimmed(av.text("panno")));
     e.a.add(assessee, recno, kAssesseeFields);
     const auto ay = taxengine::ayOf(c.year);
     e.newRegime = numberOf(assessee, av, "taxon").toInt() == 2 && ay && taxengine::hasNewRegime(*ay);
 
-    // salary rows without taxable salary are left out, as if they were not there
+    // the first own row is the employer's; salary rows without taxable salary are left
+    // out, as if they were not there
+    bool ownSeen = false;
     eachOfYear(paths::join({folder, "salary"}), c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
         const Decimal taxable = numberOf(t, v, "n_taxable");
-        if (taxable.isZero()) return;
-        if (trimmed(textOf(t, v, "name")).empty()) e.own.emplace_back().add(t, r, kOwnFields);
-        else e.otherSalary += taxable;
+        if (!trimmed(textOf(t, v, "name")).empty()) {
+            e.otherSalary += taxable;
+        } else if (!ownSeen) {
+            ownSeen = true;
+            if (!taxable.isZero()) e.own.emplace().add(t, r, partBOwnFields());
+        }
     });
     eachOfYear(paths::join({folder, "o_all"}), c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
@@ -164,7 +159,7 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
             const std::string k = std::to_string(n);
             slot.amount += numberOf(t, v, "oall" + k + "_a");
             slot.exempt += numberOf(t, v, "oall" + k + "_e");
-            slot.particulars.push_back(textOf(t, v, "oall" + k + "_d"));
+            slot.particulars.push_back(strings::cleanName(textOf(t, v, "oall" + k + "_d")));
         }
     });
     eachOfYear(paths::join({folder, "mperks"}), c.year, [&](const Table& t, uint32_t r) {
@@ -173,7 +168,7 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
         for (int k = 1; k <= 3; ++k) {
             MonthlyItem& b = e.benefits[size_t(k - 1)];
             b.amount += numberOf(t, v, "o_amt_tax" + std::to_string(k));
-            b.particulars.push_back(textOf(t, v, "o_desc_" + std::to_string(k)));
+            b.particulars.push_back(strings::cleanName(textOf(t, v, "o_desc_" + std::to_string(k))));
         }
         e.benefitsTotal += numberOf(t, v, "o_amt_tax4");
         e.profitsInLieu += numberOf(t, v, "p_in_lieu");
@@ -181,7 +176,7 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
     });
     eachOfYear(paths::join({folder, "rebate"}), c.year, [&](const Table& t, uint32_t r) {
         const RecordView v = t.record(r);
-        e.investments.push_back({rtrimmed(textOf(t, v, "nature")), numberOf(t, v, "amt_inv"),
+        e.investments.push_back({strings::cleanName(rtrimmed(textOf(t, v, "nature"))), numberOf(t, v, "amt_inv"),
                                  numberOf(t, v, "qlfy_amt")});
     });
     bool deductionRow = false;
@@ -196,16 +191,20 @@ PartBEmployee readBlockInputs(const Context& c, const std::string& code, const s
     if (const auto it = tax.deducted.find(code); it != tax.deducted.end()) e.deducted = it->second;
     for (const Decimal& m : e.deducted) e.txded += m;
 
-    if (e.newRegime) {
-        statements::SalaryDetailInputs in;
-        in.assessmentYear = c.year;
-        in.code = code;
-        statements::readAssessee(assessee, recno, in);
-        statements::readEmployeeFolder(folder, in);
-        const statements::SalaryDetail sd = statements::salaryDetail(in);
-        e.detailGross = sd.grossTotalIncome;
-        e.detailChapter = sd.chapterTotal;
-    }
+    // the figures, from the rows just read (lent to the salary detail's inputs and back)
+    statements::SalaryDetailInputs in;
+    in.assessmentYear = c.year;
+    in.code = code;
+    in.newRegime = e.newRegime;
+    in.assessee = std::move(e.a);
+    if (e.own) in.own = std::move(*e.own);
+    in.ded = std::move(e.ded);
+    in.previousSalary = e.otherSalary;
+    in.profitsInLieu = e.profitsInLieu;
+    e.figures = certificateFigures(in);
+    e.a = std::move(in.assessee);
+    if (e.own) *e.own = std::move(in.own);
+    e.ded = std::move(in.ded);
     return e;
 }
 
@@ -335,6 +334,8 @@ PartBRunResult partBWorkbook(const Context& c, int xcat, const std::vector<std::
     } waits{writer};
 
     const RunFolders folders = RunFolders::of(c);
+    // each employee's tables are read for the block and not needed again
+    const dbf::ReadOnce once(folders.form);
     int done = 0;
     for (const std::string& code : codes) {
         if (progress) progress(done, int(codes.size()));

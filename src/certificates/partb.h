@@ -10,9 +10,11 @@
 // a time. The report marks no row deleted: a salary row without taxable salary is
 // only left out of the block.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "certificates/certfigures.h"
 #include "certificates/form12ba.h"
 #include "certificates/picklist.h"
 #include "platform/money/decimal.h"
@@ -51,9 +53,9 @@ struct PartBEmployee {
     std::string code, name, pan;      // name without trailing blanks, PAN trimmed
     bool newRegime = false;           // taxon 2 in a year of both regimes; else the old one
     statements::Figures a;            // the assessee row of the year, after the engine
-    // The own salary rows of the year with taxable salary, in stored order (one in
-    // practice), and the taxable salary of the other employers' rows.
-    std::vector<statements::Figures> own;
+    // The first own salary row of the year, when it has taxable salary, and the
+    // taxable salary of the other employers' rows.
+    std::optional<statements::Figures> own;
     Decimal otherSalary;
     std::array<MonthlyItem, 10> allowances{};   // o_all slots 1 .. 10
     std::array<Decimal, 15> perks{};           // amt_tax1 .. 15 of the year
@@ -65,10 +67,15 @@ struct PartBEmployee {
     bool amtinv1Null = false;                  // the row holds no 80D premium in amtinv1
     std::array<Decimal, 12> deducted{};        // t_ded1 .. 12 of empmast
     Decimal txded;                             // their sum
-    // The new regime's gross total income and chapter VI-A total, as the Form 24Q
-    // salary detail has them.
-    Decimal detailGross, detailChapter;
+    // The certificate figures, when the reading has worked them out already.
+    std::optional<CertificateFigures> figures;
 };
+
+// The fields of the own salary row that the blocks and the certificate figures read.
+const std::vector<const char*>& partBOwnFields();
+
+// The certificate figures of the employee in the year of the block.
+CertificateFigures figuresOf(const std::string& year, const PartBEmployee& e);
 
 // The values every block of a run shares.
 struct PartBHead {

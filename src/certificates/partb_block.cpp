@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iterator>
 
 #include "certificates/partb.h"
@@ -46,12 +47,6 @@ Range rowOf(int row) { return {row, A, row, G}; }
 // An amount in 10 characters, as the month texts and the messages show it.
 std::string amount10(Decimal d) { return shell::sval2(d); }
 
-// The field's value, or 0 when a row of the table does not have it.
-struct Fields {
-    const Figures& f;
-    Decimal operator()(const char* name) const { return f[name]; }
-    Decimal less(const char* a, const char* b) const { return f[a] - f[b]; }
-};
 
 // ---------------------------------------------------------------- rows every block has
 
@@ -189,7 +184,8 @@ struct Component {
     const char* field;
 };
 
-// The salary components of item 1(a), as the current layout names them.
+// The salary components of item 1(a), as the current layout names them; every head
+// of the allowances received has its line, so the lines add up to the salary total.
 const Component kComponents[] = {
     {"- Basic", "salary"},
     {"- D. A.", "allow1_rcd"},
@@ -201,6 +197,7 @@ const Component kComponents[] = {
     {"- Arears of Salary", "arrears"},
     {"- Academic Allowance", "a1"},
     {"- Travel Concession (LTC)", "a6"},
+    {"- Coffee Allowance", "a9"},
     {"- Childern Education", "a12"},
     {"- City Compensatory", "a15"},
     {"- Transport", "a19"},
@@ -209,6 +206,7 @@ const Component kComponents[] = {
     {"- Entertainment", "a27"},
     {"- Field Area", "a30"},
     {"- Foreign Allowance", "a32"},
+    {"- High Court Judge", "a35"},
     {"- Hill Compensatory", "a37"},
     {"- House Rent", "a42"},
     {"- Hostel Expenses", "a39"},
@@ -230,10 +228,6 @@ const Component kTerminal[] = {
     {"- V R S Received", "vrs_rcd"},
 };
 
-const char* const kSalaryTotal[] = {"salary",   "allow1_rcd", "annuity",    "allow1_tax", "comm_amt",
-                                    "bonus",    "advance",    "arrears",    "allow_amt",  "leav_encas",
-                                    "grat_rcd", "uncom_rcd",  "comu_rcd",   "vrs_rcd"};
-
 const char* const kPerquisites[15] = {"Accomodation",        "Cars",
                                       "Sweeper",             "Gas",
                                       "Interest Free Loan",  "Holiday Expenses",
@@ -250,33 +244,47 @@ struct Exempt {
     const char* less;
 };
 
+// The exempt parts of the allowances under 2(f), each head whose exemption the
+// stored exemption total holds; the washing (U N O) allowance's exempt part is its
+// own field.
 const Exempt kExemptCurrent[] = {
     {"- Academic Allowance", "a3", nullptr},    {"- Childern Education", "a12", "a14"},
-    {"- Transport", "a19", "a20"},              {"- Counter Insurgency", "a21", "a22"},
-    {"- Daily Allownace", "a24", "a26"},        {"- Field Area", "a30", "a31"},
-    {"- Foreign Allowance", "a32", "a34"},      {"- Hill Compensatory", "a37", "a38"},
-    {"- Hostel Expenses", "a39", "a41"},        {"- Modified Field Area", "a49", "a51"},
-    {"- Servent", "a55", "a58"},                {"- Travelling", "a61", "a62"},
-    {"- Tribal Area", "a63", "a65"},            {"- U N O", "a66", nullptr},
+    {"- City Compensatory", "a15", "a18"},      {"- Transport", "a19", "a20"},
+    {"- Counter Insurgency", "a21", "a22"},     {"- Daily Allownace", "a24", "a26"},
+    {"- Field Area", "a30", "a31"},             {"- Foreign Allowance", "a32", "a34"},
+    {"- High Court Judge", "a35", "a36"},       {"- Hill Compensatory", "a37", "a38"},
+    {"- Hostel Expenses", "a39", "a41"},        {"- Medical", "a46", nullptr},
+    {"- Modified Field Area", "a49", "a51"},    {"- Servent", "a55", "a58"},
+    {"- Tiffin", "a59", "a60"},                 {"- Travelling", "a61", "a62"},
+    {"- Tribal Area", "a63", "a65"},            {"- U N O", "a67", nullptr},
     {"- Uniform", "a69", "a70"},
 };
 const Exempt kExemptCurrentAfter[] = {{"- Uncommuted Pension", "uncom_exm", nullptr}, {"- V R S", "vrs_exm", nullptr}};
+// the new regime keeps the tax on perquisites paid by the employer alone among them
+const Exempt kExemptCurrentNew[] = {{"- V R S", "vrs_exm", nullptr}};
 
 const Exempt kExemptEarlier[] = {
     {"- Academic Allowance", "a3", nullptr},    {"- Border or Remote Area", "a7", nullptr},
-    {"- Childern Education", "a12", "a14"},     {"- Transport", "a19", "a20"},
-    {"- Counter Insurgency", "a21", "a22"},     {"- Daily Allownace", "a24", "a26"},
-    {"- Field Area", "a30", "a31"},             {"- Foreign Allowance", "a32", "a34"},
+    {"- Childern Education", "a12", "a14"},     {"- City Compensatory", "a15", "a18"},
+    {"- Transport", "a19", "a20"},              {"- Counter Insurgency", "a21", "a22"},
+    {"- Daily Allownace", "a24", "a26"},        {"- Field Area", "a30", "a31"},
+    {"- Foreign Allowance", "a32", "a34"},      {"- High Court Judge", "a35", "a36"},
     {"- Hill Compensatory", "a37", "a38"},      {"- House Rent", "a42", "a44"},
-    {"- Hostel Expenses", "a39", "a41"},        {"- Modified Field Area", "a49", "a51"},
-    {"- Servent", "a55", "a58"},                {"- Travelling", "a61", "a62"},
-    {"- Tribal Area", "a63", "a65"},            {"- Washing Allowance", "a66", nullptr},
+    {"- Hostel Expenses", "a39", "a41"},        {"- Medical", "a46", nullptr},
+    {"- Modified Field Area", "a49", "a51"},    {"- Servent", "a55", "a58"},
+    {"- Tiffin", "a59", "a60"},                 {"- Travelling", "a61", "a62"},
+    {"- Tribal Area", "a63", "a65"},            {"- Washing Allowance", "a67", nullptr},
     {"- Uniform", "a69", "a70"},
 };
 const Exempt kExemptEarlierAfter[] = {
     {"- Leave Encashment", "leav_exm", nullptr},   {"- Graduity", "grat_exm", nullptr},
     {"- Uncommuted Pension", "uncom_exm", nullptr}, {"- Commuted Pension", "comu_exm", nullptr},
     {"- Tax on perquisite(Sec 10)", "vrs_exm", nullptr},
+};
+// the new regime's exemptions: those on retirement and the tax on perquisites
+const Exempt kExemptEarlierNew[] = {
+    {"- Leave Encashment", "leav_exm", nullptr},   {"- Graduity", "grat_exm", nullptr},
+    {"- Commuted Pension", "comu_exm", nullptr},   {"- Tax on perquisite(Sec 10)", "vrs_exm", nullptr},
 };
 
 // The lines of one block, written down the sheet from the row the cursor stands on.
@@ -305,21 +313,15 @@ public:
     int r;
 };
 
-Decimal salaryTotal(const Figures& o) {
-    Decimal t;
-    for (const char* f : kSalaryTotal) t += o[f];
-    return t;
-}
-
 // The own row's salary components, other allowances received and terminal benefits,
 // with the salary total in E of the last row written.
-Decimal salaryLines(Lines& l, const PartBEmployee& e, const Figures& o, PartBLayout layout) {
+void salaryLines(Lines& l, const PartBEmployee& e, const Figures& o, const CertificateFigures& fig,
+                 PartBLayout layout) {
     const bool earlier = layout == PartBLayout::Earlier;
     for (const Component& c : kComponents) {
         std::string_view label = c.label;
         if (earlier) {
             const std::string_view field = c.field;
-            if (field == "a15") continue;
             if (field == "a6") label = "- Border or Remote Area";
             if (field == "a66") label = "- Washing Allowance";
         }
@@ -329,54 +331,102 @@ Decimal salaryLines(Lines& l, const PartBEmployee& e, const Figures& o, PartBLay
         for (const MonthlyItem& slot : e.allowances)
             if (slot.amount > Decimal()) l.labelled(10, "- " + shell::proper(particularsReceived(slot.particulars)), D, slot.amount);
     for (const Component& c : kTerminal) l.item(c.label, o[c.field]);
-    const Decimal total = salaryTotal(o);
-    l.amount(E, total, true);
-    return total;
+    l.amount(E, fig.salary, true);
 }
 
-// Item 1(b) with its perquisite lines; returns the profit in lieu of salary.
-Decimal perquisiteLines(Lines& l, const PartBEmployee& e, const Figures& o, PartBLayout layout) {
+// Item 1(b) with its perquisite lines and its amount.
+void perquisiteLines(Lines& l, const PartBEmployee& e, const Figures& o, const CertificateFigures& fig) {
     l.label(5, "b) Value of perquisites u/s 17(2)");
-    Decimal lieu;
     if (!o["perk_tax"].isZero()) {
         for (size_t n = 0; n < e.perks.size(); ++n) l.item(std::string("- ") + kPerquisites[n], e.perks[n]);
         if (!e.benefitsTotal.isZero())
             for (const MonthlyItem& k : e.benefits)
                 if (!k.amount.isZero()) l.labelled(10, "- " + shell::proper(particularsExempt(k.particulars)), D, k.amount);
-        if (layout == PartBLayout::Earlier) l.item("- Tax on Perquisites ", e.employerTax);
-        lieu = e.profitsInLieu;
+        // the tax the employer paid on them is part of their value
+        l.item("- Tax on Perquisites ", e.employerTax);
     }
-    l.amount(E, o["perk_tax"] - lieu, true);
-    return lieu;
+    l.amount(E, fig.perquisites, true);
 }
 
-void exemptLines(Lines& l, const PartBEmployee& e, const Figures& o, const Exempt* first, const Exempt* last,
-                 const Exempt* afterFirst, const Exempt* afterLast) {
-    for (const Exempt* x = first; x != last; ++x) l.item(x->label, x->less ? o[x->field] - o[x->less] : o[x->field]);
-    if (!o["a56"].isZero())
-        for (const MonthlyItem& slot : e.allowances)
-            if (slot.exempt > Decimal()) l.labelled(10, "- " + shell::proper(particularsExempt(slot.particulars)), D, slot.exempt);
-    for (const Exempt* x = afterFirst; x != afterLast; ++x) l.item(x->label, o[x->field]);
+template <size_t N, size_t M>
+void exemptLines(Lines& l, const PartBEmployee& e, const Figures& o, const CertificateFigures& fig,
+                 const Exempt (&old)[N], const Exempt (&after)[M]) {
+    if (!fig.newRegime) {
+        for (const Exempt& x : old) l.item(x.label, x.less ? o[x.field] - o[x.less] : o[x.field]);
+        if (!o["a56"].isZero())
+            for (const MonthlyItem& slot : e.allowances)
+                if (slot.exempt > Decimal())
+                    l.labelled(10, "- " + shell::proper(particularsExempt(slot.particulars)), D, slot.exempt);
+    }
+    for (const Exempt& x : after) l.item(x.label, o[x.field]);
 }
 
-// The other income: house property and other sources of the assessee row.
-Decimal houseProperty(const Figures& a) { return a["p_in_house"] + a["n_in_house"]; }
-Decimal otherSources(const Figures& a) {
-    return a["in_winning"] + a["p_in_other"] + a["n_in_other"] + a["p_in_races"] + a["n_in_races"];
+// Item 10's 80C rows: the items (with the deduction on the last one written) when
+// the regime allows a deduction.
+void investmentLines(Lines& l, const PartBEmployee& e, const CertificateFigures& fig, int indentOf, const char* dash,
+                     Decimal* invested) {
+    if (fig.rebate80C.isZero()) return;
+    for (const Investment& i : e.investments) {
+        l.labelled(indentOf, dash + i.nature, D, i.invested);
+        l.amount(E, i.qualifying);
+        if (invested) *invested += i.invested;
+    }
+    l.amount(F, fig.rebate80C);
 }
-Decimal carriedIncome(const Figures& a) {
-    return a["cf_cy_busi"] + a["cf_cy_spec"] + a["cf_cy_capg"] + a["cf_cy_race"];
+
+// The tax rows of both layouts that follow the tax on total income.
+void rebateRows(Lines& l, const CertificateFigures& fig, int ind) {
+    if (!fig.rebate.isZero()) l.labelled(ind, "After Rebate u/s 87A", G, fig.afterRebate);
 }
 
 }  // namespace
 
 int partBBreaksInBlock(PartBLayout layout) { return layout == PartBLayout::Current ? 1 : 0; }
 
+const std::vector<const char*>& partBOwnFields() {
+    static const std::vector<const char*> fields = [] {
+        // the figures' fields, then every field a line of either layout shows
+        std::vector<const char*> f = figureOwnFields();
+        f.push_back("a53");
+        f.push_back("a56");
+        for (const Component& c : kComponents) f.push_back(c.field);
+        for (const Component& c : kTerminal) f.push_back(c.field);
+        auto exempt = [&](const auto& list) {
+            for (const Exempt& x : list) {
+                f.push_back(x.field);
+                if (x.less) f.push_back(x.less);
+            }
+        };
+        exempt(kExemptCurrent);
+        exempt(kExemptCurrentAfter);
+        exempt(kExemptEarlier);
+        exempt(kExemptEarlierAfter);
+        std::sort(f.begin(), f.end(), [](const char* a, const char* b) { return std::string_view(a) < b; });
+        f.erase(std::unique(f.begin(), f.end(), [](const char* a, const char* b) { return std::string_view(a) == b; }),
+                f.end());
+        return f;
+    }();
+    return fields;
+}
+
+CertificateFigures figuresOf(const std::string& year, const PartBEmployee& e) {
+    statements::SalaryDetailInputs in;
+    in.assessmentYear = year;
+    in.code = e.code;
+    in.newRegime = e.newRegime;
+    in.assessee = e.a;
+    if (e.own) in.own = *e.own;
+    in.ded = e.ded;
+    in.previousSalary = e.otherSalary;
+    in.profitsInLieu = e.profitsInLieu;
+    return certificateFigures(in);
+}
+
 // ---------------------------------------------------------------- the current layout
 
 Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet carried) {
     Sheet b = std::move(carried);
-    const Figures& a = e.a;
+    const CertificateFigures fig = e.figures ? *e.figures : figuresOf(h.year, e);
     const int headAt = 4;
     headRow(b, headAt, h, e);
     titleRows(b, headAt + 1);
@@ -389,52 +439,42 @@ Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet ca
     b.merge(cells(s + 1, B, D));
 
     Lines l(b, s + 1);
-    for (const Figures& o : e.own) {
-        const Fields f{o};
-        const Decimal total = salaryLines(l, e, o, PartBLayout::Current);
-        const Decimal lieu = perquisiteLines(l, e, o, PartBLayout::Current);
-        const Decimal gross = total + f("perk_tax");
-        l.labelled(5, "c) Profits in lieu of salary u/s 17(3)", E, lieu, true);
-        l.labelled(5, "d) Total", F, gross, true);
-        l.labelled(5, "e) Reported total amount of Salary received from Other Employer(s)", F, e.otherSalary);
+    if (e.own) {
+        const Figures& o = *e.own;
+        const statements::SalaryExemptions& x = fig.exempt;
+        salaryLines(l, e, o, fig, PartBLayout::Current);
+        perquisiteLines(l, e, o, fig);
+        l.labelled(5, "c) Profits in lieu of salary u/s 17(3)", E, fig.profitsInLieu, true);
+        l.labelled(5, "d) Total", F, fig.total, true);
+        l.labelled(5, "e) Reported total amount of Salary received from Other Employer(s)", F, fig.otherEmployers);
 
-        const Decimal entertainment = f.less("a27", "a29"), rent = f.less("a42", "a44");
-        const Decimal otherExempt = f("allow_exm") + f("uncom_exm") - entertainment - rent - f("a7");
-        const Decimal exemptTotal =
-            f("allow_exm") + f("leav_exm") + f("grat_exm") + f("uncom_exm") + f("comu_exm") - entertainment;
         l.label(0, "2. Less: Allowance to the extent exempt u/s 10");
-        l.labelled(5, "a) Travel concession or assistance u/s 10(5)", E, f("a7"));
-        l.labelled(5, "b) Death-cum-retirement gratuity u/s 10(10)", E, f("grat_exm"));
-        l.labelled(5, "c) Commuted value of pension u/s 10(10A)", E, f("comu_exm"));
-        l.labelled(5, "d) Cash equivalent of Leave salary Encashment u/s 10(10AA)", E, f("leav_exm"));
-        l.labelled(5, "e) House Rent allowance u/s 10(13A)", E, rent);
+        l.labelled(5, "a) Travel concession or assistance u/s 10(5)", E, x.travel);
+        l.labelled(5, "b) Death-cum-retirement gratuity u/s 10(10)", E, x.gratuity);
+        l.labelled(5, "c) Commuted value of pension u/s 10(10A)", E, x.commuted);
+        l.labelled(5, "d) Cash equivalent of Leave salary Encashment u/s 10(10AA)", E, x.leave);
+        l.labelled(5, "e) House Rent allowance u/s 10(13A)", E, x.houseRent);
         l.label(5, "f) Amount of any other exemption u/s 10");
-        exemptLines(l, e, o, std::begin(kExemptCurrent), std::end(kExemptCurrent), std::begin(kExemptCurrentAfter),
-                    std::end(kExemptCurrentAfter));
-        if (otherExempt.isZero()) l.label(10, "- Clause");
-        l.labelled(5, "g) Total amount of any other exemption u/s 10", E, otherExempt);
-        l.labelled(5, "h) Total amount exemption claimed u/s 10", F, exemptTotal, true);
-        l.labelled(0, "3. Total amount of salary received from current employer(1(d)-2(h))", F, gross - exemptTotal, true);
+        if (fig.newRegime) exemptLines(l, e, o, fig, kExemptCurrent, kExemptCurrentNew);
+        else exemptLines(l, e, o, fig, kExemptCurrent, kExemptCurrentAfter);
+        if (x.others.isZero()) l.label(10, "- Clause");
+        l.labelled(5, "g) Total amount of any other exemption u/s 10", E, x.others);
+        l.labelled(5, "h) Total amount exemption claimed u/s 10", F, x.total, true);
+        l.labelled(0, "3. Total amount of salary received from current employer(1(d)-2(h))", F, fig.balance, true);
         l.label(0, "4. Less : Deductions u/s 16");
-        l.labelled(5, "(a) Entertainment", D, entertainment);
-        l.labelled(5, "(b) Tax on Employment", D, f("emp_tax"));
-        l.labelled(5, "(c) Standard Deduction", D, a["st_ded"]);
-        l.labelled(0, "5. Total amount of deduction u/s 16", E, entertainment + f("emp_tax") + a["st_ded"]);
-        const Decimal chargeable = f("n_taxable") - a["st_ded"] + e.otherSalary;
-        l.labelled(0, "6. Income Chargeable under the head \"Salaries\" (3+1(e)-5)", F, chargeable, true);
+        l.labelled(5, "(a) Entertainment", D, fig.entertainment);
+        l.labelled(5, "(b) Tax on Employment", D, fig.employmentTax);
+        l.labelled(5, "(c) Standard Deduction", D, fig.standardDeduction);
+        l.labelled(0, "5. Total amount of deduction u/s 16", E, fig.deductions16);
+        l.labelled(0, "6. Income Chargeable under the head \"Salaries\" (3+1(e)-5)", F, fig.salaries, true);
     }
 
-    const Decimal house = houseProperty(a), sources = otherSources(a);
     l.label(0, "7. Add: Any Other Income reported by the Employee u/s 192(2B)");
     l.label(0, "a) - Income(or admissaible loss) from House Property");
-    l.labelled(5, "reported by employee offered for TDS", E, house);
-    l.labelled(0, "b) - Income under the head Other Sources offered for TDS", E, sources);
-    l.labelled(0, "8. Total amount of other income reported by the employee [7(a)+7(b)]", F, house + sources);
-    // the new regime's income and deductions as the Form 24Q salary detail has them
-    const Decimal gross = e.newRegime ? e.detailGross : house + sources + a["t_salary"];
-    const Decimal chapter = e.newRegime ? e.detailChapter : a["t_ded_us80"];
-    const Decimal income = e.newRegime ? e.detailGross - e.detailChapter : gross + carriedIncome(a) - chapter;
-    l.labelled(0, "9. Gross Total Income ( 6+8 )", G, gross, true);
+    l.labelled(5, "reported by employee offered for TDS", E, fig.houseProperty);
+    l.labelled(0, "b) - Income under the head Other Sources offered for TDS", E, fig.otherSources);
+    l.labelled(0, "8. Total amount of other income reported by the employee [7(a)+7(b)]", F, fig.otherIncome);
+    l.labelled(0, "9. Gross Total Income ( 6+8 )", G, fig.grossTotal, true);
     int& r = l.r;
     b.setBottomEdge(rowOf(r), true);
 
@@ -451,19 +491,11 @@ Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet ca
     b.setText(r, F, "Deduction");
     b.setAlign(cells(r, D, F), HAlign::Right);
 
-    const Figures& d = e.ded;
+    const Figures& d = fig.deductions;
     l.label(5, "(a) Deduction in respect of life insurance premia,contribution");
     l.label(10, "to provident fund etc. under section 80C");
-    Decimal invested, qualifying;
-    if (!a["tot_rebate"].isZero()) {
-        for (const Investment& i : e.investments) {
-            l.labelled(10, "- " + i.nature, D, i.invested);
-            l.amount(E, i.qualifying);
-            invested += i.invested;
-            qualifying += i.qualifying;
-        }
-        l.amount(F, a["tot_rebate"]);
-    }
+    Decimal invested;
+    investmentLines(l, e, fig, 10, "- ", &invested);
     l.label(5, "(b) Deduction in respect of contribution to certain Pension");
     l.labelled(10, "Funds under section 80CCC", D, d["amtinv"]);
     l.amount(F, d["a80ccc"]);
@@ -471,8 +503,9 @@ Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet ca
     l.labelled(10, "Pension scheme under section 80CCD(1)", D, d["a80dda"]);
     l.amount(F, d["a80dda"]);
     ++r;
+    // the total of (a) to (c) as they stand above it
     l.labelled(5, "(d) Total Deduction u/s 80C,80CCC,80CCD(1)", D, d["a80dda"] + d["amtinv"] + invested);
-    l.amount(F, d["a80dda"] + d["a80ccc"] + qualifying, true);
+    l.amount(F, d["a80dda"] + d["a80ccc"] + fig.rebate80C, true);
     ++r;
     l.label(5, "(e) Deduction in respect of amount paid/deposited to notified");
     l.labelled(10, "pension scheme under section 80CCD(1B)", D, d["hhea7"]);
@@ -500,9 +533,11 @@ Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet ca
         const char* gross;   // none: no amount in D
         const char* deduction;
     };
+    // every other deduction the aggregate holds has its line
     static const Other kOthers[] = {
         {"- u/s 80CCG", "hhea1", "hhea1", "hhea2"},   {"- u/s 80DD", "a80dd", nullptr, "a80dd"},
         {"- u/s 80DDB", "amtinc", "amtinc", "a80ddb"}, {"- u/s 80EE", "hhea5", "hhea5", "hhea6"},
+        {"- u/s 80EEA", "hhea9", "d6", "hhea9"},       {"- u/s 80EEB", "hhea10", "d7", "hhea10"},
         {"- u/s 80GG", "trent", "trent", "a80gg"},     {"- u/s 80GGA", "a80gga", "a80gga", "a80gga"},
         {"- u/s 80GGC", "a80m", "a80m", "a80m"},       {"- u/s 80U", "a80u", nullptr, "a80u"},
     };
@@ -519,20 +554,17 @@ Sheet partBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet ca
         l.label(10, "- u/s ");
     }
     l.labelled(5, "(l) Total of Amount deductible under any other provision(s) of Chapter VI-A", F, others);
-    l.labelled(0, "11. Aggregate of Deductible amount under Chapter VI-A", G, chapter, true);
-    l.labelled(0, "12. Total Income ( 9-11 )", G, income, true);
+    l.labelled(0, "11. Aggregate of Deductible amount under Chapter VI-A", G, fig.chapterTotal, true);
+    l.labelled(0, "12. Total Income ( 9-11 )", G, fig.totalIncome, true);
 
-    // the tax of the employee's regime, as stored
-    const Decimal tax = a["tot_in_tax"], rebate = a["rebate_88"];
-    const Decimal payable = tax + a["surcharge"] + a["bf2"] - rebate;
-    l.labelled(0, "13. Tax on Total Income", G, tax);
-    l.labelled(0, "14. Rebate u/s 87A", G, rebate);
-    if (!rebate.isZero()) l.labelled(5, "After Rebate u/s 87A", G, tax - rebate);
-    l.labelled(0, "15. Surcharge", G, a["surcharge"]);
-    l.labelled(0, "16. Health and Education Cess", G, a["bf2"]);
-    l.labelled(0, "17. Tax Payable ( 13+15+16-14 )", G, payable, true);
-    l.labelled(0, "18. Relief under section 89", G, a["r_89_90_91"]);
-    l.labelled(0, "19. Net Tax payable( 17-18 )", G, payable - a["r_89_90_91"]);
+    l.labelled(0, "13. Tax on Total Income", G, fig.tax);
+    l.labelled(0, "14. Rebate u/s 87A", G, fig.rebate);
+    rebateRows(l, fig, 5);
+    l.labelled(0, "15. Surcharge", G, fig.surcharge);
+    l.labelled(0, "16. Health and Education Cess", G, fig.cess);
+    l.labelled(0, "17. Tax Payable ( 13+15+16-14 )", G, fig.payable, true);
+    l.labelled(0, "18. Relief under section 89", G, fig.relief);
+    l.labelled(0, "19. Net Tax payable( 17-18 )", G, fig.net);
     b.setBottomEdge(rowOf(r), true);
     smallFont(b, r);
 
@@ -565,7 +597,7 @@ bool showsStandardDeduction(const std::string& year) {
 
 Sheet earlierPartBBlock(const PartBHead& h, const PartBEmployee& e, int& next, Sheet carried) {
     Sheet b = std::move(carried);
-    const Figures& a = e.a;
+    const CertificateFigures fig = e.figures ? *e.figures : figuresOf(h.year, e);
     headRow(b, 1, h, e);
     titleRows(b, 2);
     const int s = 5;
@@ -578,41 +610,36 @@ Sheet earlierPartBBlock(const PartBHead& h, const PartBEmployee& e, int& next, S
 
     Lines l(b, s + 1);
     int& r = l.r;
-    for (const Figures& o : e.own) {
-        const Fields f{o};
-        const Decimal total = salaryLines(l, e, o, PartBLayout::Earlier);
-        const Decimal lieu = perquisiteLines(l, e, o, PartBLayout::Earlier);
-        const Decimal gross = total + f("perk_tax");
-        l.labelled(5, "c) Profits in lieu of salary u/s 17(3)", E, lieu, true);
-        l.labelled(5, "d) Total", F, gross, true);
+    if (e.own) {
+        const Figures& o = *e.own;
+        salaryLines(l, e, o, fig, PartBLayout::Earlier);
+        perquisiteLines(l, e, o, fig);
+        l.labelled(5, "c) Profits in lieu of salary u/s 17(3)", E, fig.profitsInLieu, true);
+        l.labelled(5, "d) Total", F, fig.total, true);
 
-        const Decimal entertainment = f.less("a27", "a29");
-        const Decimal exemptTotal =
-            f("allow_exm") + f("leav_exm") + f("grat_exm") + f("uncom_exm") + f("comu_exm") - entertainment;
         l.label(0, "2. Less: Allowance to the extent exempt u/s 10");
-        exemptLines(l, e, o, std::begin(kExemptEarlier), std::end(kExemptEarlier), std::begin(kExemptEarlierAfter),
-                    std::end(kExemptEarlierAfter));
-        l.amount(F, exemptTotal, true);
-        l.labelled(0, "3. Balance (1-2)", F, gross - exemptTotal);
+        if (fig.newRegime) exemptLines(l, e, o, fig, kExemptEarlier, kExemptEarlierNew);
+        else exemptLines(l, e, o, fig, kExemptEarlier, kExemptEarlierAfter);
+        l.amount(F, fig.exempt.total, true);
+        l.labelled(0, "3. Balance (1-2)", F, fig.balance);
         l.label(0, "4. Deductions :");
-        l.labelled(5, "(a) Entertainment", D, entertainment);
-        l.labelled(5, "(b) Tax on Employment", D, f("emp_tax"));
-        if (showsStandardDeduction(h.year)) l.labelled(5, "(c) Standard Deduction", D, a["st_ded"]);
-        l.labelled(0, "5. Aggregate of 4(a) to (c)", E, entertainment + f("emp_tax") + a["st_ded"]);
-        const Decimal chargeable = f("n_taxable") - a["st_ded"];
-        l.labelled(0, "6. Income Chargeable under the head \"Salaries\" (3-5)", F, chargeable, true);
+        l.labelled(5, "(a) Entertainment", D, fig.entertainment);
+        l.labelled(5, "(b) Tax on Employment", D, fig.employmentTax);
+        if (showsStandardDeduction(h.year)) l.labelled(5, "(c) Standard Deduction", D, fig.standardDeduction);
+        l.labelled(0, "5. Aggregate of 4(a) to (c)", E, fig.deductions16);
+        // this employer's salary; the other employers' comes under item 7
+        l.labelled(0, "6. Income Chargeable under the head \"Salaries\" (3-5)", F, fig.balance - fig.deductions16, true);
     }
 
-    const Decimal house = houseProperty(a), sources = otherSources(a);
     l.label(0, "7. Add: Any Other Income reported by the Employee");
     auto other = [&](std::string_view text, Decimal amount) {
         if (!amount.isZero()) l.labelled(10, text, E, amount);
     };
-    other(" - Salary from Other Employer", e.otherSalary);
-    other(" - Income from House Property", house);
-    other(" - Income from Other Sources", sources);
-    l.amount(F, e.otherSalary + house + sources);
-    l.labelled(0, "8. Gross Total Income ( 6+7 )", G, house + sources + a["t_salary"]);
+    other(" - Salary from Other Employer", fig.otherEmployers);
+    other(" - Income from House Property", fig.houseProperty);
+    other(" - Income from Other Sources", fig.otherSources);
+    l.amount(F, fig.otherEmployers + fig.otherIncome);
+    l.labelled(0, "8. Gross Total Income ( 6+7 )", G, fig.grossTotal);
     l.label(0, "9. Deductions under Chapter VI-A");
     l.label(5, "(A) Section 80C,80CCC and 80CCD");
     b.setText(r, D, "Amount");
@@ -620,14 +647,8 @@ Sheet earlierPartBBlock(const PartBHead& h, const PartBEmployee& e, int& next, S
     b.setText(r, F, "Deduction");
     b.setAlign(cells(r, D, F), HAlign::Right);
     l.label(10, "(a) Section 80C");
-    if (!a["tot_rebate"].isZero()) {
-        for (const Investment& i : e.investments) {
-            l.labelled(15, "-" + i.nature, D, i.invested);
-            l.amount(E, i.qualifying);
-        }
-        l.amount(F, a["tot_rebate"]);
-    }
-    const Figures& d = e.ded;
+    investmentLines(l, e, fig, 15, "-", nullptr);
+    const Figures& d = fig.deductions;
     l.labelled(10, "(b) Section 80CCC", D, d["amtinv"]);
     l.amount(F, d["a80ccc"]);
     l.labelled(10, "(c) Section 80CCD", D, d["a80dda"]);
@@ -663,24 +684,21 @@ Sheet earlierPartBBlock(const PartBHead& h, const PartBEmployee& e, int& next, S
         if (o.gross) l.amount(D, d[o.gross]);
         l.amount(F, d[o.deduction]);
     }
-    l.labelled(0, "10. Aggregate of Deductible amount under Chapter VI-A", G, a["t_ded_us80"]);
-    const Decimal income = e.newRegime ? a["lg4"] : house + sources + a["t_salary"] + carriedIncome(a) - a["t_ded_us80"];
-    l.labelled(0, "11. Total Income ( 8-10 )", G, income);
-    const Decimal tax = a["tot_in_tax"], rebate = a["rebate_88"];
-    l.labelled(0, "12. Tax on Total Income", G, tax);
-    if (!rebate.isZero()) {
-        l.labelled(6, "Rebate u/s 87A", G, rebate);
-        l.labelled(6, "After Rebate u/s 87A", G, tax - rebate);
+    l.labelled(0, "10. Aggregate of Deductible amount under Chapter VI-A", G, fig.chapterTotal);
+    l.labelled(0, "11. Total Income ( 8-10 )", G, fig.totalIncome);
+    l.labelled(0, "12. Tax on Total Income", G, fig.tax);
+    if (!fig.rebate.isZero()) {
+        l.labelled(6, "Rebate u/s 87A", G, fig.rebate);
+        rebateRows(l, fig, 6);
     }
-    if (!a["surcharge"].isZero()) {
+    if (!fig.surcharge.isZero()) {
         b.setText(++r, A, indent(4, "Surcharge"));
-        l.amount(G, a["surcharge"]);
+        l.amount(G, fig.surcharge);
     }
-    l.labelled(0, "13. Education Cess", G, a["bf2"]);
-    const Decimal payable = tax + a["surcharge"] + a["bf2"] - rebate;
-    l.labelled(0, "14. Tax Payable ( 12+13 )", G, payable);
-    l.labelled(0, "15. Relief under section 89", G, a["r_89_90_91"]);
-    l.labelled(0, "16. Tax payable( 14-15 )", G, payable - a["r_89_90_91"]);
+    l.labelled(0, "13. Education Cess", G, fig.cess);
+    l.labelled(0, "14. Tax Payable ( 12+13 )", G, fig.payable);
+    l.labelled(0, "15. Relief under section 89", G, fig.relief);
+    l.labelled(0, "16. Tax payable( 14-15 )", G, fig.net);
     b.setBottomEdge(rowOf(r), true);
     smallFont(b, r);
 

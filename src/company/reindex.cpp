@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <set>
 
 #include "company/linkmend.h"
@@ -165,17 +166,18 @@ public:
             Pass& pass;
             ~Done() { pass.stepDone(); }
         } done{*this};
-        if (!Table::exists(p)) return;
         const std::string rel = relative(w, name);
         guarded(name, [&] {
+            std::optional<Table> there = Table::openIfExists(p, OpenMode::Exclusive);
+            if (!there) return;   // nothing of it to index
+            Table& t = *there;
             show(rel);
             const schema::TableDef& def = schema::table(name, folderOf(w));
-            Table t = Table::open(p, OpenMode::Exclusive);
             if (before) before(t);
             if (pack) t.pack();
             for (const std::string& tag : tags) {
                 show(rel, tag);
-                t.createTag(tagOf(def, tag));
+                t.defineTag(tagOf(def, tag));
             }
             t.close();
         });
@@ -226,6 +228,7 @@ public:
     void employeeFolders(const std::vector<std::string>& codes) {
         if (codes.empty()) return;
         const std::string form2d = below({code_, "zarel", "FORM2D"});
+        const dbf::ReadOnce once(form2d);   // each folder's tables are tagged and let go
         for (const std::string& code : codes) {
             stepDone();
             if (!paths::isSafeCode(code)) {
@@ -236,15 +239,16 @@ public:
             const std::string relFolder = code_ + "\\zarel\\FORM2D\\" + code + "\\";
             for (const FolderTable& ft : employeeFolderTables()) {
                 const std::string p = paths::join({folder, ft.name});
-                if (!Table::exists(p)) continue;
                 const std::string rel = relFolder + ft.name;
                 guarded(relFolder + ft.name, [&] {
+                    std::optional<Table> there = Table::openIfExists(p, OpenMode::Exclusive);
+                    if (!there) return;
+                    Table& t = *there;
                     show(rel);
                     const schema::TableDef& def = schema::table(ft.name, Folder::Employee);
-                    Table t = Table::open(p, OpenMode::Exclusive);
                     for (const std::string& tag : ft.tags) {
                         show(rel, tag);
-                        t.createTag(tagOf(def, tag));
+                        t.defineTag(tagOf(def, tag));
                     }
                 });
             }

@@ -29,8 +29,8 @@ constexpr Qt::WindowFlags kNoMinMax = Qt::Window | Qt::CustomizeWindowHint | Qt:
 constexpr Qt::WindowFlags kNoButtons = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 
-// Painting while the pass runs: at most every 50 ms, user input left for later.
-constexpr qint64 kRepaintMs = 50;
+// Painting while the pass runs: at most every 100 ms, user input left for later.
+constexpr qint64 kRepaintMs = 100;
 
 constexpr int kDoneTimeoutMs = 4096;
 constexpr const char* kDone = "Indexing Done !";
@@ -99,24 +99,41 @@ void ReindexWindow::showHowFar(int done, int total) {
     count_->setText(ui::howFarText(done, total));
 }
 
+void ReindexWindow::showLatest() {
+    if (!told_) return;
+    told_ = false;
+    if (!toldSource_.empty() || !toldTarget_.empty()) showProgress(toldSource_, toldTarget_);
+    if (toldDone_ >= 0) showHowFar(toldDone_, toldTotal_);
+}
+
+// A pass tells of every table and tag: setting the boxes' texts each time would cost
+// more than the work, so only what stands when the window is painted is shown.
+void ReindexWindow::paintWhenDue() {
+    told_ = true;
+    if (!painted_.isValid()) painted_.start();
+    if (painted_.elapsed() < kRepaintMs) return;
+    showLatest();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    painted_.restart();
+}
+
 HowFar ReindexWindow::howFarSink() {
     QPointer<ReindexWindow> self(this);
     return [self](int done, int total) {
-        if (self) self->showHowFar(done, total);
+        if (!self) return;
+        self->toldDone_ = done;
+        self->toldTotal_ = total;
+        self->paintWhenDue();
     };
 }
 
 ProgressSink ReindexWindow::sink() {
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
     QPointer<ReindexWindow> self(this);
-    return [self, clock](const std::string& source, const std::string& target) {
+    return [self](const std::string& source, const std::string& target) {
         if (!self) return;
-        self->showProgress(source, target);
-        if (clock->elapsed() >= kRepaintMs) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            clock->restart();
-        }
+        self->toldSource_ = source;
+        self->toldTarget_ = target;
+        self->paintWhenDue();
     };
 }
 
@@ -128,6 +145,7 @@ void ReindexWindow::startIndexing() {
     setRunningProgress(progress);
     const PassResult result = housekeepingPass(progress, howFarSink());
     setRunningProgress({});
+    showLatest();
     showPassEnd(result, false);
     running_ = false;
     close();
@@ -148,6 +166,7 @@ PassResult runFirstOpenWindow() {
     setRunningProgress(progress);
     const PassResult result = firstOpenPass(progress, window->howFarSink());
     setRunningProgress({});
+    window->showLatest();
     showPassEnd(result, true);
     window->close();
     return result;

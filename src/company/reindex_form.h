@@ -2,7 +2,10 @@
 // The windows of the re-index passes: `rindex` (Housekeeping > Indexing, one
 // button) and `trindex` (the first open of a company-year, no button). Both show
 // the table being processed and the tag being built, and how far the pass is.
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <string>
 
 #include "company/reindex.h"
 
@@ -34,9 +37,12 @@ public:
     void showHowFar(int done, int total);
     QProgressBar* bar() const { return bar_; }
     QLabel* howFar() const { return count_; }
-    // A sink for the pass that keeps the window painted while it runs.
+    // Sinks for the pass that keep the window painted while it runs: what they are
+    // told is shown and painted at most every 100 ms, the last of it by showLatest().
     ProgressSink sink();
     HowFar howFarSink();
+    // Shows what the sinks were told last.
+    void showLatest();
 
     // Housekeeping: runs the pass, shows its end and closes the window.
     void startIndexing();
@@ -52,6 +58,12 @@ private:
     QProgressBar* bar_ = nullptr;
     QLabel* count_ = nullptr;
     bool running_ = false;
+    // what the sinks were told since the window was last painted
+    void paintWhenDue();
+    std::string toldSource_, toldTarget_;
+    int toldDone_ = -1, toldTotal_ = 0;
+    bool told_ = false;
+    QElapsedTimer painted_;
 };
 
 // The first-open pass in its window: shown, run to its end, its closing message

@@ -69,9 +69,9 @@ struct SheetInput {
     std::vector<Figures> dividend, interest, winnings, rentals, other;
     std::vector<Figures> rebate;
     std::optional<Figures> ded80;
-    // the monthly tax deducted (April first) of every `empmast` row of every code of
-    // the person, codes in `assessee` order
-    std::vector<std::array<Decimal, 12>> personTds;
+    // the monthly tax deducted (April first) of every `empmast` row of the code, and of
+    // the person's other codes in `assessee` order
+    std::vector<std::array<Decimal, 12>> ownTds, otherCodesTds;
 };
 
 using Lines = std::vector<std::string>;
@@ -107,7 +107,11 @@ class PersonIndex {
 public:
     // Throws dbf::DbfError when `assessee` or `empmast` cannot be read.
     static PersonIndex read(const certificates::Context& c);
-    std::vector<std::array<Decimal, 12>> monthsOf(const std::string& code) const;
+    // The months of the code's own `empmast` rows and of the person's other codes.
+    struct Months {
+        std::vector<std::array<Decimal, 12>> own, others;
+    };
+    Months monthsOf(const std::string& code) const;
 
 private:
     std::map<std::string, std::string> personOf_;                     // code -> person key

@@ -12,6 +12,7 @@
 #include "shell/textreport.h"
 #include "statements/form24q_sd.h"
 #include "taxengine/rows.h"
+#include "platform/dbf/table.h"
 
 namespace tav::computation {
 
@@ -50,17 +51,16 @@ PersonIndex PersonIndex::read(const certificates::Context& c) {
     return out;
 }
 
-std::vector<std::array<Decimal, 12>> PersonIndex::monthsOf(const std::string& code) const {
-    std::vector<std::array<Decimal, 12>> out;
-    auto addCode = [&](const std::string& k) {
-        if (const auto it = tds_.find(k); it != tds_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+PersonIndex::Months PersonIndex::monthsOf(const std::string& code) const {
+    Months out;
+    auto add = [&](const std::string& k, std::vector<std::array<Decimal, 12>>& to) {
+        if (const auto it = tds_.find(k); it != tds_.end()) to.insert(to.end(), it->second.begin(), it->second.end());
     };
+    add(code, out.own);
     const auto person = personOf_.find(code);
-    if (person == personOf_.end() || person->second.empty()) {
-        addCode(code);
-        return out;
-    }
-    for (const std::string& k : codesOf_.at(person->second)) addCode(k);
+    if (person == personOf_.end() || person->second.empty()) return out;
+    for (const std::string& k : codesOf_.at(person->second))
+        if (k != code) add(k, out.others);
     return out;
 }
 
@@ -107,7 +107,7 @@ std::optional<Figures> firstOf(std::vector<Figures> rows) {
 std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFolders& folders,
                                     const std::string& code, const PersonIndex& persons) {
     SheetInput in;
-    in.cname = c.cname;
+    in.cname = strings::cleanName(c.cname);
     in.year = c.year;
     {
         const Table t = Table::open(paths::join({folders.zarel, "assessee"}));
@@ -143,7 +143,9 @@ std::optional<SheetInput> readSheet(const certificates::Context& c, const RunFol
     in.other = items("other", "others");
     in.rebate = employeeRows(folder, "rebate", c.year);
     in.ded80 = firstOf(employeeRows(folder, "ded_us80", c.year));
-    in.personTds = persons.monthsOf(code);
+    PersonIndex::Months months = persons.monthsOf(code);
+    in.ownTds = std::move(months.own);
+    in.otherCodesTds = std::move(months.others);
     return in;
 }
 
@@ -169,6 +171,7 @@ RunResult comput(const certificates::Context& c, const std::vector<std::string>&
         return out;
     }
     const RunFolders folders = RunFolders::of(c);
+    const dbf::ReadOnce once(folders.form);   // each employee's tables read once
     Messages told;
     std::vector<std::string> faults;
     std::vector<std::string> pages;

@@ -52,7 +52,8 @@ Decimal Figures::n(std::string_view field) const {
 }
 std::string Figures::t(std::string_view field) const {
     const dbf::Value* v = find(field);
-    return v ? strings::rtrimmed(v->text()) : std::string();
+    // a stored line break (or the like) would split the sheet's line
+    return v ? strings::cleanName(strings::rtrimmed(v->text())) : std::string();
 }
 dbf::Date Figures::d(std::string_view field) const {
     const dbf::Value* v = find(field);
@@ -697,17 +698,33 @@ Lines taxLines(const SheetInput& in) {
     out.add(Line().at(11, std::string(39, '-')));
     out.add(Line().at(11, "Month").at(39, "| Amount"));
     out.add(Line().at(11, std::string(39, '-')));
-    Decimal deducted;
-    for (const auto& months : in.personTds)
-        for (int m = 0; m < 12; ++m)
-            if (nz(months[size_t(m)])) {
-                out.add(Line().at(11, kMonths[m]).at(39, "|").amount(49, months[size_t(m)]));
-                deducted += months[size_t(m)];
-            }
+    // the months of a list of empmast rows; their sum
+    auto monthLines = [&](const std::vector<std::array<Decimal, 12>>& rows) {
+        Decimal sum;
+        for (const auto& months : rows)
+            for (int m = 0; m < 12; ++m)
+                if (nz(months[size_t(m)])) {
+                    out.add(Line().at(11, kMonths[m]).at(39, "|").amount(49, months[size_t(m)]));
+                    sum += months[size_t(m)];
+                }
+        return sum;
+    };
+    // the balance sets this code's own deductions against its tax; the person's other
+    // codes are listed apart, as each of their sheets sets them against its own tax
+    const Decimal deducted = monthLines(in.ownTds);
     Line close;
     close.at(39, std::string(11, '-'));
     if (nz(deducted)) close.amount(82, deducted);
     out.add(close);
+    bool othersListed = false;
+    for (const auto& months : in.otherCodesTds)
+        for (const Decimal& m : months) othersListed = othersListed || nz(m);
+    if (othersListed) {
+        out.add(Line().at(11, "Other codes of the same PAN"));
+        const Decimal others = monthLines(in.otherCodesTds);
+        out.add(Line().at(39, std::string(11, '-')));
+        out.add(Line().at(11, "Total of the other codes").at(39, "|").amount(49, others));
+    }
     if (payable - deducted > Decimal()) {
         out.add();
         out.add(Line().at(11, "NET TAX PAYABLE").amount(82, payable - deducted));

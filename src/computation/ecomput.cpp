@@ -14,6 +14,7 @@
 #include "shell/mainmenu.h"
 #include "shell/openers.h"
 #include "taxengine/rows.h"
+#include "platform/dbf/table.h"
 
 namespace tav::computation {
 
@@ -59,6 +60,7 @@ WorkbookRun ecomput(const certificates::Context& c, const std::vector<std::strin
     WorkbookRun out;
     if (refused(c, ask)) return out;
     const CompRun run = CompRun::read(c);
+    const dbf::ReadOnce once(run.folders.form);   // each employee's tables read once
     workbook::Writer writer(target(c));
     // the blocks are laid out and written on the workbook's own thread while the
     // engine reruns the next employees

@@ -8,6 +8,7 @@
 #include "platform/strings/strings.h"
 #include "schema/layouts.h"
 #include "shell/wpstc_format.h"
+#include "taxengine/calc.h"
 #include "taxengine/rows.h"
 
 namespace tav::incomeheads {
@@ -27,7 +28,6 @@ const std::array<OtListInfo, 5> kInfo = {{
 
 // Interest of these kinds is free of tax: the item is kept with no taxable income.
 constexpr int kFirstTaxedInterest = 8;
-const Decimal kFamilyPensionCap(15000);
 
 std::string cantUse(const std::string& table, const std::string& code, const std::string& why) {
     return "The table " + table + " of employee " + code + " cannot be used: " + why;
@@ -90,8 +90,22 @@ Decimal entryNet(const OtEntry& e) {
     return shell::sval1(e.amount) + shell::sval1(e.hire) - (shell::sval1(e.all_exp) + shell::sval1(e.depreciation));
 }
 
-Decimal familyPensionExpenses(Decimal amount) {
-    return Decimal::min((amount / Decimal(3)).rounded(0), kFamilyPensionCap);
+Decimal familyPensionExpenses(Decimal amount, const std::string& year, bool newRegime) {
+    const auto ay = taxengine::ayOf(year);
+    if (!ay || !taxengine::hasTaxRules(*ay)) return Decimal();
+    return taxengine::familyPensionDeduction(*ay, newRegime ? taxengine::Regime::New : taxengine::Regime::Old, amount);
+}
+
+Decimal OtherSources::familyPensionExpenses(Decimal amount) const {
+    // the employee's own regime of the year
+    bool newRegime = false;
+    if (Table::exists(tables_.assessee)) {
+        const Table t = Table::open(tables_.assessee);
+        if (const auto r = taxengine::rows::firstOf(taxengine::rows::ofEmployee(t, run_.year, run_.code));
+            r && t.hasField("taxon"))
+            newRegime = t.record(*r).number("taxon").toInt() == 2;
+    }
+    return incomeheads::familyPensionExpenses(amount, run_.year, newRegime);
 }
 
 OtherSources::OtherSources(taxengine::Run run) : run_(std::move(run)) {

@@ -47,8 +47,9 @@ struct OtEntry {
 };
 // The taxable income of the entry: amount + hire amount - (expenses + depreciation).
 Decimal entryNet(const OtEntry& e);
-// One third of a family pension, to the nearest rupee, at most 15000.
-Decimal familyPensionExpenses(Decimal amount);
+// One third of a family pension, to the nearest rupee, at most the cap of the year
+// and regime (0 for a year without tax rules).
+Decimal familyPensionExpenses(Decimal amount, const std::string& year, bool newRegime);
 
 // A stored item of the year.
 struct OtRow {
@@ -84,6 +85,10 @@ public:
     std::optional<std::string> add(OtList l, const OtEntry& e);
     std::optional<std::string> modify(OtList l, uint32_t recno, const OtEntry& e);
     std::optional<std::string> remove(OtList l, uint32_t recno);
+
+    // The expenses a family pension of `amount` takes by default, by the employee's
+    // regime of the year.
+    Decimal familyPensionExpenses(Decimal amount) const;
 
     // The summary step on the window's boxes.
     void summary();

@@ -221,7 +221,7 @@ OtSourcesForm::OtSourcesForm(OtherSources logic, QWidget* parent)
     for (const char* n : {"vamount", "vall_exp", "vrentmt", "vrenttds", "vretdepri"})
         connect(boxes_[n], &QLineEdit::editingFinished, this, [this, n] {
             if (std::string_view(n) == "vamount" && page_ == 4 && kind_->currentIndex() == 0)
-                boxes_["vall_exp"]->setText(rupees(familyPensionExpenses(shell::sval1(text(boxes_["vamount"])))));
+                boxes_["vall_exp"]->setText(rupees(logic_.familyPensionExpenses(shell::sval1(text(boxes_["vamount"])))));
             netOfEntry();
         });
     for (const char* n : {"vin_race_ho", "vus57_race", "vnet_in_rac"})

@@ -124,6 +124,7 @@ std::string ageLetter(const dbf::Date& dob, const std::string& sex, const std::s
 }
 
 std::vector<AnnexureTwoRow> annexureTwoRows(const PaperContext& c, Salary24Q& s) {
+    const dbf::ReadOnce once(paths::join({masters::zarelFolder(), masters::kFormFolder}));   // each employee's tables read once
     const Table& a = s.src.assesseeTable();
     std::vector<uint32_t> order;
     if (a.hasTag("name")) {

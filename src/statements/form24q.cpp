@@ -119,6 +119,8 @@ Statement24Q buildForm24Q(int quarter, const std::string& receipt) {
     const std::string year = kit::trim(g.xyear);
     const bool current = currentLayout(year);
     const QuarterRange q = quarterRange(quarter, year);
+    // each employee's tables are read for the salary detail and not needed again
+    const dbf::ReadOnce once(paths::join({masters::zarelFolder(), masters::kFormFolder}));
     const CompanyRows company = openCompanyRows();
     BatchHeaderValues header = headerValues(company, Form::F24Q, quarter, receipt);
 

@@ -15,7 +15,12 @@ using dbf::RecordView;
 using dbf::Table;
 
 void Figures::add(const Table& t, uint32_t recno, std::initializer_list<const char*> names) {
+    add(t, recno, std::vector<const char*>(names));
+}
+
+void Figures::add(const Table& t, uint32_t recno, const std::vector<const char*>& names) {
     const RecordView v = t.record(recno);
+    v_.reserve(v_.size() + names.size());   // one table of buckets for the row
     for (const char* n : names) {
         const int i = t.fieldIndex(n);
         if (i >= 0) v_[n] += v.number(i);
@@ -51,13 +56,6 @@ const YearRules* rulesOf(std::string_view year) { return calendar::ruleFor(kYear
 constexpr int kLongRecord = 87;
 constexpr int kShortRecord = 66;
 constexpr int kRentLimit = 100000;
-
-// One chapter VI-A row: section id, deduction, gross amount, whether field 9 repeats it.
-struct ChapterRow {
-    const char* id;
-    Decimal deduction, gross;
-    bool repeated;
-};
 
 std::vector<ChapterRow> chapterRows(const SalaryDetailInputs& in) {
     const Figures& d = in.ded;
@@ -215,67 +213,93 @@ void readFolder(const std::string& folder, SalaryDetailInputs& in, const Figures
 
 }  // namespace
 
-SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
-    SalaryDetail out;
-    const YearRules* rules = rulesOf(in.assessmentYear);
-    if (!rules) {
-        out.refusal = salaryDetailYearFault(in.assessmentYear);
-        return out;
+Decimal componentSalary(const Figures& own) {
+    Decimal gross;
+    for (const char* f : {"salary", "allow1_rcd", "annuity", "allow1_tax", "comm_amt", "bonus", "advance", "arrears",
+                          "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd"})
+        gross += own[f];
+    return gross;
+}
+
+SalaryExemptions salaryExemptions(const Figures& s, bool newRegime) {
+    SalaryExemptions e;
+    e.gratuity = s["grat_exm"];
+    e.commuted = s["comu_exm"];
+    e.leave = s["leav_exm"];
+    if (newRegime) {
+        e.others = s["vrs_exm"];
+    } else {
+        const Decimal entertainment = s["a27"] - s["a29"];
+        e.travel = s["a7"];
+        e.houseRent = s["a42"] - s["a44"];
+        e.others = (s["allow_exm"] + s["uncom_exm"]) - entertainment - e.houseRent - e.travel;
     }
+    e.total = e.travel + e.gratuity + e.commuted + e.leave + e.houseRent + e.others;
+    return e;
+}
+
+Decimal chapterTotal(const SalaryDetailInputs& in, Decimal grossTotalIncome) {
+    // a loss leaves no income for the deductions to come off
+    return Decimal::min(in.newRegime ? in.ded["a80hhe"] : in.assessee["t_ded_us80"],
+                        Decimal::max(grossTotalIncome, Decimal()));
+}
+
+std::optional<SalaryFigures> salaryFigures(const SalaryDetailInputs& in) {
+    const YearRules* rules = rulesOf(in.assessmentYear);
+    if (!rules) return std::nullopt;
     const YearRules& y = *rules;
     const Figures& a = in.assessee;
     const Figures& s = in.own;
     const bool nr = in.newRegime;
-    const calendar::Year& year = *calendar::find(in.assessmentYear);
+    SalaryFigures f;
 
-    const Decimal profitsInLieu = y.taxableGross ? Decimal() : in.profitsInLieu;
-    Decimal gross;
-    if (y.taxableGross) {
-        gross = s["n_taxable"] + s["emp_tax"] + s["ent_allow"];
-    } else {
-        for (const char* f : {"salary", "allow1_rcd", "annuity", "allow1_tax", "comm_amt", "bonus", "advance", "arrears",
-                              "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd"})
-            gross += s[f];
-    }
-    const Decimal perquisites = y.taxableGross ? Decimal() : s["perk_tax"] - profitsInLieu;
-    const Decimal totalSalary = gross + perquisites + profitsInLieu + in.previousSalary;
-    const Decimal travel = s["a27"] - s["a29"];
-    const Decimal hra = s["a42"] - s["a44"];
-    const Decimal otherExempt = (s["allow_exm"] + s["uncom_exm"]) - travel - hra - s["a7"];
-    const Decimal totalExempt =
-        (s["allow_exm"] + s["leav_exm"] + s["grat_exm"] + s["uncom_exm"] + s["comu_exm"]) - travel;
-    const Decimal retirement = s["grat_exm"] + s["leav_exm"] + s["comu_exm"] + s["vrs_exm"];
+    f.profitsInLieu = y.taxableGross ? Decimal() : in.profitsInLieu;
+    f.gross = y.taxableGross ? s["n_taxable"] + s["emp_tax"] + s["ent_allow"] : componentSalary(s);
+    f.perquisites = y.taxableGross ? Decimal() : s["perk_tax"] - f.profitsInLieu;
+    f.totalSalary = f.gross + f.perquisites + f.profitsInLieu + in.previousSalary;
+    f.exempt = salaryExemptions(s, nr);
 
-    struct Item {
-        const char* id;
-        Decimal amount;
-    };
-    std::vector<Item> sec16;
     if (!nr) {
-        if (!s["emp_tax"].isZero()) sec16.push_back({"16(iii)", s["emp_tax"]});
-        if (!s["ent_allow"].isZero()) sec16.push_back({"16(ii)", s["ent_allow"]});
+        if (!s["emp_tax"].isZero()) f.sec16.push_back({"16(iii)", s["emp_tax"]});
+        if (!s["ent_allow"].isZero()) f.sec16.push_back({"16(ii)", s["ent_allow"]});
     }
-    if ((!nr || y.bothRegimes16) && !a["st_ded"].isZero()) sec16.push_back({"16(ia)", a["st_ded"]});
-    Decimal sec16Total;
-    for (const Item& i : sec16) sec16Total += i.amount;
+    if ((!nr || y.bothRegimes16) && !a["st_ded"].isZero()) f.sec16.push_back({"16(ia)", a["st_ded"]});
+    for (const SalaryFigures::Item16& i : f.sec16) f.sec16Total += i.amount;
 
-    const Decimal sources = a["in_winning"] + a["p_in_other"] + a["n_in_other"] + a["p_in_races"] + a["n_in_races"];
-    const Decimal house = a["p_in_house"] + a["n_in_house"];
-    Decimal salaries, otherHeads, gti;
+    f.sources = a["in_winning"] + a["p_in_other"] + a["n_in_other"] + a["p_in_races"] + a["n_in_races"];
     if (nr) {
-        salaries = totalSalary - retirement - (y.bothRegimes16 ? a["st_ded"] : Decimal());
-        otherHeads = a["lg3"];
-        gti = salaries + a["lg3"] + sources;
+        f.salaries = f.totalSalary - f.exempt.total - (y.bothRegimes16 ? a["st_ded"] : Decimal());
+        f.house = a["lg3"];
+        f.otherHeads = a["lg3"];
     } else {
-        salaries = a["t_salary"];
-        otherHeads = house + (y.headsWithSources ? sources : Decimal());
-        gti = a["t_salary"] + house + sources;
+        f.salaries = a["t_salary"];
+        f.house = a["p_in_house"] + a["n_in_house"];
+        f.otherHeads = f.house + (y.headsWithSources ? f.sources : Decimal());
     }
-    // a loss leaves no income for the deductions to come off
-    const Decimal chapterTotal = Decimal::min(nr ? in.ded["a80hhe"] : a["t_ded_us80"], Decimal::max(gti, Decimal()));
-    std::vector<ChapterRow> chapter;
+    f.grossTotalIncome = f.salaries + f.house + f.sources;
+    f.chapterTotal = chapterTotal(in, f.grossTotalIncome);
     for (const ChapterRow& r : chapterRows(in))
-        if (r.deduction > Decimal()) chapter.push_back(r);
+        if (r.deduction > Decimal()) f.chapter.push_back(r);
+    f.totalIncome = f.grossTotalIncome - f.chapterTotal;
+    return f;
+}
+
+SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
+    SalaryDetail out;
+    const std::optional<SalaryFigures> figures = salaryFigures(in);
+    if (!figures) {
+        out.refusal = salaryDetailYearFault(in.assessmentYear);
+        return out;
+    }
+    const SalaryFigures& sf = *figures;
+    const YearRules& y = *rulesOf(in.assessmentYear);
+    const Figures& a = in.assessee;
+    const Figures& s = in.own;
+    const bool nr = in.newRegime;
+    const calendar::Year& year = *calendar::find(in.assessmentYear);
+    const Decimal gross = sf.gross, perquisites = sf.perquisites, profitsInLieu = sf.profitsInLieu;
+    const Decimal house = a["p_in_house"] + a["n_in_house"];
+    const Decimal gti = sf.grossTotalIncome, chapterTotal = sf.chapterTotal;
 
     const std::string who = "Employee " + shortName(in.name) + " (" + in.code + " )";
     out.grossTotalIncome = gti;
@@ -314,13 +338,13 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
     f.set(10, over80 ? "O" : over60 ? "S" : in.sex == "M" ? "G" : "W");
     f.set(11, date(!in.joined.isEmpty() && in.joined >= fyFirst ? in.joined : fyFirst));
     f.set(12, date(!in.left.isEmpty() && in.left < fyLast ? in.left : fyLast));
-    f.money(13, totalSalary);
-    f.set(15, count(int64_t(sec16.size())));
-    f.money(16, sec16Total);
-    f.money(17, salaries);
-    f.money(18, otherHeads);
+    f.money(13, sf.totalSalary);
+    f.set(15, count(int64_t(sf.sec16.size())));
+    f.money(16, sf.sec16Total);
+    f.money(17, sf.salaries);
+    f.money(18, sf.otherHeads);
     f.money(19, gti);
-    f.set(21, count(int64_t(chapter.size())));
+    f.set(21, count(int64_t(sf.chapter.size())));
     f.money(22, chapterTotal);
     f.money(23, gti - chapterTotal);
     f.money(24, y.taxableGross ? a["tot_in_tax"] - a["rebate_88"] : a["tot_in_tax"]);
@@ -361,14 +385,14 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
         f.money(67, gross);
         f.money(68, perquisites);
         f.money(69, profitsInLieu);
-        if (!nr) f.money(70, s["a7"]);
+        if (!nr) f.money(70, sf.exempt.travel);
         f.money(71, s["grat_exm"]);
         f.money(72, s["comu_exm"]);
         f.money(73, s["leav_exm"]);
-        if (!nr) f.money(74, hra);
-        f.money(75, nr ? s["vrs_exm"] : otherExempt);
-        f.money(76, nr ? retirement : totalExempt);
-        f.money(77, sources);
+        if (!nr) f.money(74, sf.exempt.houseRent);
+        f.money(75, sf.exempt.others);
+        f.money(76, sf.exempt.total);
+        f.money(77, sf.sources);
         f.money(78, a["rebate_88"]);
         f.set(79, std::string(nr ? y.newOption : y.oldOption));
         if (y.bothRegimes16) {
@@ -388,16 +412,17 @@ SalaryDetail salaryDetail(const SalaryDetailInputs& in) {
         r.set(6, id);
         return r;
     };
-    for (size_t i = 0; i < sec16.size(); ++i) {
-        Fields r = item(7, "S16", i, sec16[i].id);
-        r.money(7, sec16[i].amount);
+    for (size_t i = 0; i < sf.sec16.size(); ++i) {
+        Fields r = item(7, "S16", i, sf.sec16[i].id);
+        r.money(7, sf.sec16[i].amount);
         out.records.push_back(r.done());
     }
-    for (size_t i = 0; i < chapter.size(); ++i) {
-        Fields r = item(9, "C6A", i, chapter[i].id);
-        r.money(7, chapter[i].deduction);
-        r.money(8, chapter[i].gross);
-        if (chapter[i].repeated) r.money(9, chapter[i].deduction);
+    for (size_t i = 0; i < sf.chapter.size(); ++i) {
+        const ChapterRow& c = sf.chapter[i];
+        Fields r = item(9, "C6A", i, c.id);
+        r.money(7, c.deduction);
+        r.money(8, c.gross);
+        if (c.repeated) r.money(9, c.deduction);
         out.records.push_back(r.done());
     }
     return out;

@@ -5,6 +5,7 @@
 // (the engine itself is not run here).
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,7 @@ class Figures {
 public:
     // Adds the named fields of row `recno` of `t` to what is held.
     void add(const dbf::Table& t, uint32_t recno, std::initializer_list<const char*> names);
+    void add(const dbf::Table& t, uint32_t recno, const std::vector<const char*>& names);
     void set(const std::string& name, Decimal v) { v_[name] = v; }
     Decimal operator[](const std::string& name) const {
         auto it = v_.find(name);
@@ -61,6 +63,60 @@ void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in);
 void readEmployeeFolder(const std::string& folder, SalaryDetailInputs& in, const Figures& deductions);
 // The chapter VI-A figures of the first ded_us80 row of the year of the employee folder.
 Figures readDeductions(const std::string& folder, const std::string& year);
+
+// The employer's own salary of the later layout: the received heads of the own row
+// (basic and dearness allowance, grade pay, the employer's pension contribution,
+// commission, bonus, advance, arrears, allowances and the terminal benefits).
+Decimal componentSalary(const Figures& own);
+
+// The salary detail's section 10 exemptions, as the employee's regime allows them:
+// under the new regime only those on retirement (gratuity, commuted pension, leave
+// encashment) and the tax on perquisites paid by the employer.
+struct SalaryExemptions {
+    Decimal travel;         // a7 (field 70)
+    Decimal gratuity;       // field 71
+    Decimal commuted;       // field 72
+    Decimal leave;          // field 73
+    Decimal houseRent;      // field 74
+    Decimal others;         // field 75
+    Decimal total;          // field 76: the sum of the six
+};
+SalaryExemptions salaryExemptions(const Figures& own, bool newRegime);
+
+// One chapter VI-A row: section id, deduction, gross amount, whether field 9 repeats it.
+struct ChapterRow {
+    const char* id;
+    Decimal deduction, gross;
+    bool repeated;
+};
+
+// What one employee's salary detail record states, before it is laid out.
+struct SalaryFigures {
+    Decimal gross;                      // field 67 (34 before AY 2019-20)
+    Decimal perquisites, profitsInLieu; // fields 68, 69
+    Decimal totalSalary;                // field 13
+    SalaryExemptions exempt;
+    struct Item16 {
+        const char* id;                 // "16(iii)", "16(ii)", "16(ia)"
+        Decimal amount;
+    };
+    std::vector<Item16> sec16;          // the regime's section 16 items, each not 0
+    Decimal sec16Total;                 // field 16
+    Decimal salaries;                   // field 17: income under the head salaries
+    Decimal house;                      // house property of the regime: the let-out income alone in the new one
+    Decimal otherHeads;                 // field 18
+    Decimal sources;                    // field 77: other sources
+    Decimal grossTotalIncome;           // field 19
+    std::vector<ChapterRow> chapter;    // the regime's chapter VI-A rows above 0 (C6A)
+    Decimal chapterTotal;               // field 22, at most the gross total income
+    Decimal totalIncome;                // field 23
+};
+// The regime's chapter VI-A total: the aggregate the engine stored, or under the new
+// regime the employer's pension contribution alone; at most the gross total income
+// and never below 0.
+Decimal chapterTotal(const SalaryDetailInputs& in, Decimal grossTotalIncome);
+// Nothing for an assessment year whose layout is not known.
+std::optional<SalaryFigures> salaryFigures(const SalaryDetailInputs& in);
 
 struct SalaryDetail {
     std::vector<Record> records;        // SD, its S16, its C6A

@@ -372,6 +372,23 @@ std::optional<Decimal> houseLossSetOffCap(Ay ay) {
     return Decimal(*cap);
 }
 
+Decimal familyPensionDeduction(Ay ay, Regime regime, Decimal pension) {
+    struct Row {
+        Ay from;
+        Regime regime;
+        int cap;
+        const char* source;
+    };
+    static const std::vector<Row> t = {
+        {2010, Regime::Old, 15000, "s. 57(iia)"},
+        {2021, Regime::New, 15000, "s. 57(iia) under s. 115BAC, Finance Act 2020"},
+        {2025, Regime::New, 25000, "s. 57(iia) proviso, Finance (No. 2) Act 2024"},
+    };
+    const Regime r = hasNewRegime(ay) ? regime : Regime::Old;
+    const Row& row = requireRow(t, ay, r);
+    return Decimal::min((pension / Decimal(3)).rounded(0), Decimal(row.cap));
+}
+
 StandardDeduction standardDeduction(Ay ay, Decimal taxableSalary) {
     // the salary summary entry's table: one table for both
     const ledger::StandardDeductionRule* r = ledger::standardDeductionRule(ay);

@@ -90,6 +90,10 @@ Decimal cap80C(Ay ay);     // 80C with 80CCC (and 80CCD(1) in the roll-up)
 // The most of a house property loss set off against the other heads in a year
 // (s.71(3A), old regime): none before AY 2018-19.
 std::optional<Decimal> houseLossSetOffCap(Ay ay);
+// The deduction u/s 57(iia) from a family pension: one third of it to the nearest
+// rupee, at most the cap of the year and the regime (the old regime's cap in a year
+// without the new one).
+Decimal familyPensionDeduction(Ay ay, Regime regime, Decimal pension);
 struct StandardDeduction {
     Decimal oldRegime;
     Decimal newRegime;

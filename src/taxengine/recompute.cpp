@@ -63,6 +63,8 @@ std::vector<std::string> recomputeAll(const std::string& appFolder, const std::s
     };
     const int total = int(codes.size());
     int done = 0;
+    // each employee's tables are read once: the cache does not keep them all
+    const dbf::ReadOnce once(paths::join({base.zarel, base.form}));
     for (const std::string& code : codes) {
         if (progress) progress(code, done, total);
         ++done;

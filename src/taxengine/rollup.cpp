@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -49,19 +50,6 @@ const char* const kTaxableHeads[] = {"salary",   "allow1_tax", "allow1_rcd", "co
 
 bool isDetailNumber(int i) { return i != 33 && i != 52 && i != 73; }
 
-Decimal exemptAllowances(const Figures& m) {
-    Decimal e;
-    for (int i : kExemptFields) e += m[a(i)];
-    for (auto [rcd, tax] : kReceivedTaxable) e += m[a(rcd)] - m[a(tax)];
-    return e;
-}
-
-Decimal taxableSalary(const Figures& m) {
-    Decimal t;
-    for (const char* h : kTaxableHeads) t += m[h];
-    return t - m["deduct"];
-}
-
 // Deductor category -> the employer category of the salary rows (0: leave as is).
 int employerCategory(int xcat) {
     if (xcat >= 1 && xcat <= 3) return 1;
@@ -82,6 +70,93 @@ void mergeInto(Assignments& into, const Assignments& later) {
 
 constexpr int kUnrecognisedPf = 3;
 constexpr int kProvidentFundItem = 5;
+
+// A figure of a row by its place in its table's layout, or by its name when the layout
+// has no such field (kept beside the row then).
+struct Place {
+    size_t k;
+    std::string_view name;
+};
+bool placed(const Figures& m, const Place& p) { return m.names() && p.k < m.names()->size(); }
+Decimal get(const Figures& m, const Place& p) { return placed(m, p) ? m.slot(p.k) : m[p.name]; }
+Decimal& put(Figures& m, const Place& p) { return placed(m, p) ? m.slot(p.k) : m.at(p.name); }
+
+// Where the names the roll-up reads lie in a layout of the month rows or of the
+// annual rows: found once per layout, not once per row.
+struct RollupPlaces {
+    Place a19, a20, allow_exm, allow_amt, allow_tax, n_taxable, deduct, salary, allow1_rcd, pf_empe, allow2_rcd,
+        tds12, perk_tax, allow1_tax, pf_type, lg1, pension, a42, a43, a44, a74, annuity, comm_amt, vrs_exm, grat_exm,
+        leav_exm, uncom_exm, comu_exm, tds10, tds11;
+    std::vector<Place> exempt;                        // the exempt fields
+    std::vector<std::pair<Place, Place>> received;    // received, taxable
+    std::vector<Place> taxable;                       // the taxable heads
+    std::vector<std::string_view> heads;              // the heads summed into the year
+    std::vector<size_t> headPlaces;
+
+    explicit RollupPlaces(const FieldNames& f) {
+        auto at = [&](std::string_view n) { return Place{f.find(n), n}; };
+        a19 = at("a19");
+        a20 = at("a20");
+        allow_exm = at("allow_exm");
+        allow_amt = at("allow_amt");
+        allow_tax = at("allow_tax");
+        n_taxable = at("n_taxable");
+        deduct = at("deduct");
+        salary = at("salary");
+        allow1_rcd = at("allow1_rcd");
+        pf_empe = at("pf_empe");
+        allow2_rcd = at("allow2_rcd");
+        tds12 = at("tds12");
+        perk_tax = at("perk_tax");
+        allow1_tax = at("allow1_tax");
+        pf_type = at("pf_type");
+        lg1 = at("lg1");
+        pension = at("pension");
+        a42 = at("a42");
+        a43 = at("a43");
+        a44 = at("a44");
+        a74 = at("a74");
+        annuity = at("annuity");
+        comm_amt = at("comm_amt");
+        vrs_exm = at("vrs_exm");
+        grat_exm = at("grat_exm");
+        leav_exm = at("leav_exm");
+        uncom_exm = at("uncom_exm");
+        comu_exm = at("comu_exm");
+        tds10 = at("tds10");
+        tds11 = at("tds11");
+        for (int i : kExemptFields) exempt.push_back(at(a(i)));
+        for (auto [rcd, tax] : kReceivedTaxable) received.emplace_back(at(a(rcd)), at(a(tax)));
+        for (const char* h : kTaxableHeads) taxable.push_back(at(h));
+        heads.assign(std::begin(kSummed), std::end(kSummed));
+        for (int i = 1; i <= 74; ++i)
+            if (isDetailNumber(i)) heads.push_back(a(i));
+        headPlaces = f.places(heads);
+    }
+};
+
+// The places of a layout's names; the layouts met last are kept.
+const RollupPlaces& placesIn(const std::shared_ptr<const FieldNames>& f) {
+    thread_local std::vector<std::pair<std::shared_ptr<const FieldNames>, std::unique_ptr<RollupPlaces>>> kept;
+    for (const auto& [names, places] : kept)
+        if (names == f) return *places;
+    if (kept.size() == 8) kept.erase(kept.begin());
+    kept.emplace_back(f, std::make_unique<RollupPlaces>(*f));
+    return *kept.back().second;
+}
+
+Decimal exemptAllowances(const Figures& m, const RollupPlaces& p) {
+    Decimal e;
+    for (const Place& x : p.exempt) e += get(m, x);
+    for (const auto& [rcd, tax] : p.received) e += get(m, rcd) - get(m, tax);
+    return e;
+}
+
+Decimal taxableSalary(const Figures& m, const RollupPlaces& p) {
+    Decimal t;
+    for (const Place& h : p.taxable) t += get(m, h);
+    return t - get(m, p.deduct);
+}
 
 }  // namespace
 
@@ -114,36 +189,33 @@ RolledUp rollUp(const EmployeeYear& in) {
     int pfType = 0;
     if (in.monthFields) {
         const FieldNames& fields = *in.monthFields;
+        const RollupPlaces& p = placesIn(in.monthFields);
         year = Figures(in.monthFields);   // the year's sums by the month rows' names
-        std::vector<std::string_view> heads(std::begin(kSummed), std::end(kSummed));
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) heads.push_back(a(i));
-        const std::vector<size_t> headPlaces = fields.places(heads);
         std::set<int> seen;
         for (const EmployeeYear::Month& row : in.months) {
             if (!seen.insert(row.eno).second) continue;
             Figures m = row.amounts;
-            m.at("a20") = transportTaxable(ay, disabled, m["a19"]);
-            m.at("allow_exm") = exemptAllowances(m);
-            m.at("allow_tax") = m["allow_amt"] - m["allow_exm"];
-            m.at("n_taxable") = taxableSalary(m);
+            put(m, p.a20) = transportTaxable(ay, disabled, get(m, p.a19));
+            put(m, p.allow_exm) = exemptAllowances(m, p);
+            put(m, p.allow_tax) = get(m, p.allow_amt) - get(m, p.allow_exm);
+            put(m, p.n_taxable) = taxableSalary(m, p);
             out.months.push_back({row.recno,
-                                  {{"a20", m["a20"]},
-                                   {"allow_exm", m["allow_exm"]},
-                                   {"allow_tax", m["allow_tax"]},
-                                   {"n_taxable", m["n_taxable"]}}});
+                                  {{"a20", get(m, p.a20)},
+                                   {"allow_exm", get(m, p.allow_exm)},
+                                   {"allow_tax", get(m, p.allow_tax)},
+                                   {"n_taxable", get(m, p.n_taxable)}}});
             if (!in.service.contains(row.eno)) continue;
-            year.at("salary") += m["salary"] + m["allow1_rcd"];
-            year.at("pf_empe") += m["pf_empe"] + m["allow2_rcd"];
-            year.at("tds12") += m["tds12"] + m["perk_tax"];
-            year.at("lg1") += m["tds12"];
-            year.at("pension") += m["allow1_tax"];
+            put(year, p.salary) += get(m, p.salary) + get(m, p.allow1_rcd);
+            put(year, p.pf_empe) += get(m, p.pf_empe) + get(m, p.allow2_rcd);
+            put(year, p.tds12) += get(m, p.tds12) + get(m, p.perk_tax);
+            put(year, p.lg1) += get(m, p.tds12);
+            put(year, p.pension) += get(m, p.allow1_tax);
             // the summed heads, by their places in the month rows (a head the rows lack adds nothing)
             const bool samePlaces = m.names() == in.monthFields;
-            for (size_t h = 0; h < heads.size(); ++h)
-                if (const size_t k = headPlaces[h]; k < fields.size()) year.slot(k) += samePlaces ? m.slot(k) : m[heads[h]];
-            pfType = int(m["pf_type"].toInt());
-            if (pfType != kUnrecognisedPf) pf80C += m["pf_empe"] + m["allow2_rcd"];
+            for (size_t h = 0; h < p.heads.size(); ++h)
+                if (const size_t k = p.headPlaces[h]; k < fields.size()) year.slot(k) += samePlaces ? m.slot(k) : m[p.heads[h]];
+            pfType = int(get(m, p.pf_type).toInt());
+            if (pfType != kUnrecognisedPf) pf80C += get(m, p.pf_empe) + get(m, p.allow2_rcd);
             a33 = row.a33;
             a73 = row.a73;
             a52 = row.a52;
@@ -161,27 +233,31 @@ RolledUp rollUp(const EmployeeYear& in) {
             const int eno = in.salary.empty() ? 1 : in.salary.back().eno + 1;
             out.newOwn = dbf::Assignments{{"eno", eno}, {"code", in.code}, {"form_no", in.form}, {"year", in.year}};
         }
+        // the own row's places, and the year's sums by the places of the month rows
+        const RollupPlaces& o = placesIn(in.salaryFields);
+        const RollupPlaces* y = in.monthFields ? &placesIn(in.monthFields) : nullptr;
+        auto ofYear = [&](Place RollupPlaces::*which) { return y ? get(year, y->*which) : year[(o.*which).name]; };
         Figures row = in.own;
-        row.at("salary") = year["salary"];
-        row.at("pf_empe") = year["pf_empe"];
-        for (const char* f : kSummed) row.at(f) = year[f];
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) row.at(a(i)) = year[a(i)];
-        if (hraOnYear && row["a42"] > Decimal()) {
-            const Decimal w = row["salary"] + row["allow1_rcd"] + row["annuity"] + row["comm_amt"];
-            row.at("a74") = hraExemption(row["a42"], row["a43"], w, a73);
-            row.at("a44") = row["a42"] - row["a74"];
+        put(row, o.salary) = ofYear(&RollupPlaces::salary);
+        put(row, o.pf_empe) = ofYear(&RollupPlaces::pf_empe);
+        for (size_t h = 0; h < o.heads.size(); ++h)
+            put(row, {o.headPlaces[h], o.heads[h]}) = y ? get(year, {y->headPlaces[h], y->heads[h]}) : year[o.heads[h]];
+        if (hraOnYear && get(row, o.a42) > Decimal()) {
+            const Decimal w = get(row, o.salary) + get(row, o.allow1_rcd) + get(row, o.annuity) + get(row, o.comm_amt);
+            put(row, o.a74) = hraExemption(get(row, o.a42), get(row, o.a43), w, a73);
+            put(row, o.a44) = get(row, o.a42) - get(row, o.a74);
         }
-        row.at("allow_exm") = exemptAllowances(row) + row["vrs_exm"];
-        row.at("allow_tax") = row["allow_amt"] - row["allow_exm"];
-        row.at("n_taxable") = taxableSalary(row);
-        row.at("tds12") = year["tds12"];
-        row.at("tds10") = row["grat_exm"] + row["leav_exm"] + row["uncom_exm"] + row["comu_exm"] + row["vrs_exm"];
-        row.at("tds11") = row["tds12"] - row["tds10"];
+        put(row, o.allow_exm) = exemptAllowances(row, o) + get(row, o.vrs_exm);
+        put(row, o.allow_tax) = get(row, o.allow_amt) - get(row, o.allow_exm);
+        put(row, o.n_taxable) = taxableSalary(row, o);
+        put(row, o.tds12) = ofYear(&RollupPlaces::tds12);
+        put(row, o.tds10) = get(row, o.grat_exm) + get(row, o.leav_exm) + get(row, o.uncom_exm) + get(row, o.comu_exm) +
+                            get(row, o.vrs_exm);
+        put(row, o.tds11) = get(row, o.tds12) - get(row, o.tds10);
 
         dbf::Assignments& w = out.own;
         w = {{"nature", 0},
-             {"commission", year["comm_amt"].isZero() ? 0 : 2},
+             {"commission", ofYear(&RollupPlaces::comm_amt).isZero() ? 0 : 2},
              {"allowance", 1},
              {"perquisite", 1},
              {"pf_type", pfType},
@@ -189,14 +265,12 @@ RolledUp rollUp(const EmployeeYear& in) {
              {"a73", a73},
              {"a52", a52}};
         if (int cat = employerCategory(in.xcat)) w.emplace_back("category", cat);
-        for (const char* f : {"salary", "pf_empe", "allow_exm", "allow_tax", "n_taxable", "tds12", "tds10", "tds11"})
-            w.emplace_back(f, row[f]);
-        for (const char* f : kSummed) w.emplace_back(f, row[f]);
-        for (int i = 1; i <= 74; ++i)
-            if (isDetailNumber(i)) w.emplace_back(a(i), row[a(i)]);
-        out.result.rentPaid = row["a43"];
+        for (const Place* p : {&o.salary, &o.pf_empe, &o.allow_exm, &o.allow_tax, &o.n_taxable, &o.tds12, &o.tds10, &o.tds11})
+            w.emplace_back(std::string(p->name), get(row, *p));
+        for (size_t h = 0; h < o.heads.size(); ++h) w.emplace_back(std::string(o.heads[h]), get(row, {o.headPlaces[h], o.heads[h]}));
+        out.result.rentPaid = get(row, o.a43);
         out.result.rentAbove100000 = out.result.rentPaid > Decimal(100000);
-        lg2 = row["tds11"];
+        lg2 = get(row, o.tds11);
 
         // 4. all employers: the own row and the other and previous employers' rows
         for (const EmployeeYear::SalaryRow& r : in.salary) {

@@ -49,10 +49,7 @@ std::optional<uint32_t> firstOf(const std::vector<uint32_t>& rows) {
     return rows.front();
 }
 
-std::optional<dbf::Table> openIfThere(const std::string& path) {
-    if (!dbf::Table::exists(path)) return std::nullopt;
-    return dbf::Table::open(path);
-}
+std::optional<dbf::Table> openIfThere(const std::string& path) { return dbf::Table::openIfExists(path); }
 
 Decimal sum(const dbf::Table& t, const std::vector<uint32_t>& rows, std::string_view field) {
     const int i = t.fieldIndex(field);

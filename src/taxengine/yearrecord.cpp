@@ -32,6 +32,20 @@ std::vector<size_t> FieldNames::places(const std::vector<std::string_view>& name
     return out;
 }
 
+std::shared_ptr<const FieldNames> fieldNamesOf(const dbf::FieldList& fields) {
+    // the few layouts seen last, the latest first: a batch meets one or two
+    thread_local std::vector<std::pair<dbf::FieldList, std::shared_ptr<const FieldNames>>> seen;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i].first == fields) {
+            if (i) std::rotate(seen.begin(), seen.begin() + long(i), seen.begin() + long(i) + 1);
+            return seen.front().second;
+        }
+    constexpr size_t kLayouts = 8;
+    if (seen.size() == kLayouts) seen.pop_back();
+    seen.emplace(seen.begin(), fields, std::make_shared<const FieldNames>(fields));
+    return seen.front().second;
+}
+
 Figures::Figures(std::shared_ptr<const FieldNames> names) : names_(std::move(names)), v_(names_ ? names_->size() : 0) {}
 
 Figures::Figures(const dbf::RecordView& r, std::shared_ptr<const FieldNames> names) : Figures(std::move(names)) {
@@ -95,7 +109,7 @@ EmployeeYear readEmployeeYear(const Run& run, YearRecord& y) {
     }
 
     if (dbf::Table* ms = y.employee("msalary")) {
-        e.monthFields = std::make_shared<const FieldNames>(ms->fields());
+        e.monthFields = fieldNamesOf(ms->fields());
         const Columns c(*ms, {"eno", "a33", "a73", "a52"});
         for (uint32_t r : y.ofYear(*ms)) {
             const auto rec = ms->record(r);
@@ -111,7 +125,7 @@ EmployeeYear readEmployeeYear(const Run& run, YearRecord& y) {
     }
 
     if (dbf::Table* sal = y.employee("salary")) {
-        e.salaryFields = std::make_shared<const FieldNames>(sal->fields());
+        e.salaryFields = fieldNamesOf(sal->fields());
         const Columns c(*sal, {"name", "eno", "n_taxable", "pf_empe", "pf_type"});
         std::optional<uint32_t> own;
         for (uint32_t r : y.ofYear(*sal)) {
@@ -166,7 +180,8 @@ YearRecord::Opened& YearRecord::at(const std::string& path, bool mustExist) {
     auto it = tables_.find(path);
     if (it != tables_.end()) return it->second;
     Opened o;
-    if (mustExist || dbf::Table::exists(path)) o.table = dbf::Table::open(path);
+    if (mustExist) o.table = dbf::Table::open(path);
+    else o.table = dbf::Table::openIfExists(path);
     return tables_.emplace(path, std::move(o)).first->second;
 }
 

@@ -38,6 +38,11 @@ private:
     std::vector<std::pair<std::string, int>> f_;
 };
 
+// The numeric fields of a table layout, worked out once for every table of that
+// layout (every employee's month rows have one): the same object while the layout
+// stays the same.
+std::shared_ptr<const FieldNames> fieldNamesOf(const dbf::FieldList& fields);
+
 // The numbers of one row by name; names outside the row's table read 0 until set
 // (and are kept beside it).
 class Figures {

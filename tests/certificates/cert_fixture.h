@@ -99,14 +99,15 @@ protected:
         employee("E03", "SITA DEVI", "PANNOTAVBL", 0, 99999, {}, "2025-26");   // another year
         // E01's own salary row after an earlier employer's; perquisites of two months
         folderRow("E01", "salary", {{"eno", 1}, {"name", "EARLIER EMPLOYER LTD"}, {"n_taxable", 100000}});
-        folderRow("E01", "salary", {{"eno", 2}, {"n_taxable", Decimal(int64_t(9999999999LL))}, {"perk_tax", 1234567}, {"nature", 0}});
+        folderRow("E01", "salary", {{"eno", 2}, {"salary", Decimal(int64_t(9998765432LL))}, {"n_taxable", Decimal(int64_t(9999999999LL))},
+                                    {"perk_tax", 1234567}, {"nature", 0}});
         folderRow("E01", "mperks", {{"eno", 1}, {"rent_f_emp", 2000}, {"amt_tax1", 10000}, {"amt2", 600},
                                     {"amt_tax2", 1200}, {"o_empe_1", 100}, {"o_empe_2", 50}, {"o_amt_tax1", 300},
                                     {"o_amt_tax3", 200}, {"amt_tax15", 55000}, {"p_in_lieu", 25000}});
         folderRow("E01", "mperks", {{"eno", 12}, {"rent_f_emp", 2000}, {"amt_tax1", 10000}, {"int5", 300},
                                     {"amt_tax5", 700}, {"o_emp_4", 1500}});
         folderRow("E01", "mperks", {{"eno", 1}, {"amt_tax1", 99999}}, "2025-26");
-        folderRow("E03", "salary", {{"eno", 1}, {"n_taxable", 250000}, {"nature", 1}});
+        folderRow("E03", "salary", {{"eno", 1}, {"salary", 250000}, {"n_taxable", 250000}, {"nature", 1}});
     }
 
     static std::string readFile(const std::string& path) {

@@ -346,10 +346,11 @@ TEST(Form16Lines, ThreeChapterVIAAmountsAreListedFourGoToTheAnnexure) {
     // Part B alone names 80CCD(2) in its years; the one-part form names no 80TTA
     EXPECT_EQ(f16::linesVIA(s, Form16Kind::PartB, "2020-21")[1].label, "    (b) U/s 80 CCD(2)");
     EXPECT_EQ(f16::linesVIA(s, Form16Kind::PartB, "2024-25")[1].label, "    (b) U/s 80 CCF");
-    l = f16::linesVIA(s, Form16Kind::OnePart, "2010-11");
+    // every layout names each deduction the aggregate holds, 80TTA in the one-part form too
+    l = f16::linesVIA(s, Form16Kind::OnePart, "2012-13");
     EXPECT_EQ(l[1].label, "    (b) U/s 80 CCF");
-    EXPECT_EQ(l[2].label, "    (c)");
-    EXPECT_FALSE(l[2].hasAmount);
+    EXPECT_EQ(l[2].label, "    (c) U/s 80 TTA");
+    EXPECT_TRUE(l[2].hasAmount);
 
     s.chapterVIA.set("a80g", Decimal(5000));
     l = f16::linesVIA(s, Form16Kind::TwoPart, "2026-27");
@@ -357,12 +358,13 @@ TEST(Form16Lines, ThreeChapterVIAAmountsAreListedFourGoToTheAnnexure) {
     EXPECT_FALSE(l[0].hasAmount);
     EXPECT_EQ(l[1].label, "    (b)");
     EXPECT_EQ(l[2].label, "    (c)");
-    // the one-part form counts 28 amounts: three, still listed
-    EXPECT_EQ(f16::chapterVIACount(s, Form16Kind::OnePart, "2010-11"), 3);
+    EXPECT_EQ(f16::chapterVIACount(s, Form16Kind::OnePart, "2012-13"), 4);
     EXPECT_EQ(f16::chapterVIACount(s, Form16Kind::TwoPart, "2026-27"), 4);
-    // Part B alone counts 80EE and 80CCD(1B) as well
+    // 80CCD(1B), 80EE, 80EEA and 80EEB count in every layout
     s.chapterVIA.set("hhea8", Decimal(50000));
-    EXPECT_EQ(f16::chapterVIACount(s, Form16Kind::PartB, "2026-27"), 5);
+    s.chapterVIA.set("hhea10", Decimal(1500));
+    for (Form16Kind kind : {Form16Kind::TwoPart, Form16Kind::PartB, Form16Kind::OnePart})
+        EXPECT_EQ(f16::chapterVIACount(s, kind, "2026-27"), 6);
 }
 
 // ---------------------------------------------------------------- bad roads
@@ -528,28 +530,38 @@ TEST(Form16Lines, SalaryDetailsOfPartBAloneAndOfTheOnePartForm) {
 
 namespace {
 
-TEST(Form16Lines, OtherIncomeOfExactlyOneCountsAsNone) {
+// Other income is the house property and the other sources, never a difference of
+// stored salary figures: the new regime's standard deduction (75000) against the
+// 50000 that t_salary holds adds nothing, an earlier employer's salary is salary,
+// and one rupee of interest is one rupee.
+TEST(Form16Lines, OtherIncomeIsTheHousePropertyAndOtherSourcesAlone) {
     struct Case {
-        int tSalary;   // income under the head salaries after the standard deduction
-        int other;     // p_in_other
-        int f7, f8;
+        bool newRegime;
+        int tSalary, stDed, previous, house, other;
+        int f1e, f3, f6, f7, f8;
     } cases[] = {
-        {250001, 0, 0, 250000},      // 250001 + 50000 - 300000 = 1: taken as 0
-        {250002, 0, 2, 250002},
-        {250000, 1, 0, 250000},      // other sources of 1 alone: the same
-        {250000, 12000, 12000, 262000},
+        {true, 1235000, 75000, 0, 0, 0, 0, 1285000, 1210000, 0, 1210000},
+        {false, 1235000, 50000, 0, 0, 1, 0, 1285000, 1235000, 1, 1235001},
+        {false, 1635000, 50000, 400000, -30000, 12000, 400000, 1685000, 1635000, -18000, 1617000},
     };
     for (const Case& k : cases) {
-        Amounts a(&assesseeAmounts()), own(&ownSalaryAmounts());
-        a.set("t_salary", Decimal(k.tSalary));
-        a.set("st_ded", Decimal(50000));
-        a.set("p_in_other", Decimal(k.other));
-        own.set("n_taxable", Decimal(300000));
-        const Figures f = figuresOf(a, own, Decimal(), Decimal());
-        EXPECT_EQ(f.f3, Decimal(300000));
-        EXPECT_EQ(f.f6, Decimal(250000));
-        EXPECT_EQ(f.f7, Decimal(k.f7)) << k.tSalary << " " << k.other;
-        EXPECT_EQ(f.f8, Decimal(k.f8)) << k.tSalary << " " << k.other;
+        statements::SalaryDetailInputs in;
+        in.assessmentYear = "2026-27";
+        in.newRegime = k.newRegime;
+        in.own.set("salary", Decimal(1285000));
+        in.own.set("n_taxable", Decimal(1285000));
+        in.assessee.set("t_salary", Decimal(k.tSalary));
+        in.assessee.set("st_ded", Decimal(k.stDed));
+        in.assessee.set("n_in_house", Decimal(k.house));
+        in.assessee.set("p_in_other", Decimal(k.other));
+        in.previousSalary = Decimal(k.previous);
+        const Figures f = figuresOf(certificateFigures(in), Decimal());
+        SCOPED_TRACE(k.tSalary);
+        EXPECT_EQ(f.f1e, Decimal(k.f1e));
+        EXPECT_EQ(f.f3, Decimal(k.f3));
+        EXPECT_EQ(f.f6, Decimal(k.f6));
+        EXPECT_EQ(f.f7, Decimal(k.f7));
+        EXPECT_EQ(f.f8, Decimal(k.f8));
     }
 }
 

@@ -91,14 +91,14 @@ PartBEmployee plain() {
     e.code = "E09";
     e.name = "ANITA RAO";
     e.pan = "ABCPR1234K";
-    e.own.emplace_back();
+    e.own.emplace();
     e.amtinv1Null = true;
     return e;
 }
 
 TEST(PartBBlock, WithNothingToItemiseEveryEmptyCaseHasItsRow) {
     PartBEmployee e = plain();
-    e.own[0].set("perk_tax", Decimal(0));
+    e.own->set("perk_tax", Decimal(0));
     e.a.set("tot_in_tax", Decimal(2000));
     e.a.set("surcharge", Decimal(0));
     e.a.set("bf2", Decimal(80));
@@ -144,37 +144,9 @@ TEST(PartBBlock, WithNothingToItemiseEveryEmptyCaseHasItsRow) {
     EXPECT_EQ(textAt(b, months + 3, 1), "");
 }
 
-TEST(PartBBlock, TwoOwnRowsRepeatTheSalaryItemsUnderOneHeading) {
-    PartBEmployee e = plain();
-    e.own[0].set("salary", Decimal(300000));
-    e.own.emplace_back();
-    e.own[1].set("salary", Decimal(120000));
-    e.own[1].set("n_taxable", Decimal(120000));
-    e.a.set("st_ded", Decimal(50000));
-    int next = 0;
-    const Sheet b = partBBlock(headOf(), e, next);
-    int basic = 0, headings = 0, item6 = 0;
-    for (const auto& [row, cells] : b.rows()) {
-        const std::string t = textAt(b, row, 2);
-        basic += t == "          - Basic";
-        headings += t == "1. Gross Salary" || t == "     a) Salary as per provisions contained in sec.17(1)";
-        item6 += t.starts_with("6. Income Chargeable");
-    }
-    EXPECT_EQ(basic, 2);
-    EXPECT_EQ(headings, 2);
-    EXPECT_EQ(item6, 2);
-    // the second set starts right after the first's item 6
-    const int second = rowOf(b, "6. Income Chargeable under the head \"Salaries\" (3+1(e)-5)") + 1;
-    EXPECT_EQ(textAt(b, second, 2), "          - Basic");
-    EXPECT_EQ(numberAt(b, second, 4), "120000");
-    EXPECT_EQ(numberAt(b, second, 5), "120000");
-    EXPECT_EQ(textAt(b, rowOf(b, "7. Add: Any Other Income reported by the Employee u/s 192(2B)") - 1, 2),
-              "6. Income Chargeable under the head \"Salaries\" (3+1(e)-5)");
-}
-
 TEST(PartBBlock, WithoutAnOwnRowTheBlockGoesFromTheHeadingToItem7) {
     PartBEmployee e = plain();
-    e.own.clear();
+    e.own.reset();
     int next = 0;
     const Sheet b = partBBlock(headOf(), e, next);
     EXPECT_EQ(textAt(b, 9, 2), "     a) Salary as per provisions contained in sec.17(1)");
@@ -230,10 +202,14 @@ TEST(PartBBlock, TheNextBlockLiesOverTheRowsBelowTheLastOnesEnd) {
 
 // ---------------------------------------------------------------- the earlier layout by hand
 
+// The new regime: of the exemptions only those on retirement and the tax on
+// perquisites stand under item 2, no chapter VI-A deduction but 80CCD(2), and every
+// total is the sum of the lines above it.
 TEST(EarlierPartBBlock, OneRunOfRowsWithTheRowsOfItsOwn) {
     PartBEmployee e = plain();
     e.newRegime = true;
-    Figures& o = e.own[0];
+    Figures& o = *e.own;
+    o.set("salary", Decimal(598600));
     o.set("perk_tax", Decimal(7000));
     o.set("vrs_exm", Decimal(1500));
     o.set("allow_exm", Decimal(1500));
@@ -242,7 +218,7 @@ TEST(EarlierPartBBlock, OneRunOfRowsWithTheRowsOfItsOwn) {
     o.set("allow_amt", Decimal(900));
     e.employerTax = Decimal(1500);
     e.perks[0] = Decimal(5500);
-    e.ded.set("amtinv2", Decimal(8000));   // the other premium has no value: no 80D line
+    e.ded.set("amtinv2", Decimal(8000));   // no 80D under the new regime
     e.ded.set("a80d", Decimal(8000));
     e.a.set("st_ded", Decimal(75000));
     e.a.set("lg4", Decimal(531500));
@@ -257,6 +233,7 @@ TEST(EarlierPartBBlock, OneRunOfRowsWithTheRowsOfItsOwn) {
     EXPECT_TRUE(b.pageBreaks().empty());
     const std::vector<std::string> expected = {
         "     a) Salary as per provisions contained in sec.17(1)",
+        "          - Basic",
         "          - Washing Allowance",
         "     b) Value of perquisites u/s 17(2)",
         "          - Accomodation",
@@ -264,7 +241,6 @@ TEST(EarlierPartBBlock, OneRunOfRowsWithTheRowsOfItsOwn) {
         "     c) Profits in lieu of salary u/s 17(3)",
         "     d) Total",
         "2. Less: Allowance to the extent exempt u/s 10",
-        "          - Washing Allowance",
         "          - Tax on perquisite(Sec 10)",
         "3. Balance (1-2)",
         "4. Deductions :",
@@ -293,16 +269,19 @@ TEST(EarlierPartBBlock, OneRunOfRowsWithTheRowsOfItsOwn) {
     };
     EXPECT_EQ(labelsFrom(b, 6, 6 + int(expected.size()) - 1), expected);
     const int r = 6;
-    EXPECT_EQ(numberAt(b, r + 1, 5), "900");        // the salary total
-    EXPECT_EQ(numberAt(b, r + 4, 4), "1500");       // tax on perquisites
-    EXPECT_EQ(numberAt(b, r + 4, 5), "7000");       // perk_tax less the profit in lieu
+    EXPECT_EQ(numberAt(b, r + 2, 5), "599500");     // the salary total
+    EXPECT_EQ(numberAt(b, r + 5, 4), "1500");       // tax on perquisites
+    EXPECT_EQ(numberAt(b, r + 5, 5), "7000");       // perk_tax less the profit in lieu
+    EXPECT_EQ(numberAt(b, r + 7, 6), "606500");     // 1(d)
     EXPECT_EQ(numberAt(b, r + 9, 6), "1500");       // the exemption total on the last exempt line
     EXPECT_TRUE(b.find(r + 9, 6)->format.bold);
-    EXPECT_EQ(numberAt(b, r + 10, 6), "6400");      // 900 + 7000 - 1500
+    EXPECT_EQ(numberAt(b, r + 10, 6), "605000");    // 606500 - 1500
     EXPECT_EQ(numberAt(b, r + 14, 4), "75000");
-    EXPECT_EQ(numberAt(b, r + 16, 6), "525000");    // n_taxable less the standard deduction
+    EXPECT_EQ(numberAt(b, r + 16, 6), "530000");    // 3 - 5
     EXPECT_EQ(numberAt(b, r + 17, 6), "0");         // nothing under item 7
-    EXPECT_EQ(numberAt(b, r + 26, 7), "531500");    // regime 2: lg4
+    EXPECT_EQ(numberAt(b, r + 18, 7), "530000");    // 8 = 6 + 7
+    EXPECT_EQ(numberAt(b, r + 25, 7), "0");         // 10: no 80D
+    EXPECT_EQ(numberAt(b, r + 26, 7), "530000");    // 11 = 8 - 10
     EXPECT_EQ(numberAt(b, r + 27, 7), "6575");      // the regime's tax, not tax_nr_rt
     EXPECT_EQ(numberAt(b, r + 29, 7), "0");
     EXPECT_EQ(numberAt(b, r + 33, 7), "0");
@@ -316,19 +295,20 @@ TEST(EarlierPartBBlock, TheStandardDeductionRowFromAy201920AndTheOldRegimesFigur
     };
     for (const Case c : {Case{"2018-19", false}, Case{"2019-20", true}, Case{"2026-27", true}}) {
         PartBEmployee e = plain();
+        e.own->set("salary", Decimal(440000));
+        e.own->set("n_taxable", Decimal(440000));
         e.a.set("st_ded", Decimal(40000));
         e.a.set("t_salary", Decimal(400000));
         e.a.set("p_in_other", Decimal(5000));
         e.a.set("t_ded_us80", Decimal(30000));
-        e.a.set("cf_cy_capg", Decimal(1000));
         e.a.set("surcharge", Decimal(10));
         e.a.set("lg4", Decimal(999999));
         int next = 0;
         const Sheet b = earlierPartBBlock(headOf(c.year), e, next);
         EXPECT_EQ(rowOf(b, "     (c) Standard Deduction") > 0, c.row) << c.year;
         EXPECT_EQ(numberAt(b, rowOf(b, "5. Aggregate of 4(a) to (c)"), 5), "40000") << c.year;
-        // the old regime: 405000 + 1000 - 30000; the surcharge in column A
-        EXPECT_EQ(numberAt(b, rowOf(b, "11. Total Income ( 8-10 )"), 7), "376000") << c.year;
+        // the old regime: 400000 + 5000 - 30000; the surcharge in column A
+        EXPECT_EQ(numberAt(b, rowOf(b, "11. Total Income ( 8-10 )"), 7), "375000") << c.year;
         const int s = rowOf(b, "    Surcharge", 1);
         ASSERT_GT(s, 0) << c.year;
         EXPECT_EQ(numberAt(b, s, 7), "10");

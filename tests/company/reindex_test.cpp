@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "company_fixture.h"
@@ -371,3 +372,64 @@ TEST_F(Reindex, TheLibraryBuildersShowTheirProgressAndFilterTheYear) {
 }
 
 }  // namespace
+
+// The tag files a first open leaves, byte for byte: the tags in the catalogue's
+// order, the member lists of the open year's filtered tag and the stamp of the
+// records they were taken from (after the deleted rows went).
+TEST_F(Reindex, TheFirstOpenWritesTheTagFilesItAlwaysHas) {
+    for (const char* y : {"2025-26", "2026-27", "2027-28"})
+        for (const char* code : {"E0002", "E0001"}) {
+            employee(code, y, std::string("Emp ") + code);
+            append(zarel() + "empmast", {{"code", code}, {"year", y}, {"name", std::string("Emp ") + code},
+                                         {"date_join", Date(2020, 4, 1)}});
+        }
+    remove(zarel() + "empmast", 2);
+    const std::string payments = companyDir() + "194A";
+    for (int i = 1; i <= 4; ++i)
+        append(payments, {{"year", i % 2 ? "2026-27" : "2025-26"}, {"dno", "P" + std::to_string(i)},
+                          {"ocode", "D0001"}, {"date", Date(2025, 4, i)}});
+    remove(payments, 3);
+    append(companyDir() + "dep_adj", {{"year", "2026-27"}, {"ddno", "C1"}, {"pdno", "P1"}, {"section", "194A"}});
+    makeEmployeeFolder("E0001");
+    const std::string folder = zarel() + "form2d/E0001/";
+    for (const char* y : {"2025-26", "2026-27"}) {
+        append(folder + "mperks", {{"year", y}, {"eno", 1}});
+        append(folder + "ndeposit", {{"year", y}, {"date", Date(2025, 6, 1)}});
+    }
+    ASSERT_TRUE(firstOpenPass().ok());
+
+    const std::string kSection =
+        "TAVTAGS 1\n"
+        "TAG\tCCODE\tccode\t\nTAG\tOCODE\tocode\t\nTAG\tOCODEDAT\tocode+DTOS(date)\t\nTAG\tDNODAT\tDTOC(date)+dno\t\n"
+        "TAG\tYEAR\tyear\t\nTAG\tDNO\tdno\t\nTAG\tYEARDNO\tyear+dno\t\nTAG\tDATE\tdate\t\nTAG\tONAME\toname\t\n"
+        "TAG\tONAMEDAT\toname+ocode+DTOS(date)\t\nTAG\tYEARDDNO\tyear+ddno\t\nTAG\tDUE_DATE\tdue_date\t\n"
+        "TAG\tYEARDUE\tyear+DTOS(due_date)\t\nTAG\tYEAROCOD\tyear+ocode\t\nTAG\tBANKADD\tbank_name+bank_add1+bank_add2\t\n";
+    const std::pair<std::string, std::string> expected[] = {
+        {root + "company.tvx",
+         "TAVTAGS 1\nTAG\tCNAME\tcname\t\nTAG\tYEAR\tyear\t\nTAG\tCCODEY\tccode+year\t\nTAG\tCCODE\tccode\t\n"},
+        {zarel() + "empmast.tvx",
+         "TAVTAGS 1\nSTAMP\t5\t927\tr2-622c86a88f2878c4\n"
+         "TAG\tCODE\tcode\t\nTAG\tYEAR\tyear\t\nTAG\tNAME\tname\t\nTAG\tYEARCODE\tyear+code\t\n"
+         "TAG\tDATE_LEAVE\tdate_leave\t\nTAG\tTYL\tcode\tyear = xyear\nMEMBERS\tTYL\t2-3\n"},
+        {zarel() + "assessee.tvx",
+         "TAVTAGS 1\nTAG\tCODE\tcode\t\nTAG\tNAME\tname\t\nTAG\tYEAR\tyear\t\nTAG\tYEARCODE\tyear+code\t\n"},
+        {payments + ".tvx", kSection},
+        {companyDir() + "dep_adj.tvx",
+         "TAVTAGS 1\nTAG\tCCODE\tccode\t\nTAG\tYEAR\tyear\t\nTAG\tDDNO\tddno\t\nTAG\tYEARDDNO\tyear+ddno\t\n"
+         "TAG\tYEARPDNO\tyear+pdno\t\nTAG\tYEARSECT\tyear+section\t\nTAG\tYEARSECP\tyear+section+pdno\t\n"
+         "TAG\tBANKADD\tbank_name+bank_add1+bank_add2\t\n"},
+        {folder + "mperks.tvx", "TAVTAGS 1\nTAG\tYEAR\tyear\t\nTAG\tENO\teno\t\n"},
+        {folder + "ndeposit.tvx", "TAVTAGS 1\nTAG\tYEAR\tyear\t\nTAG\tDATE\tdate\t\n"},
+        {folder + "tds.tvx", "TAVTAGS 1\nTAG\tYEAR\tyear\t\n"},
+    };
+    for (const auto& [path, text] : expected) {
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text) << path;
+    }
+    // and the keys they hold: the open year's members, in code order
+    Table m = Table::open(zarel() + "empmast");
+    const std::vector<uint32_t> tyl = m.ordered("tyl");
+    ASSERT_EQ(tyl.size(), 2u);
+    EXPECT_EQ(m.record(tyl[0]).text("code"), "E0001");
+    EXPECT_EQ(m.record(tyl[1]).text("code"), "E0002");
+}

@@ -166,20 +166,75 @@ TEST_F(ComputationRun, TaxDeductedOfThePersonUnderARealPanOnly) {
     // E01 and E02 one person; E03 and E04 the same name without a PAN; E05 the PAN under another name
     staff();
     const PersonIndex persons = PersonIndex::read(ctx);
-    auto total = [&](const std::string& code) {
+    auto total = [](const std::vector<std::array<Decimal, 12>>& rows) {
         Decimal s;
-        for (const auto& months : persons.monthsOf(code))
+        for (const auto& months : rows)
             for (Decimal m : months) s += m;
         return s;
     };
-    EXPECT_EQ(persons.monthsOf("E01").size(), 2u);
-    EXPECT_EQ(total("E01"), Decimal(7500));
-    EXPECT_EQ(total("E02"), Decimal(7500));
-    EXPECT_EQ(total("E03"), Decimal(1200));
-    EXPECT_EQ(total("E04"), Decimal(800));
-    EXPECT_EQ(total("E05"), Decimal(10000));
-    // the person's codes in assessee order: E02's months before E01's
-    EXPECT_EQ(persons.monthsOf("E01")[0][0], Decimal(2000));
+    struct Case {
+        const char* code;
+        int own, others;
+    } cases[] = {{"E01", 3500, 4000}, {"E02", 4000, 3500}, {"E03", 1200, 0}, {"E04", 800, 0}, {"E05", 10000, 0}};
+    for (const Case& c : cases) {
+        const PersonIndex::Months m = persons.monthsOf(c.code);
+        EXPECT_EQ(total(m.own), Decimal(c.own)) << c.code;
+        EXPECT_EQ(total(m.others), Decimal(c.others)) << c.code;
+    }
+    // the other codes apart from the code's own: E02's April under E01
+    EXPECT_EQ(persons.monthsOf("E01").own.size(), 1u);
+    EXPECT_EQ(persons.monthsOf("E01").others.at(0)[0], Decimal(2000));
+}
+
+// One person under two codes: each sheet sets against its own tax only the tax
+// deducted under its own code, and lists the other code's months apart, so the two
+// balances add up to the person's one. E07: 900000 less 50000, tax 12500 + 70000 and
+// cess 3300, 90000 deducted; E08: 240000, no tax, 6000 deducted. The person: 85800
+// against 96000, 10200 to refund.
+TEST_F(ComputationRun, TwoCodesOfOnePersonEachSetTheirOwnTaxDeductedAgainstTheirTax) {
+    salaried("E07", "KAVITA RAO", "AAAPR1234K", 75000);
+    salaried("E08", "KAVITA RAO", "AAAPR1234K", 20000);
+    {
+        dbf::Table e = dbf::Table::open(zarel() + "empmast");
+        for (uint32_t r : e.rows()) {
+            const std::string code = strings::trimmed(e.record(r).text("code"));
+            dbf::Assignments months;
+            for (int m = 1; m <= 12; ++m) months.emplace_back("t_ded" + std::to_string(m), code == "E07" ? 7500 : 500);
+            e.replace(r, months);
+        }
+    }
+    ASSERT_TRUE(run({"E07", "E08"}).ran);
+    const std::string text = report();
+    const size_t second = text.find("NAME OF EMPLOYEE", text.find("NAME OF EMPLOYEE") + 1);
+    ASSERT_NE(second, std::string::npos);
+    // the last figure of a line
+    auto amount = [](const std::string& line) {
+        const size_t end = line.find_last_not_of(' ');
+        const size_t start = line.find_last_of(' ', end) + 1;
+        return std::stoll(line.substr(start, end + 1 - start));
+    };
+    struct Sheet {
+        size_t from;
+        int64_t payable, own, others, refund;
+    } sheets[] = {{0, 85800, 90000, 6000, 4200}, {second, 0, 6000, 90000, 6000}};
+    int64_t refunds = 0;
+    for (const Sheet& sh : sheets) {
+        SCOPED_TRACE(sh.from);
+        const size_t tds = text.find("TDS Deducted", sh.from);
+        ASSERT_NE(tds, std::string::npos);
+        if (sh.payable != 0) {
+            EXPECT_EQ(amount(lineWith(text, "TAX PAYABLE", sh.from)), sh.payable);
+        }
+        // the code's own months close with their total in the balance column
+        const std::string close = lineWith(text, "-----------  ", tds);
+        EXPECT_EQ(amount(close), sh.own);
+        EXPECT_EQ(amount(lineWith(text, "Total of the other codes", tds)), sh.others);
+        const std::string refund = lineWith(text, "REFUND DUE", tds);
+        EXPECT_EQ(amount(refund), sh.refund);
+        refunds += amount(refund);
+        EXPECT_EQ(text.find("NET TAX PAYABLE", tds), std::string::npos);
+    }
+    EXPECT_EQ(refunds, 10200);
 }
 
 }  // namespace

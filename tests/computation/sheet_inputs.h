@@ -41,7 +41,7 @@ inline SheetInput oldRegime2020() {
     std::array<Decimal, 12> months{};
     for (int m = 0; m < 11; ++m) months[size_t(m)] = rupees(1690);
     months[11] = rupees(1691);
-    in.personTds = {months};
+    in.ownTds = {months};
     return in;
 }
 
@@ -68,7 +68,7 @@ inline SheetInput newRegime2026() {
                    Figures{{"particular", "ICICI BANK FD"}, {"type", 10}, {"amount", 8000}}};
     std::array<Decimal, 12> months{};
     for (auto& m : months) m = rupees(11000);
-    in.personTds = {months};
+    in.ownTds = {months};
     return in;
 }
 

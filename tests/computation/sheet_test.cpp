@@ -315,6 +315,22 @@ TEST(ComputationHeading, LongNameContinuesCutAtABlankAndOptionalLinesAsStored) {
         }
 }
 
+// A name and an address as an import may have stored them, with line breaks: each
+// line of the box stays one line of 82 characters.
+TEST(ComputationHeading, StoredLineBreaksStayOutOfTheBox) {
+    SheetInput in = employee("2026-27", {{"name", "ANIL\r\n KUMAR"}, {"status", 1}, {"fathername", "RAM\nLAL"},
+                                         {"ret_add", "R"}, {"add1", "12 MG\r Road"}, {"panno", "AAAPA1234A"}});
+    const Lines lines = headingLines(in);
+    EXPECT_TRUE(has(lines, "          | NAME OF EMPLOYEE     : ANIL KUMAR                                    |"));
+    EXPECT_TRUE(has(lines, "          | FATHER`S NAME        : RAMLAL                                        |"));
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+        if (l.find('|') != std::string::npos) {
+            EXPECT_EQ(l.size(), 82u) << l;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- salary
 
 TEST(ComputationSalary, GrossOrNetLineByExemptionsAndEmployer) {
@@ -643,7 +659,7 @@ TEST(ComputationTax, NetLinesAfterTheTaxDeducted) {
     };
     for (const Case& c : cases) {
         SheetInput in = employee("2026-27", {{"tot17", c.tot17}, {"tot18", c.tot18}});
-        in.personTds = {months};
+        in.ownTds = {months};
         const std::vector<std::string> all = shown(taxLines(in));
         EXPECT_EQ(count(taxLines(in), "|      2500"), 12);
         const auto close = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.find("-----------  ") != std::string::npos; });

@@ -28,9 +28,24 @@ OtRow item(int kind, int amount, int expenses = 0, int net = 0, int depreciation
 }
 
 TEST(OtherSourcesRules, FamilyPensionThirdAndNetOfAnEntry) {
-    const std::pair<int, int> pensions[] = {{30000, 10000}, {45000, 15000}, {90000, 15000},
-                                            {1000, 333},    {1001, 334},    {44999, 15000}};
-    for (auto [amount, third] : pensions) EXPECT_EQ(familyPensionExpenses(Decimal(amount)), Decimal(third)) << amount;
+    struct Pension {
+        int amount;
+        const char* year;
+        bool newRegime;
+        int expenses;
+    };
+    const Pension pensions[] = {
+        {30000, "2026-27", false, 10000}, {45000, "2026-27", false, 15000}, {90000, "2026-27", false, 15000},
+        {1000, "2026-27", false, 333},    {1001, "2026-27", false, 334},    {44999, "2026-27", false, 15000},
+        // the new regime's cap of 25000 from AY 2025-26; the year before it, 15000
+        {90000, "2024-25", true, 15000},  {90000, "2025-26", true, 25000},  {75001, "2026-27", true, 25000},
+        {60000, "2025-26", true, 20000},  {90000, "2025-26", false, 15000},
+        // a year of one regime takes its cap whatever the stored choice
+        {90000, "2020-21", true, 15000},  {90000, "2027-28", false, 0},
+    };
+    for (const Pension& p : pensions)
+        EXPECT_EQ(familyPensionExpenses(Decimal(p.amount), p.year, p.newRegime), Decimal(p.expenses))
+            << p.amount << " " << p.year << " " << p.newRegime;
     OtEntry hire;
     hire.hire = "100000";
     hire.depreciation = "20000";

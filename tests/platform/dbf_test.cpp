@@ -1445,3 +1445,156 @@ TEST(DbfTable, ALargeTableTakesWritesGrowthAndPackAfterItIsOpened) {
     EXPECT_EQ(t.record(15999).text("name"), name(16000));
     EXPECT_EQ(t.record(1).text("pan"), "ABCDE1234F");
 }
+
+// What the cache counts of an idle table is what the table holds: a long field list
+// or built tags weigh as much as records do, so a budget holds however the weight lies.
+TEST(DbfCache, TheBudgetCountsFieldListsAndTagsAsWellAsRecords) {
+    Dir d;
+    FieldList wide;
+    for (int i = 1; i <= 150; ++i) wide.push_back({"a" + std::to_string(i), 'N', 12, 2});
+    std::vector<std::string> wideTables;
+    for (int k = 0; k < 10; ++k) {
+        wideTables.push_back(d.at("wide" + std::to_string(k)));
+        Table::create(wideTables.back(), wide);
+        Table::open(wideTables.back()).append({{"a1", 1}});
+        Table::invalidate(wideTables.back());
+    }
+    const std::string tagged = d.at("tagged");
+    Table::create(tagged, {{"name", 'C', 40}, {"n", 'N', 6}});
+    {
+        Table t = Table::open(tagged);
+        for (int i = 0; i < 2000; ++i) t.append({{"name", "Employee name of some length " + std::to_string(i)}, {"n", i}});
+        t.createTag({"name", "name", ""});
+    }
+    Table::invalidate(tagged);
+    auto cached = [](const std::string& p) { return cache().byPath.count(p + ".dbf") > 0; };
+
+    // ten tables of one row each: their records and headers come to some 60 KB, their
+    // field lists to several times that
+    tav::dbf::testing::setCacheLimits(64 << 10, 100000);
+    for (const std::string& p : wideTables) Table::open(p);
+    int kept = 0;
+    for (const std::string& p : wideTables) kept += cached(p) ? 1 : 0;
+    EXPECT_LE(kept, 2);
+    EXPECT_TRUE(cached(wideTables.back()));
+
+    // 2,000 rows of 47 bytes, and a tag whose keys hold more than the records
+    tav::dbf::testing::setCacheLimits(150 << 10, 100000);
+    {
+        const Table t = Table::open(tagged);
+        EXPECT_TRUE(t.seek("name", Value(std::string("Employee name of some length 7"))).has_value());
+    }
+    EXPECT_FALSE(cached(tagged));
+    tav::dbf::testing::setCacheLimits(size_t(1) << 30, 100000);
+    size_t sum = 0;
+    for (TableData* t : cache().lru) sum += t->counted;
+    EXPECT_EQ(cache().bytes, sum);
+}
+
+// A batch reads each employee's tables once: read in a ReadOnce scope, they stay only
+// among the last few read and go when it ends (one still open goes when it closes);
+// what the cache held before, and tables outside the folder, stay.
+TEST(DbfCache, TablesReadOnceGoAndWhatWasCachedBeforeStays) {
+    Dir d;
+    const std::string form = d.at("form2d");
+    std::vector<std::string> tables;
+    for (int e = 0; e < 80; ++e) {
+        fs::create_directories(form + "/E" + std::to_string(e));
+        tables.push_back(form + "/E" + std::to_string(e) + "/salary");
+        Table::create(tables.back(), {{"code", 'C', 5}});
+    }
+    const std::string outside = d.at("assessee");
+    Table::create(outside, {{"code", 'C', 5}});
+    for (const std::string& p : tables) Table::invalidate(p);
+    Table::invalidate(outside);
+    auto cached = [](const std::string& p) { return cache().byPath.count(p + ".dbf") > 0; };
+
+    Table::open(tables[0]);   // cached before the batch
+    std::optional<Table> held;
+    {
+        const ReadOnce once(form);
+        for (size_t e = 1; e < tables.size(); ++e) {
+            Table t = Table::open(tables[e]);
+            Table::open(outside);
+            if (e == 70) held = std::move(t);
+        }
+        EXPECT_FALSE(cached(tables[1]));   // read long ago in the batch
+        EXPECT_TRUE(cached(tables[79]));   // read last
+    }
+    EXPECT_TRUE(cached(tables[0]));
+    EXPECT_TRUE(cached(outside));
+    for (size_t e = 1; e < tables.size(); ++e)
+        if (e != 70) {
+            EXPECT_FALSE(cached(tables[e])) << e;
+        }
+    EXPECT_TRUE(cached(tables[70]));
+    held->close();
+    EXPECT_FALSE(cached(tables[70]));
+    // read again afterwards, it is kept as any table is
+    Table::open(tables[5]);
+    EXPECT_TRUE(cached(tables[5]));
+}
+
+// A folder is listed once for the tables read from it; what changes in it afterwards,
+// by this program or another, is seen at once: a memo file in capitals, a table made
+// outside the engine under another case, a table removed.
+TEST(DbfCache, AListedFolderFollowsItsChanges) {
+    Dir d;
+    Table::create(d.at("first"), {{"code", 'C', 5}});
+    Table::invalidate(d.at("first"));
+    Table::open(d.at("first"));   // the folder is listed
+    EXPECT_FALSE(Table::exists(d.at("later")));
+    EXPECT_FALSE(Table::openIfExists(d.at("later")).has_value());
+
+    Table::create(d.at("notes"), {{"code", 'C', 5}, {"text", 'M', 4}});
+    {
+        Table t = Table::open(d.at("notes"));
+        t.append({{"code", "A"}, {"text", "kept"}});
+    }
+    Table::invalidate(d.at("notes"));
+    fs::rename(d.at("notes.fpt"), d.at("notes.FPT"));
+    EXPECT_EQ(Table::open(d.at("notes")).record(1).text("text"), "kept");
+
+    fs::copy_file(d.at("first.dbf"), d.at("Later.DBF"));
+    EXPECT_TRUE(Table::exists(d.at("later")));
+    EXPECT_EQ(Table::resolve(d.at("later")), d.at("Later.DBF"));
+    EXPECT_EQ(Table::open(d.at("later")).fieldCount(), 1);
+    EXPECT_EQ(Table::openIfExists(d.at("LATER"), OpenMode::Exclusive)->path(), d.at("Later.DBF"));
+    Table::invalidate(d.at("later"));
+    fs::remove(d.at("Later.DBF"));
+    EXPECT_FALSE(Table::exists(d.at("later")));
+}
+
+// A tag defined to be built when first used holds what one built at once holds, and
+// its file is the same; a filter reading variables is judged when it is defined.
+TEST(DbfTags, ADefinedTagIsBuiltWhenFirstUsedAsABuiltOneIs) {
+    Dir d;
+    std::string year = "2026-27";
+    setVariableResolver([&](std::string_view n) -> std::optional<Value> {
+        if (n == "XYEAR") return Value(year);
+        return std::nullopt;
+    });
+    for (const char* name : {"built", "defined"}) {
+        Table::create(d.at(name), {{"code", 'C', 5}, {"year", 'C', 7}});
+        Table t = Table::open(d.at(name), OpenMode::Exclusive);
+        for (const char* y : {"2025-26", "2026-27", "2026-27", "2027-28"})
+            t.append({{"code", std::string("E") + y[3]}, {"year", y}});
+        t.append({{"code", "A0"}, {"year", "2026-27"}});
+        t.remove(2);
+    }
+    const TagDef tags[] = {{"tyl", "code", "year = xyear"}, {"code", "code", ""}};
+    for (const TagDef& tag : tags) {
+        Table::open(d.at("built"), OpenMode::Exclusive).createTag(tag);
+        Table::open(d.at("defined"), OpenMode::Exclusive).defineTag(tag);
+    }
+    EXPECT_EQ(readBytes(d.at("defined.tvx")), readBytes(d.at("built.tvx")));
+    year = "2025-26";   // the members stay those of the year they were judged in
+    for (bool readAgain : {false, true})
+        for (const char* name : {"built", "defined"}) {
+            if (readAgain) Table::invalidate(d.at(name));
+            const Table t = Table::open(d.at(name));
+            EXPECT_EQ(t.ordered("tyl"), (std::vector<uint32_t>{5, 3})) << name << readAgain;
+            EXPECT_EQ(t.ordered("code"), (std::vector<uint32_t>{5, 1, 3, 4})) << name << readAgain;
+        }
+    setVariableResolver(nullptr);
+}

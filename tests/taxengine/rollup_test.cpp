@@ -93,6 +93,26 @@ TEST(Rollup, HouseRentExemptionOnTheYearsFigures) {
     EXPECT_EQ(hraExemption(400000, 400000, 600000, true), Decimal(300000));
 }
 
+// The retirement benefits' exempt parts are summed into the own row's tds10, and what
+// remains of the year's tds12 (with perquisite tax) into its tds11.
+TEST(Rollup, TheOwnRowSplitsTheYearsTdsTwelveIntoExemptAndTaxable) {
+    EngineCompany c;
+    c.addEmployee("E1", "2026-27");
+    months(c, "E1", "2026-27", {{"salary", 30000}, {"tds12", 2000}, {"perk_tax", 500}},
+           {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    months(c, "E1", "2026-27",
+           {{"salary", 30000}, {"tds12", 42000}, {"perk_tax", 500}, {"grat_exm", 20000}, {"leav_exm", 10000},
+            {"uncom_exm", 3000}, {"comu_exm", 2000}, {"vrs_exm", 5000}},
+           {12});
+    rollUp(c, "E1", "2026-27");
+    EXPECT_EQ(ownRow(c, "E1", "salary"), Decimal(360000));
+    EXPECT_EQ(ownRow(c, "E1", "tds12"), Decimal(70000));   // 11 x 2,500 and 42,500
+    EXPECT_EQ(ownRow(c, "E1", "tds10"), Decimal(40000));
+    EXPECT_EQ(ownRow(c, "E1", "tds11"), Decimal(30000));
+    EXPECT_EQ(ownRow(c, "E1", "vrs_exm"), Decimal(5000));
+    EXPECT_EQ(ownRow(c, "E1", "allow_exm"), Decimal(5000));
+}
+
 TEST(Rollup, StandardDeductionByYearAndRegime) {
     struct Case { const char* year; int taxon; int monthly; int lga1, lga2, st, tsal; } cases[] = {
         {"2025-26", 2, 5000, 50000, 60000, 60000, 10000},

@@ -200,7 +200,6 @@ void dropAppended(TableData& d, uint32_t keep, size_t memoSize, const std::array
         compact(t);
         forgetMembers(t);
     }
-    cache().bytes -= std::min(cache().bytes, size_t(d.count - keep) * d.recLen);
     d.recs.resize(size_t(keep) * d.recLen);
     if (d.hashes.of.size() > keep) d.hashes = {};   // rows written there again hash afresh
     d.dirtyMark.resize(keep);

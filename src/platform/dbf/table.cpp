@@ -82,7 +82,7 @@ void flushData(TableData& d) {
             if (from < d.memo.size()) pwriteAll(mfd, d.memo.data() + from, d.memo.size() - from, off_t(from), d.memoPath);
             pwriteAll(mfd, d.memo.data(), 8, 0, d.memoPath);
             // memo text of new records on the disk before the records that point at it
-            if (recordsPending && ::fdatasync(mfd) != 0)
+            if ((recordsPending || durableWrites()) && ::fdatasync(mfd) != 0)
                 throw DbfError("Cannot write " + d.memoPath + ": " + std::strerror(errno));
         } catch (...) {
             ::close(mfd);
@@ -320,7 +320,7 @@ void Table::close() {
         ::close(d->fd);
         d->fd = -1;
     }
-    if (last) trimCache(nullptr);
+    if (last) lastHandleClosed(*d);
     if (failure) {
         failedClosePath() = d->path;
         std::rethrow_exception(failure);
@@ -472,7 +472,6 @@ uint32_t appendRecord(TableData& d, Fill&& fill, bool blank = true) {
     d.count = recno;
     d.dirtyMark.push_back(0);
     d.headerDirty = true;
-    cache().bytes += d.recLen;
     for (size_t i = 0; i < d.tags.size(); ++i) {
         if (!keys[i]) continue;
         tagInsert(d.tags[i], {std::move(*keys[i]), recno});
@@ -597,7 +596,6 @@ uint32_t Table::appendFrom(const std::string& otherPath, const Predicate& where,
             if (d.count == before) return;
             d.dirtyMark.resize(d.count, 0);
             d.headerDirty = true;
-            cache().bytes += size_t(d.count - before) * d.recLen;
         }
     } kept{d, d.count};
     auto completeOldest = [&] {

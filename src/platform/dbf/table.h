@@ -146,6 +146,8 @@ public:
     static void createScratch(const std::string& path, const FieldList& fields,
                               Format format = Format::VisualFoxPro);
     static bool exists(const std::string& path);
+    // As open, with one look for a table that may not be there: nothing when it is not.
+    static std::optional<Table> openIfExists(const std::string& path, OpenMode mode = OpenMode::Shared);
     // Forgets what the cache holds of a file that something else replaced.
     static void invalidate(const std::string& path);
     // The file path actually used for a table name (extension added, case found).
@@ -195,6 +197,11 @@ public:
     bool hasTag(std::string_view name) const;
     // Defines (or redefines) a tag and builds it now.
     void createTag(const TagDef& tag);
+    // Defines (or redefines) a tag whose keys are built when it is first used, as after
+    // a start of the program (the tag file keeps definitions, not keys): for a pass
+    // that tags many tables it does not read again. The members of a filter that
+    // reads variables are judged now, as createTag judges them.
+    void defineTag(const TagDef& tag);
     void deleteTag(std::string_view name);
     void deleteAllTags();
     // Rebuilds every tag from the rows (filters are evaluated anew).
@@ -271,6 +278,23 @@ private:
     OpenMode mode_ = OpenMode::Shared;
     bool unchecked_ = false;   // a test's arrangement (testing::arranged)
     friend Table testing::arranged(Table t);
+};
+
+// While it lives, the tables below `folder` that are read from their files are kept
+// in the cache only among the few read last, and let go when it ends (a table still
+// open then goes when its last handle closes): a batch that reads each employee's
+// tables once and moves on then holds a few employees' tables, not the company's.
+// Tables the cache held before are left as they are.
+class ReadOnce {
+public:
+    explicit ReadOnce(const std::string& folder);
+    ~ReadOnce();
+    ReadOnce(const ReadOnce&) = delete;
+    ReadOnce& operator=(const ReadOnce&) = delete;
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
 };
 
 // Copies a table's files (.dbf with its .fpt and tag file) to a new name or folder,

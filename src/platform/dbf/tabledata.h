@@ -12,6 +12,7 @@
 #include <set>
 #include <unordered_map>
 #include <functional>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     uint8_t* data() { return p_; }
     const uint8_t* data() const { return p_; }
     size_t size() const { return size_; }
+    // The memory the bytes take: the heap's whole allocation; of a mapping, the pages
+    // written or read, which are the bytes in use.
+    size_t held() const { return map_ ? size_ : cap_; }
     bool empty() const { return size_ == 0; }
     void clear() { size_ = 0; }
     void resize(size_t n) {
@@ -90,6 +94,7 @@ public:
     void build(const FieldList& defs);   // the names upper-case
     int find(std::string_view upperName, const FieldList& defs) const;
     void clear() { slots_.clear(); }
+    size_t held() const { return slots_.capacity() * sizeof(int32_t); }
 
 private:
     std::vector<int32_t> slots_;   // field number + 1; 0 is empty
@@ -131,6 +136,7 @@ struct TagState {
     std::vector<uint8_t> dead;     // parallel to main
     size_t deadCount = 0;
     std::vector<TagEntry> delta;   // sorted
+    size_t keyHeap = 0;            // bytes the keys of main and delta hold outside their entries
     // Membership of a variable-filtered tag as read from the tag file, used when
     // the tag is first built in this process.
     std::optional<std::vector<uint32_t>> storedMembers;
@@ -214,7 +220,9 @@ struct TableData : detail::RecordLayout {
     bool watched = false;
     bool suspect = false;
     std::vector<std::string> cacheKeys;   // the names the cache knows this table by
-    uint64_t lastUse = 0;                 // when it was last opened, by the cache's clock
+    std::list<TableData*>::iterator lruAt;   // its place in the cache's order of use
+    size_t counted = 0;                   // the footprint the cache counts for it
+    bool passing = false;                 // let go when its last handle closes (ReadOnce)
 
     // a write group holding this table's changes until it commits (writegroup.cpp)
     void* group = nullptr;
@@ -298,9 +306,18 @@ void watchNoJournalFound(const std::string& dir);   // after the look, the folde
 // it caused are taken from the queue (later ones are another program's); `changeLeft`:
 // the journal still holds a change, to be finished on the next open.
 void watchOwnJournalDone(const std::string& dir, bool changeLeft);
-void watchForgetJournals();                         // every folder to be looked into again
+void watchForgetJournals();                         // every folder to be looked into and listed again
+// `now`: whatever the time since the last poll.
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
-               const std::function<void()>& overflow);
+               const std::function<void()>& overflow, bool now = false);
+// The names in a folder, listed once after its watch began and kept in step with its
+// events since; nothing when it cannot be watched or listed. Poll first.
+const std::vector<std::string>* watchedNames(const std::string& dir);
+// Takes in the kernel's events (`now`: whatever the time since the last look).
+void pollChanges(bool now = false);
+// The names in a folder as they stand now, from its kept listing (one listing of a
+// folder serves every table read from it); nothing when it cannot be watched.
+const std::vector<std::string>* namesIn(const std::string& dir);
 
 // Writes bytes to `path` through a temporary file renamed over it.
 // `sync` forces the bytes to disk before the rename (files that can be rebuilt skip it).
@@ -315,11 +332,17 @@ std::optional<FileStamp> statFile(const std::string& path);
 struct Cache {
     std::unordered_map<std::string, std::shared_ptr<TableData>> byPath;   // every name a table is opened by
     std::unordered_map<std::string, std::vector<std::weak_ptr<TableData>>> byDir;   // tables of a folder
-    size_t bytes = 0;
-    uint64_t clock = 0;   // counts the opens
+    std::list<TableData*> lru;   // the cached tables, the least recently opened first
+    size_t bytes = 0;            // the footprints of the cached tables
 };
 Cache& cache();
+// What a table holds in memory: its records, memo, header, field list, tags, the
+// lists kept beside them and the cache's own entries for it.
 size_t footprint(const TableData& d);
+// Counts the table's footprint again, after it changed (a cached table only).
+void recount(TableData& d);
+// The heap a tag key takes beyond its entry.
+inline size_t keyBytes(const std::string& k) { return k.capacity() > 15 ? (k.capacity() + 1 + 16 + 15) / 16 * 16 : 0; }
 std::string absolute(const std::string& path);
 // The file to open for a table name, and its stamp when it exists.
 std::string resolveName(const std::string& path, std::optional<FileStamp>* stampOut);
@@ -327,6 +350,9 @@ std::string resolveName(const std::string& path, std::optional<FileStamp>* stamp
 void forget(const std::string& absPath);
 // Lets idle tables go when the cache holds too much.
 void trimCache(const TableData* keep);
+// After a table's last handle closed: counts what it holds now, and lets it go when
+// it was only passing through (ReadOnce) or the cache holds too much.
+void lastHandleClosed(TableData& d);
 
 // Handles and their writes (table.cpp).
 std::string trimRight(std::string s);

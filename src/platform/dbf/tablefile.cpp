@@ -57,26 +57,32 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& out, int64_t expec
     return true;
 }
 
-// The names in a table's folder, listed once when the table is read: its memo and tag
-// files and what crashed rewrites left behind are all found in it, without a call to
-// the system for each name tried.
+// The names in a table's folder: its memo and tag files and what crashed rewrites
+// left behind are all found in them, without a call to the system for each name
+// tried. A watched folder's names are listed once for every table read from it.
 struct FolderNames {
     bool listed = false;
-    std::vector<std::string> names;   // in the order the folder gives them
+    const std::vector<std::string>* kept = nullptr;   // the folder's kept listing
+    std::vector<std::string> own;                      // else listed here
+    const std::vector<std::string>& names() const { return kept ? *kept : own; }
 };
 
 FolderNames listFolderOf(const std::string& dbfPath) {
     auto slash = dbfPath.find_last_of('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
     FolderNames out;
+    if ((out.kept = namesIn(dir))) {
+        out.listed = true;
+        return out;
+    }
     DIR* dh = ::opendir(dir.c_str());
     if (!dh) return out;
     out.listed = true;
-    out.names.reserve(32);
+    out.own.reserve(32);
     while (dirent* e = ::readdir(dh)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        out.names.emplace_back(n);
+        out.own.emplace_back(n);
     }
     ::closedir(dh);
     return out;
@@ -101,7 +107,7 @@ std::string companion(const std::string& dbfPath, const char* ext, const FolderN
     const std::string exact = leaf + ext, capital = leaf + upperExt, anyCase = upper(leaf) + upperExt;
     const std::string* other = nullptr;
     bool hasCapital = false;
-    for (const std::string& n : folder.names) {
+    for (const std::string& n : folder.names()) {
         if (n == exact) {
             *exists = true;
             return want;
@@ -503,7 +509,7 @@ void removeStaleTemporaries(const std::string& dbfPath, const FolderNames& folde
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dbfPath.substr(0, slash);
     std::string stem = upper(stripExt(dbfPath.substr(slash == std::string::npos ? 0 : slash + 1)));
     std::vector<std::string> stale;
-    for (const std::string& name : folder.names) {
+    for (const std::string& name : folder.names()) {
         if (name.size() <= stem.size() + 8) continue;
         std::string up = upper(name);
         if (up.compare(0, stem.size(), stem) != 0) continue;

@@ -83,8 +83,6 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
         ::close(d.fd);
         d.fd = -1;
     }
-    Cache& c = cache();
-    c.bytes -= std::min(c.bytes, footprint(d));
     d.fields = layout.fields;
     d.defs = layout.defs;
     d.nameIndex = layout.nameIndex;
@@ -106,7 +104,7 @@ void rewrite(TableData& d, Bytes&& newRecs, uint32_t newCount,
     d.deletedCount = 0;
     for (uint32_t r = 1; r <= newCount; ++r) if (d.rec(r)[0] == '*') ++d.deletedCount;
     if (auto s = statFile(d.path)) d.stamp = *s;
-    c.bytes += footprint(d);
+    recount(d);
 }
 
 }  // namespace
@@ -118,13 +116,17 @@ void reloadTable(TableData& d) {
     int shared = d.shared, exclusive = d.exclusive;
     std::vector<std::string> keys = std::move(d.cacheKeys);
     if (d.fd >= 0) ::close(d.fd);
-    Cache& c = cache();
-    c.bytes -= std::min(c.bytes, footprint(d));
+    const size_t counted = d.counted;
+    const auto lruAt = d.lruAt;
+    const bool passing = d.passing;
     d = std::move(*fresh);
     d.shared = shared;
     d.exclusive = exclusive;
     d.cacheKeys = std::move(keys);
-    c.bytes += footprint(d);
+    d.counted = counted;
+    d.lruAt = lruAt;
+    d.passing = passing;
+    recount(d);
     watchTrack(d);
 }
 
@@ -172,6 +174,9 @@ void Table::pack() {
         if (t.built) {
             remap(t.main, &t.dead);
             remap(t.delta, nullptr);
+            t.keyHeap = 0;
+            for (const auto* run : {&t.main, &t.delta})
+                for (const TagEntry& e : *run) t.keyHeap += keyBytes(e.key);
             t.dead.assign(t.main.size(), 0);
             t.deadCount = 0;
             forgetMembers(t);
@@ -205,6 +210,7 @@ void Table::zap() {
         t.delta.clear();
         t.dead.clear();
         t.deadCount = 0;
+        t.keyHeap = 0;
         t.storedMembers.reset();
         forgetMembers(t);
         t.built = true;

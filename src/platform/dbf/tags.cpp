@@ -91,7 +91,10 @@ void noteLeft(TagState& t, uint32_t r) {
     t.members->text.reset();
 }
 
+void lessHeap(TagState& t, const std::string& key) { t.keyHeap -= std::min(t.keyHeap, keyBytes(key)); }
+
 void insertEntry(TagState& t, TagEntry e) {
+    t.keyHeap += keyBytes(e.key);
     auto pos = std::lower_bound(t.delta.begin(), t.delta.end(), e);
     t.delta.insert(pos, std::move(e));
     if (t.delta.size() > mergeThreshold(t)) compact(t);
@@ -99,7 +102,11 @@ void insertEntry(TagState& t, TagEntry e) {
 
 bool eraseEntry(TagState& t, const TagEntry& e) {
     auto it = std::lower_bound(t.delta.begin(), t.delta.end(), e);
-    if (it != t.delta.end() && *it == e) { t.delta.erase(it); return true; }
+    if (it != t.delta.end() && *it == e) {
+        lessHeap(t, it->key);
+        t.delta.erase(it);
+        return true;
+    }
     auto m = std::lower_bound(t.main.begin(), t.main.end(), e);
     while (m != t.main.end() && *m == e) {
         size_t i = size_t(m - t.main.begin());
@@ -129,7 +136,10 @@ void compact(TagState& t) {
     merged.reserve(t.main.size() - t.deadCount + t.delta.size());
     size_t i = 0, j = 0;
     while (i < t.main.size() || j < t.delta.size()) {
-        if (i < t.main.size() && t.dead[i]) { ++i; continue; }
+        if (i < t.main.size() && t.dead[i]) {
+            lessHeap(t, t.main[i++].key);
+            continue;
+        }
         if (j >= t.delta.size() || (i < t.main.size() && t.main[i] < t.delta[j])) merged.push_back(std::move(t.main[i++]));
         else merged.push_back(std::move(t.delta[j++]));
     }
@@ -157,6 +167,8 @@ void buildTag(const TableData& d, TagState& t) {
         }
     }
     std::sort(t.main.begin(), t.main.end());
+    t.keyHeap = 0;
+    for (const TagEntry& e : t.main) t.keyHeap += keyBytes(e.key);
     t.dead.assign(t.main.size(), 0);
     t.deadCount = 0;
     t.storedMembers.reset();
@@ -262,7 +274,8 @@ bool rewriteStamp(TableData& d) {
     if (stamp.size() != w.stamp.size()) return false;
     const int fd = ::open(d.tagPath.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size());
+    const bool written = ::pwrite(fd, stamp.data(), stamp.size(), off_t(w.stampAt)) == ssize_t(stamp.size()) &&
+                         (!durableWrites() || ::fdatasync(fd) == 0);
     ::close(fd);
     w.file.reset();
     if (!written) return false;
@@ -283,11 +296,17 @@ void writeTagFile(TableData& d) {
         ::unlink(d.tagPath.c_str());
         d.tagFile = {};
     } else if (d.tagsDirty || !rewriteStamp(d)) {
-        d.tagFile = {};
         std::string text = tagFileText(d);
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, /*sync=*/false);   // rebuilt by a re-index
-        noteTagFile(d, std::move(text), statFile(d.tagPath));
+        // a re-index mostly defines the tags a table has: a file that holds them already,
+        // as this process last saw it, stays as it is
+        const bool same = d.tagFile.file && text == d.tagFile.text && statFile(d.tagPath) == d.tagFile.file;
+        if (!same) {
+            d.tagFile = {};
+            std::vector<uint8_t> bytes(text.begin(), text.end());
+            // rebuilt by a re-index, so not synced unless every flush is
+            writeFileAtomically(d.tagPath, bytes, nullptr, 0, {}, durableWrites());
+            noteTagFile(d, std::move(text), statFile(d.tagPath));
+        }
     }
     d.tagsDirty = false;
     d.tagStampDirty = false;
@@ -399,28 +418,57 @@ bool Table::hasTag(std::string_view name) const {
     return std::any_of(d_->tags.begin(), d_->tags.end(), [&](const TagState& t) { return sameName(t.def.name, name); });
 }
 
-void Table::createTag(const TagDef& def) {
-    requireOpen();
+namespace {
+
+// A tag of the definition over the table: built now, or (`buildNow` false) left to be
+// built when first used, the members of a filter that reads variables judged now.
+TagState makeTag(const TableData& d, const TagDef& def, bool buildNow) {
     if (def.name.empty() || def.name.size() > 10)
-        throw DbfError("Table " + d_->path + ": tag name \"" + def.name + "\" must have 1 to 10 characters");
+        throw DbfError("Table " + d.path + ": tag name \"" + def.name + "\" must have 1 to 10 characters");
     TagState t;
     t.def = def;
     t.def.name = upperName(def.name);
     try {
-        t.key = Expr::compile(def.key, d_->defs);
+        t.key = Expr::compile(def.key, d.defs);
         if (!def.filter.empty()) {
-            t.filter = Expr::compile(def.filter, d_->defs);
+            t.filter = Expr::compile(def.filter, d.defs);
             t.variableFilter = t.filter->usesVariables();
         }
-        buildTag(*d_, t);
+        if (buildNow) {
+            buildTag(d, t);
+        } else if (t.variableFilter) {
+            std::vector<uint32_t> members;
+            for (uint32_t r = 1; r <= d.count; ++r)
+                if (tagAccepts(t, RecordView(&d, r))) members.push_back(r);
+            t.storedMembers = std::move(members);
+        }
     } catch (const DbfError& e) {
-        throw DbfError("Tag " + t.def.name + " of table " + d_->path + ": " + e.what());
+        throw DbfError("Tag " + t.def.name + " of table " + d.path + ": " + e.what());
     }
-    auto it = std::find_if(d_->tags.begin(), d_->tags.end(), [&](const TagState& x) { return sameName(x.def.name, def.name); });
-    if (it != d_->tags.end()) *it = std::move(t);
-    else d_->tags.push_back(std::move(t));
-    d_->tagsDirty = true;
+    return t;
 }
+
+// The tag in place of the table's tag of its name, or after its tags.
+void putTag(TableData& d, TagState&& t) {
+    auto it = std::find_if(d.tags.begin(), d.tags.end(), [&](const TagState& x) { return sameName(x.def.name, t.def.name); });
+    if (it != d.tags.end()) *it = std::move(t);
+    else d.tags.push_back(std::move(t));
+    d.tagsDirty = true;
+}
+
+}  // namespace
+
+void Table::createTag(const TagDef& def) {
+    requireOpen();
+    putTag(*d_, makeTag(*d_, def, true));
+}
+
+void Table::defineTag(const TagDef& def) {
+    requireOpen();
+    putTag(*d_, makeTag(*d_, def, false));
+}
+
+
 
 void Table::deleteTag(std::string_view name) {
     requireOpen();

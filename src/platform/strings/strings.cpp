@@ -49,6 +49,14 @@ bool isCleanName(std::string_view s) {
     return true;
 }
 
+std::string cleanName(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s)
+        if (isCleanName(std::string_view(&ch, 1))) out += ch;
+    return out;
+}
+
 std::string uncleanNameMessage(std::string_view box) {
     return "The box \"" + std::string(box) + "\" may not hold \"^\", a line break or another control character.";
 }

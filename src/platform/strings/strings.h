@@ -32,6 +32,9 @@ std::string padded(std::string_view s, size_t width);
 // Whether a typed name can be stored: "^" (the statements' field mark), CR, LF and
 // every other control character (below 0x20, and 0x7F) cannot.
 bool isCleanName(std::string_view s);
+// The text without what isCleanName refuses, so a stored value printed into a line
+// of a text report stays one line of it.
+std::string cleanName(std::string_view s);
 // The refusal of a name that is not clean, naming its box:
 // `The box "Name" may not hold "^", a line break or another control character.`
 std::string uncleanNameMessage(std::string_view box);

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <list>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/paths/paths.h"
 #include "platform/ui/text.h"
@@ -225,10 +227,28 @@ std::vector<double> WidthFit::widths(int columns) const {
 
 namespace {
 
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::string utf8(std::string_view cp1252) {
-    bool ascii = true;
-    for (char c : cp1252) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    return ascii ? std::string(cp1252) : ui::fromCp1252(cp1252).toStdString();
+    return isAscii(cp1252) ? std::string(cp1252) : ui::fromCp1252(cp1252).toStdString();
+}
+
+// A format's parts but its font's name, in one word, for finding made formats.
+uint64_t packed(const Format& f, bool date) {
+    uint64_t v = uint64_t(std::llround(f.size * 100)) & 0xFFFFF;
+    v = v << 1 | f.bold;
+    v = v << 3 | uint64_t(f.halign);
+    v = v << 2 | uint64_t(f.valign);
+    v = v << 1 | f.wrap;
+    v = v << 1 | f.fill.has_value();
+    v = v << 24 | (f.fill ? (*f.fill & 0xFFFFFF) : 0);
+    v = v << 4 | (uint64_t(f.edges.left) | uint64_t(f.edges.top) << 1 | uint64_t(f.edges.bottom) << 2 |
+                  uint64_t(f.edges.right) << 3);
+    return v << 1 | date;
 }
 
 uint8_t hAlign(HAlign h) {
@@ -267,13 +287,13 @@ struct Writer::Impl {
     // ---- what the library is given: on the writing thread only ----
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
-    // the formats made so far: a sheet uses few, so a search of them beats making keys
+    // the formats made so far, by their packed parts and then their font: a block of
+    // many cells changes format from cell to cell among a few dozen
     struct Made {
-        Format format;
-        bool date;
+        std::string font;
         lxw_format* made;
     };
-    std::vector<Made> formats;
+    std::unordered_map<uint64_t, std::vector<Made>> formats;
     // the library keeps the page-break lists it is given until the file is written
     std::list<std::vector<lxw_row_t>> breakLists;
     std::string fault;                    // the first fault the library reported
@@ -359,8 +379,9 @@ struct Writer::Impl {
     }
 
     lxw_format* lookup(const Format& f, bool date) {
-        for (const Made& m : formats)
-            if (m.date == date && m.format == f) return m.made;
+        std::vector<Made>& same = formats[packed(f, date)];
+        for (const Made& m : same)
+            if (m.font == f.font) return m.made;
         lxw_format* x = workbook_add_format(book);
         format_set_font_name(x, f.font.c_str());
         format_set_font_size(x, f.size);
@@ -377,7 +398,7 @@ struct Writer::Impl {
         if (f.edges.bottom) format_set_bottom(x, LXW_BORDER_THIN);
         if (f.edges.right) format_set_right(x, LXW_BORDER_THIN);
         if (date) format_set_num_format(x, "dd/mm/yyyy");
-        formats.push_back({f, date, x});
+        same.push_back({f.font, x});
         return x;
     }
 
@@ -392,8 +413,10 @@ struct Writer::Impl {
         switch (v.kind) {
             case Value::Kind::Text:
                 if (!v.text.empty()) {
-                    note(worksheet_write_string(sheet, r, k, utf8(v.text).c_str(), format(c.format, false)),
-                         "a text cell");
+                    lxw_format* f = format(c.format, false);
+                    const lxw_error e = isAscii(v.text) ? worksheet_write_string(sheet, r, k, v.text.c_str(), f)
+                                                        : worksheet_write_string(sheet, r, k, utf8(v.text).c_str(), f);
+                    note(e, "a text cell");
                     return;
                 }
                 break;
