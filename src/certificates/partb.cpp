@@ -257,6 +257,7 @@ void upgradeDeductions(const std::string& path) {
         const Table t = Table::open(path);
         if (t.fieldCount() != 249) return;
     }
+    dbf::WriteGroup group(dbf::tableFolder(path));   // the new layout and its empty values stored together
     Table t = Table::open(path, dbf::OpenMode::Exclusive);
     if (t.fieldCount() != 249) return;
     const dbf::FieldList add = schema::columnsToAdd("ded_us80", schema::Folder::Employee, t.fields());
@@ -268,6 +269,8 @@ void upgradeDeductions(const std::string& path) {
         if (f.nullable) none.emplace_back(f.name, dbf::Value(dbf::Value::Null{}));
     if (!none.empty())
         for (uint32_t r : t.rows(true)) t.replace(r, none);
+    t.close();
+    group.commit();
 }
 
 bool hasOwnSalaryRow(const std::string& folder, const std::string& year) {

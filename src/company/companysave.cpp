@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
@@ -176,6 +177,7 @@ std::optional<Protected> protectSignIns(const CompanyFields& f, const ui::Ask& a
 std::string companyFolder(const std::string& code) { return paths::resolve(paths::join({appFolder(), code})); }
 
 void appendSalaryDates(const std::string& code, const std::vector<std::string>& years) {
+    dbf::WriteGroup group(companyFolder(code));   // durable, and a failed write heard
     Table t = Table::open(paths::join({companyFolder(code), "192"}), OpenMode::Exclusive);
     for (const std::string& y : years) {
         const SalaryDates d = salaryDates(y);
@@ -187,6 +189,7 @@ void appendSalaryDates(const std::string& code, const std::vector<std::string>& 
         t.append(a);
     }
     t.close();
+    group.commit();
 }
 
 // Builds the company's folder: templates, salary dates, employee folder, return folders.

@@ -47,6 +47,7 @@ DupRow rowOf(const dbf::RecordView& r, const std::vector<int>& at) {
 void writeRows(const Table& model, const std::string& path, const std::vector<DupRow>& rows) {
     model.copyStructure(path, kFields);
     Table t = Table::open(path, OpenMode::Exclusive);
+    t.markOutput();   // the report's own table, made anew by each run
     for (const DupRow& r : rows)
         t.append({{"ocode", r.ocode}, {"name", r.name}, {"panno", r.panno}, {"section", r.section}, {"add5", r.add5}});
     t.close();

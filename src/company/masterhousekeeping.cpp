@@ -54,8 +54,10 @@ std::vector<uint32_t> passing(const Table& t, const dbf::Predicate& where) {
     return out;
 }
 
+// (of a pick list's own work table, copied from the masters for the window)
 void blankColumn(const std::string& path, const char* field) {
     Table p = Table::open(path, OpenMode::Exclusive);
+    p.markOutput();
     for (uint32_t r : p.rows()) p.replace(r, field, "");
 }
 
@@ -74,6 +76,7 @@ void PickList::setTicked(int row, bool on) {
     if (row < 0 || row >= size()) return;
     PickRow& r = rows_[size_t(row)];
     Table t = Table::open(path_);
+    t.markOutput();   // the list's own work table
     t.replace(r.recno, markField_, on ? "X" : "");
     t.close();
     r.ticked = on;
@@ -83,6 +86,7 @@ void PickList::toggle(int row) { setTicked(row, !ticked(row)); }
 
 void PickList::setAll(bool on) {
     Table t = Table::open(path_);
+    t.markOutput();   // the list's own work table
     for (PickRow& r : rows_) {
         t.replace(r.recno, markField_, on ? "X" : "");
         r.ticked = on;
@@ -255,6 +259,7 @@ TransferResult transferMasters(const PickList& list, const ui::Ask& ask) {
     const shell::Globals& g = shell::globals();
     const std::string dir = companyFolder();
     const std::string year = g.xyear, previous = shell::prev(g.xyear);
+    dbf::WriteGroup group(dir);   // every ticked master comes over, or none
     Table m = Table::open(paths::join({dir, "ot_mast"}));
     const dbf::Predicate inYear = ofYear(m, year), inPrevious = ofYear(m, previous);
 
@@ -300,6 +305,7 @@ TransferResult transferMasters(const PickList& list, const ui::Ask& ask) {
         out.transferred.push_back(row.code);
     }
     m.close();
+    group.commit();
     say(ask, QStringLiteral("Data Transfered"), ui::style::Information);
     return out;
 }

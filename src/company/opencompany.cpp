@@ -15,6 +15,7 @@
 #include "company/reindex_form.h"
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/secrets/secrets.h"
 #include "platform/ui/messagebox.h"
@@ -55,10 +56,13 @@ std::string appTable(const std::string& name) { return paths::join({appFolder(),
 
 class Faults {
 public:
+    // Each step's change of the company's tables stored whole, a failed write heard.
     template <class F>
     void run(const std::string& what, F&& step) {
         try {
+            dbf::WriteGroup group(companyDir());
             step();
+            group.commit();
         } catch (const std::exception& e) {
             list_.push_back(what + ": " + e.what());
         }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "schema/schema.h"
@@ -27,11 +28,13 @@ std::string appFolder() {
 
 std::string appTable(const char* name) { return paths::join({appFolder(), name}); }
 
-std::string companyTable(const char* name) {
+std::string companyFolder() {
     const std::string& ccode = globals().xccode;
     if (!paths::isSafeCode(ccode)) throw dbf::DbfError(paths::refusedCodeMessage("company code", ccode));
-    return paths::join({appFolder(), ccode, name});
+    return paths::join({appFolder(), ccode});
 }
+
+std::string companyTable(const char* name) { return paths::join({companyFolder(), name}); }
 
 // The live row of the open company and year in a table keyed by ccode and year.
 std::optional<uint32_t> rowOfCompany(const Table& t) {
@@ -125,6 +128,7 @@ SalaryDates loadSalaryDates() {
         // held by another window: the engine keeps the tag current all the same
     }
     SalaryDates out;
+    dbf::StoredAtEnd storedAtEnd(companyFolder());   // a row made here is durable, a failed write heard
     Table t = Table::open(path);
     std::optional<uint32_t> row = rowOfYear(t, year);
     out.rowFound = row.has_value();
@@ -152,6 +156,7 @@ std::array<Date, 12> dueDates(const std::array<Date, 12>& dates, const std::stri
 
 void saveSalaryDates(const std::array<Date, 12>& dates) {
     const std::string& year = globals().xyear;
+    dbf::WriteGroup group(companyFolder());   // durable, and a failed write heard
     Table t = Table::open(companyTable("192"));
     std::optional<uint32_t> row = rowOfYear(t, year);
     if (!row) row = t.append({{"year", year}});
@@ -163,6 +168,7 @@ void saveSalaryDates(const std::array<Date, 12>& dates) {
     }
     t.replace(*row, values);
     t.close();
+    group.commit();
 }
 
 // ---- Interest Rate ----

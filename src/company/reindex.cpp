@@ -8,6 +8,7 @@
 #include "company/linkmend.h"
 #include "company/tablekit.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
@@ -143,11 +144,14 @@ public:
         progress_(sourceLine(rel), tag.empty() ? sourceLine(rel) : targetLine(rel, tag));
     }
 
-    // Runs one step on one table; a failure is noted and the pass goes on.
+    // Runs one step on one table, its change of the company's tables stored whole; a
+    // failure is noted and the pass goes on.
     template <class F>
     void guarded(const std::string& what, F&& step) {
         try {
+            dbf::WriteGroup group(below({code_}));
             step();
+            group.commit();
         } catch (const std::exception& e) {
             result_.faults.push_back(what + ": " + e.what());
         }
@@ -291,6 +295,7 @@ void Pass::carryForward() {
     if (!Table::exists(assesseePath)) return;
     const std::string before = shell::prev(year_);
     bool carry = false;
+    dbf::WriteGroup both(below({code_}));   // the year's rows of both tables carried together, or neither
     guarded("assessee", [&] {
         show(relative(Where::Zarel, "assessee"));
         Table t = Table::open(assesseePath, OpenMode::Exclusive);
@@ -321,9 +326,7 @@ void Pass::carryForward() {
         }
         t.close();
     });
-    if (!carry || !Table::exists(empmastPath)) return;
-
-    guarded("empmast", [&] {
+    if (carry && Table::exists(empmastPath)) guarded("empmast", [&] {
         show(relative(Where::Zarel, "empmast"));
         Table t = Table::open(empmastPath, OpenMode::Exclusive);
         const int y = t.fieldIndex("year"), c = t.fieldIndex("code");
@@ -358,6 +361,11 @@ void Pass::carryForward() {
         }
         t.close();
     });
+    try {
+        both.commit();
+    } catch (const std::exception& e) {
+        result_.faults.push_back(std::string("assessee, empmast: ") + e.what());
+    }
 }
 
 void markIndexed(Pass& pass) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "schema/layouts.h"
 #include "shell/wpstc_dates.h"
@@ -148,7 +149,10 @@ void addChapterColumn(const std::string& path) {
         Table d = Table::open(path);
         add = schema::columnsToAdd("ded_us80", schema::Folder::Employee, d.fields());
     }
-    if (!add.empty()) Table::open(path, dbf::OpenMode::Exclusive).alter(add, {});
+    if (add.empty()) return;
+    dbf::WriteGroup group(dbf::tableFolder(path));   // durable, and a failed write heard
+    Table::open(path, dbf::OpenMode::Exclusive).alter(add, {});
+    group.commit();
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ std::vector<int> contentLines(const std::string& file) {
 std::vector<StagedRow> stage(const std::string& stagingTable, const std::string& file, int* linesCut) {
     const std::vector<int> lines = contentLines(file);
     dbf::Table t = dbf::Table::open(stagingTable, dbf::OpenMode::Exclusive);
+    t.markOutput();   // the import's work table, filled anew from the file each time
     t.zap();
     uint32_t cut = 0;
     t.appendDelimited(file, '^', &cut);

@@ -172,6 +172,7 @@ OtherStage stageOtherImport(int quarter) {
     }
     {
         Table ex94 = Table::open(companyTable("EX94"), dbf::OpenMode::Exclusive);
+        ex94.markOutput();   // the import's work split, made anew above
         ex94.changeColumn("f", {"f", 'D', 8, 0, false});
         ex94.createTag({"date", "f", ""});
     }

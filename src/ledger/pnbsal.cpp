@@ -49,6 +49,7 @@ std::string prepareStaging() {
         return path;
     }
     Table t = Table::open(path, dbf::OpenMode::Exclusive);
+    t.markOutput();   // the import's work table, filled anew from each file
     const int have = t.fieldCount();
     if (have == 23 || have == 31) {
         dbf::FieldList add;

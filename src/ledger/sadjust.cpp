@@ -412,8 +412,11 @@ SalaryMonthTotals salaryMonthTotals(std::string_view year, int month) {
 void prepareSalaryEmployees() {
     const std::string path = masters::zarelTable("empmast");
     {
+        dbf::WriteGroup group(companyFolder());   // the pack stored whole, a failed write heard
         Table t = Table::open(path, dbf::OpenMode::Exclusive);
         t.pack();
+        t.close();
+        group.commit();
     }
     schema::buildTags(*schema::find("empmast", schema::Folder::Zarel), path, {"tyl"});
 }

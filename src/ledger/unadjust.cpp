@@ -56,16 +56,18 @@ void clearLink(Table& section, uint32_t recno, bool withSerial) {
 }
 
 std::string purgeZeroLinks() {
-    Table adj;
     try {
-        adj = Table::open(companyTable("dep_adj"), dbf::OpenMode::Exclusive);
+        dbf::WriteGroup group(companyFolder());   // stored whole, a failed write heard
+        Table adj = Table::open(companyTable("dep_adj"), dbf::OpenMode::Exclusive);
+        for (uint32_t r : adj.rows())
+            if (adj.record(r).number("adj_amt").isZero()) adj.remove(r);
+        // packing a table with no deleted row would only rewrite it as it is
+        if (adj.liveCount() != adj.recCount()) adj.pack();
+        adj.close();
+        group.commit();
     } catch (const dbf::DbfError& e) {
         return std::string("The links with no amount were not removed: ") + e.what();
     }
-    for (uint32_t r : adj.rows())
-        if (adj.record(r).number("adj_amt").isZero()) adj.remove(r);
-    // packing a table with no deleted row would only rewrite it as it is
-    if (adj.liveCount() != adj.recCount()) adj.pack();
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -341,6 +342,7 @@ EmployeeBox saveNewEmployee(const EmployeeEntry& entry, const ui::Ask& ask) {
 
     dbf::Assignments identity = identityValues(e);
     identity.push_back({"autosetoff", true});
+    dbf::WriteGroup group(zarelFolder());   // the employee's rows in all three tables, or in none
     {
         Table a = Table::open(zarelTable("assessee"));
         for (const std::string& y : years) a.append(keyed(y, e.code, identity));
@@ -356,6 +358,7 @@ EmployeeBox saveNewEmployee(const EmployeeEntry& entry, const ui::Ask& ask) {
         for (const std::string& y : years) s.append(keyed(y, e.code, addressValues(e)));
         s.close();
     }
+    group.commit();
     globals().xform = kFormFolder;
     makeEmployeeFolder(e.code, ask);
     return EmployeeBox::None;

@@ -1,6 +1,7 @@
 #include "masters/employeemodify.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/together.h"
 #include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "schema/schema.h"
@@ -24,6 +25,7 @@ void refillEmployeeList(ListOrder order, bool withTags) {
 
     const schema::TableDef& def = schema::table("assessee", schema::Folder::Zarel);
     const char* tag = order == ListOrder::Name ? "name" : "code";
+    dbf::WriteGroup group(zarelFolder());   // the pack stored whole, a failed write heard
     Table a = Table::open(assessee, OpenMode::Exclusive);
     a.pack();
     if (!a.hasTag(tag))
@@ -31,6 +33,7 @@ void refillEmployeeList(ListOrder order, bool withTags) {
             if (t.name == tag) a.createTag(t);
     a.selectInto(otass, {}, ofYear(a, workingYear()), tag);
     a.close();
+    group.commit();
     if (withTags) schema::buildTags(schema::table("otass", schema::Folder::Zarel), otass, {"name", "code"});
 }
 
@@ -78,6 +81,7 @@ EmployeeEntry pickEmployee(const std::string& pickedCode) {
         }
     }
     {
+        dbf::StoredAtEnd storedAtEnd(zarelFolder());   // a failed write heard
         Table s = Table::open(zarelTable("ass2"));
         if (rowsOfCode(s, code).empty()) {
             s.append({{"year", year}, {"code", code}});
@@ -109,6 +113,7 @@ void modifyEmployee(const EmployeeEntry& e) {
     const std::string& year = workingYear();
     const std::string years[] = {year, shell::nyear(year)};
     requireEmployeeTables();
+    dbf::WriteGroup group(zarelFolder());   // the employee's rows in every table, or in none
 
     if (Table::exists(zarelTable("otass"))) {
         Table o = Table::open(zarelTable("otass"));
@@ -138,6 +143,7 @@ void modifyEmployee(const EmployeeEntry& e) {
             for (uint32_t r : rowsOf(m, y, code)) m.replace(r, values);
         m.close();
     }
+    group.commit();
 }
 
 Decimal taxDeducted(const std::string& pickedCode) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "schema/layouts.h"
 #include "schema/schema.h"
@@ -65,6 +66,7 @@ std::string storedUnderSection(std::string_view entry) {
 
 void patchNonResidentColumns(const std::string& otMastPath) {
     using schema::Folder;
+    dbf::WriteGroup group(dbf::tableFolder(otMastPath));   // the new layout stored whole, a failed write heard
     dbf::Table t = dbf::Table::open(otMastPath, dbf::OpenMode::Exclusive);
     const dbf::FieldList current = t.fields();
     dbf::FieldList add;
@@ -82,9 +84,11 @@ void patchNonResidentColumns(const std::string& otMastPath) {
         if (upper(f.name) == "USSECL" && f.width < 2) change.push_back({f.name, {f.name, 'N', 2, 0, f.nullable}});
     if (!add.empty() || !change.empty()) t.alter(add, change);
     t.close();
+    group.commit();
 }
 
 int carryForwardAbroadDetails(const std::string& otMastPath, std::string_view year, std::string_view section) {
+    dbf::WriteGroup group(dbf::tableFolder(otMastPath));   // every master filled, or none
     dbf::Table t = dbf::Table::open(otMastPath);
     const int y = t.fieldIndex("year"), s = t.fieldIndex("section"), c = t.fieldIndex("ocode"),
               p = t.fieldIndex("panno"), country = t.fieldIndex("country");
@@ -115,6 +119,7 @@ int carryForwardAbroadDetails(const std::string& otMastPath, std::string_view ye
         ++filled;
     }
     t.close();
+    group.commit();
     return filled;
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "masters/shippedlists.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/strings/strings.h"
@@ -90,6 +91,7 @@ bool paymentExists(const std::string& appFolder, const std::string& ccode, std::
 
 int deleteMasterRows(const std::string& otMastPath, std::string_view year, std::string_view section,
                      std::string_view code) {
+    dbf::WriteGroup group(dbf::tableFolder(otMastPath));   // every row of the master goes, or none
     dbf::Table t = dbf::Table::open(otMastPath);
     const int y = t.fieldIndex("year"), s = t.fieldIndex("section"), c = t.fieldIndex("ocode");
     const std::string wantYear = trimmed(year), wantCode = trimmed(code);
@@ -102,6 +104,7 @@ int deleteMasterRows(const std::string& otMastPath, std::string_view year, std::
         }
     }
     t.close();
+    group.commit();
     return n;
 }
 
@@ -260,10 +263,12 @@ void DeducteeMaster::writeRow(uint32_t recno) {
     a.push_back({"cert_no", dbf::Value(trimmed(b.certNo))});
     addOwnFields(a, recno == 0);
 
+    dbf::WriteGroup group(companyFolder(app_, ccode_));   // durable, and a failed write heard
     dbf::Table t = dbf::Table::open(otMastPath());
     if (recno == 0) t.append(a);
     else t.replace(recno, a);
     t.close();
+    group.commit();
 }
 
 bool DeducteeMaster::shownHasPayments() const {

@@ -123,6 +123,7 @@ uint32_t buildSummary(const Run& run) {
     const std::string path = ledger::summaryTablePath();
     Table::create(path, ledger::summaryTableFields());
     Table s = Table::open(path, dbf::OpenMode::Exclusive);
+    s.markOutput();   // the register's own work table
     for (const Row& r : rows)
         s.append({{"section", r.section},
                   {"amt_ncorp", r.amtNcorp},
@@ -140,6 +141,7 @@ uint32_t buildEmployeeMonth(Register r, const Run& run) {
     const Table e = Table::open(masters::zarelTable("empmast"));
     e.copyStructure(path, {"code", "name", field});
     Table out = Table::open(path, dbf::OpenMode::Exclusive);
+    out.markOutput();   // the register's own work table
     out.alter({{"TDS", 'N', 10, 0, false}}, {});
     const int y = e.fieldIndex("year"), c = e.fieldIndex("code"), n = e.fieldIndex("name"), f = e.fieldIndex(field);
     for (uint32_t k : inOrder(e, run.criteria == Criteria::CodeWise ? "code" : "name")) {
@@ -159,6 +161,7 @@ uint32_t buildEmployeeDetail(const Run& run) {
     const Table a = Table::open(masters::zarelTable("assessee"));
     a.copyStructure(path, {"code", "name", "panno", "n1"});
     Table out = Table::open(path, dbf::OpenMode::Exclusive);
+    out.markOutput();   // the register's own work table
     out.alter({{"date_join", 'D', 8, 0, false}, {"date_leave", 'D', 8, 0, false}}, {});
 
     // the dates by code: each employee row of the year sets them, so the last one holds
@@ -199,6 +202,7 @@ uint32_t buildOtherDetail(const Run& run) {
     const Table m = Table::open(ledger::companyTable("ot_mast"));
     m.copyStructure(path, {"ocode", "name", "panno", "section"});
     Table out = Table::open(path, dbf::OpenMode::Exclusive);
+    out.markOutput();   // the register's own work table
     const std::string want = kit::trim(run.section);
     const bool every = want.empty() || want == "ALL";
     const int y = m.fieldIndex("year"), c = m.fieldIndex("ocode"), n = m.fieldIndex("name"),

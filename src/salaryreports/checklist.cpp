@@ -482,6 +482,7 @@ std::optional<Checklist> buildChecklist(const Context& c, ChecklistRun run, cons
     out.table = Table::resolve(paths::join({c.zarel(), "saltax"}));
     Table::open(tpl.path).copyStructure(out.table, fields);
     Table t = Table::open(out.table, dbf::OpenMode::Exclusive);
+    t.markOutput();   // the checklist's own table, made anew by each run
     for (const ChecklistRow& r : out.rows) t.append(assignments(r, run, columns));
     t.close();
     return out;

@@ -11,6 +11,7 @@
 #include "ledger/deposit.h"
 #include "masters/employee.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/paths/paths.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
@@ -291,8 +292,11 @@ Form24QOutcome writeForm24Q(int quarter, const std::string& receipt, const ui::A
     }
     // removed challans go for good only once the statement stands
     try {
+        dbf::WriteGroup group(dbf::tableFolder(ledger::companyTable("dp_trans")));   // the pack stored whole
         Table dp = Table::open(ledger::companyTable("dp_trans"), dbf::OpenMode::Exclusive);
         dp.pack();
+        dp.close();
+        group.commit();
     } catch (const dbf::DbfError&) {
         // another window holds the challans: they are packed on a later run
     }

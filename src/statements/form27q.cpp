@@ -8,6 +8,7 @@
 #include "ledger/deposit.h"
 #include "masters/shippedlists.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/text.h"
 #include "schema/calendar.h"
@@ -151,8 +152,10 @@ int rewriteUnderSections() {
         if (holds(kSplit194LC, kit::trim(v.text(fYear))) && kit::trim(v.text(fUs)) == "194LC")
             rows.push_back(r);
     }
+    dbf::WriteGroup group(dbf::tableFolder(path));   // every master rewritten, or none
     for (uint32_t r : rows) t.replace(r, "ussec", dbf::Value("LC1"));
     t.close();
+    group.commit();
     return int(rows.size());
 }
 

@@ -158,7 +158,9 @@ TEST_P(ExitRoads, EndWithStatusZeroTheLockGoneAndTheTablesWhole) {
 
     EXPECT_FALSE(fs::exists(lock));
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        EXPECT_NE(e.path().filename().string(), dbf::kJournalName) << e.path();
+        if (e.path().filename() == dbf::kJournalName) {
+            EXPECT_FALSE(dbf::testing::journalHeld(e.path().parent_path().string())) << e.path();
+        }
         if (e.path().extension() == ".dbf") {
             EXPECT_NO_THROW(dbf::Table::open(e.path().string())) << e.path();
         }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/expr.h"
 #include "platform/dbf/table.h"
@@ -96,6 +97,8 @@ protected:
         shell::globals().xccode = code;
         folderCode = code;
         ASSERT_TRUE(shell::setidir());
+        // what the actions under test write below the company goes through their groups
+        requireWriteGroupsBelow(folder);
     }
 
     // The folder of the company made last.

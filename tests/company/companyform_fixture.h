@@ -12,6 +12,7 @@
 
 #include "company/companyform.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "platform/clock/clock.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -93,6 +94,7 @@ protected:
         secrets::setKeyDirForTests(keys.path());
         clock::setFixedDate(dbf::Date(2026, 4, 1));
         shell::prepareAppFolder();
+        for (const char* code : {"ABC12", "OLD01"}) requireWriteGroupsBelow(companyDir(code));
     }
     void TearDown() override {
         std::error_code ec;

@@ -15,6 +15,7 @@
 
 #include "company/masterhousekeeping_form.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "fixtures/qtapp.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -59,6 +60,7 @@ protected:
         for (const char* t : {"ot_mast", "194C", "194J", "sdep_adj"})
             schema::createTable(schema::table(t, Folder::Company), at({"AB123", t}), true);
         ASSERT_TRUE(shell::setidir());
+        tav::test::requireWriteGroupsBelow(at({"AB123"}));
     }
     void TearDown() override {
         shell::clearOpeners();

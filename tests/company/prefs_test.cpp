@@ -11,6 +11,7 @@
 #include "company/prefs.h"
 #include "company/prefs_form.h"
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "fixtures/qtapp.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -49,6 +50,7 @@ protected:
                       {"pf_rate", 12}});
         c.append({{"ccode", "XYZ99"}, {"year", "2026-27"}, {"pf_fix", true}});
         c.close();
+        test::requireWriteGroupsBelow(root + "ABC12");
     }
     void TearDown() override {
         paths::setAppDir("");

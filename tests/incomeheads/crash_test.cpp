@@ -10,6 +10,7 @@
 //
 // TAV_CRASH_KILLS sets the number of kills (a few dozen by default; scripts/crash.sh
 // runs hundreds).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -250,7 +251,7 @@ std::string state(HeadsCompany& c) {
             out += '\n';
         }
     }
-    if (fs::exists(c.company + "/" + dbf::kJournalName)) out += "a journal is left after the tables opened\n";
+    if (dbf::testing::journalHeld(c.company)) out += "a journal still holds its change after the tables opened\n";
     return out;
 }
 
@@ -401,11 +402,11 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
     struct Failure {
         const char* file;
         int error;
-        const char* says;   // what the refusal tells
-        bool storedLater;   // the change waits in the journal and is finished at the next open
+        bool mayWait;   // the change may wait in the journal, to be finished at the next open
     } failures[] = {
-        {dbf::kJournalName, ENOSPC, "Nothing of this change was stored", false},
-        {"assessee.dbf", EIO, "is finished when these tables are next opened", true},
+        {dbf::kJournalName, ENOSPC, false},
+        // a change of assessee alone is written in place, and is then not stored at all
+        {"assessee.dbf", EIO, true},
     };
     for (size_t i = 0; i < acts.size(); ++i) {
         // the state before the action and after it, run through
@@ -440,9 +441,34 @@ TEST(IncomeHeadsCrash, AFailingWriteRefusesEachKindOfActionAndStoresNothingHalf)
                 EXPECT_TRUE(now == after) << "stored otherwise than without the failure: " << shown;
                 continue;
             }
-            EXPECT_NE(shown.find(f.says), std::string::npos) << shown;
-            EXPECT_EQ(now == after, f.storedLater);
-            EXPECT_TRUE(now == before || now == after) << "half stored";
+            const bool waits = shown.find("is finished when these tables are next opened") != std::string::npos;
+            EXPECT_TRUE(waits ? f.mayWait : shown.find("Nothing of this change was stored") != std::string::npos) << shown;
+            EXPECT_TRUE(now == (waits ? after : before)) << (now == after ? "stored though refused" : "half stored");
         }
     }
+}
+
+// The tests' check of ungrouped writes tells the program's own writes from the test's:
+// with the groups switched off, a save writes its tables straight, and the check names
+// the save; what the test's own code writes there is its arrangement.
+TEST(UngroupedWriteCheck, FindsTheProgramsWriteOutsideAGroupAndNamesTheAction) {
+    HeadsCompany c;
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        dbf::Table::open(c.employeePath(c.code, "salary")).replace(1, "n_taxable", 1300000);   // the test's own
+        struct GroupsOff {
+            GroupsOff() { dbf::testing::useJournal(false); }
+            ~GroupsOff() { dbf::testing::useJournal(true); }
+        } off;
+        Landlords l;
+        l.name[0] = "Sm\xEEta R\xE3o";
+        l.pan[0] = "ABCPR1234F";
+        storeLandlords(c.run(), l);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find("salary.dbf outside a write group"), std::string::npos) << message;
+    EXPECT_NE(message.find("storeLandlords"), std::string::npos) << message;
 }

@@ -125,6 +125,7 @@ TEST_F(LinkCrash, ALinkedDeductionIsNotLinkedAgainAndHousekeepingMendsWhatWasLef
     // P2's row to C1 stands while its own mark is gone (a save cut short before the
     // tables could be written together)
     {
+        dbf::testing::Arranging arranging;
         dbf::Table t = dbf::Table::open(companyDir() + "194C");
         for (uint32_t r : t.rows())
             if (company::kit::trim(t.record(r).text("dno")) == "P2" && company::kit::trim(t.record(r).text("year")) == kYear)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "masters/employee.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -32,6 +33,7 @@ protected:
             schema::createTable(*def, root + "ABC12/" + def->name, true);
         ASSERT_TRUE(shell::setidir());
         ASSERT_TRUE(quiet.records().empty()) << quiet.texts().join("\n").toStdString();
+        requireWriteGroupsBelow(root + "ABC12");
     }
     void TearDown() override {
         paths::setAppDir("");

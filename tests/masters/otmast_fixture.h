@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixtures/fixtures.h"
+#include "fixtures/writegroups.h"
 #include "masters/shippedlists.h"
 #include "platform/dbf/table.h"
 #include "platform/paths/paths.h"
@@ -53,6 +54,7 @@ protected:
         for (const std::string& s : schema::sectionTables())
             schema::createTable(schema::table(s, schema::Folder::Company), path(s), true);
         schema::createTable(schema::table("ot_mast", schema::Folder::Company), path("ot_mast"), true);
+        requireWriteGroupsBelow(company());
     }
     void TearDown() override {
         shell::clearOpeners();

@@ -109,6 +109,8 @@ TEST(UngroupedWriteCheck, AWriteOutsideAGroupToACompanysTableFailsTheTest) {
     {
         ::testing::ScopedFakeTestPartResultReporter reporter(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Table::open(f.company + "/assessee.dbf").replace(1, "amount", 4);   // the test's own code: its arrangement
+        test::AsAction action;   // from here on, the test's writes stand for an action's
         Table::open(f.company + "/assessee.dbf").replace(1, "amount", 5);   // an action's stray write
         {
             dbf::WriteGroup g(f.company);   // within a group
@@ -121,7 +123,7 @@ TEST(UngroupedWriteCheck, AWriteOutsideAGroupToACompanysTableFailsTheTest) {
             o.markOutput();
             o.append({{"code", "E1"}});
         }
-        dbf::testing::arranged(Table::open(f.company + "/assessee.dbf")).replace(1, "amount", 7);   // arrangement
+        dbf::testing::arranged(Table::open(f.company + "/assessee.dbf")).replace(1, "amount", 7);   // marked as arrangement
         Table::open(f.other + "/assessee.dbf").replace(1, "amount", 8);   // a folder no test named
     }
     ASSERT_EQ(failures.size(), 1);

@@ -84,15 +84,19 @@ struct Company {
         g.commit();
     }
 
-    // The journal of linkInGroup() as it stands once written, the action then done.
-    std::string journalOfLink() {
+    // The journal of an action as it stands once written, the action then done; the
+    // folder has no journal file before.
+    std::string journalOf(const std::function<void()>& action) {
         std::string journal;
         tav::dbf::testing::setCommitHook([&](int step) {
             if (step == 2) journal = readBytes(root + "/" + kJournalName);
         });
-        linkInGroup();
+        action();
         tav::dbf::testing::setCommitHook({});
         return journal;
+    }
+    std::string journalOfLink() {
+        return journalOf([&] { linkInGroup(); });
     }
 
     void forgetAll() {
@@ -152,7 +156,7 @@ TEST(WriteGroup, ChangesStayInMemoryUntilTheCommitThenReachEveryTable) {
         t.close();
         g.commit();
     }
-    EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
+    EXPECT_FALSE(tav::dbf::testing::journalHeld(c.root));
     EXPECT_EQ(c.state(), "after");
     EXPECT_TRUE(takeUnreportedWriteFaults().empty());
 }
@@ -259,23 +263,41 @@ TEST(WriteGroup, ARewriteInsideAGroupIsStoredWithTheRest) {
 
 // A journal cut at any byte is dropped and leaves every table as before; the whole
 // journal is finished; a damaged byte makes it count as cut short.
+// The journal file stays between changes, so a journal may also be cut short over what
+// is left of a longer one written before it (dropped, its first bytes zeroed).
 TEST(WriteGroup, AJournalCutAtEveryByteIsDroppedOrFinishedNeverHalfApplied) {
     Company c;
     const auto before = c.files();
+    const std::string longerJournal = c.journalOf([&] {
+        WriteGroup g(c.root);
+        Table t = Table::open(c.ded), l = Table::open(c.links), m = Table::open(c.month);
+        c.link(t, l, m);
+        t.replace(1, "note", std::string(3000, 'x'));
+        t.close();
+        l.close();
+        m.close();
+        g.commit();
+    });
+    const std::string longer = readBytes(c.root + "/" + kJournalName);   // as its commit left it
+    ASSERT_EQ(longer.size(), longerJournal.size());
+    c.restore(before);
     const std::string journal = c.journalOfLink();
     const auto after = c.files();
     ASSERT_GT(journal.size(), 200u);
+    ASSERT_GT(longer.size(), journal.size() + 3000);
     int finished = 0, dropped = 0;
     for (size_t cut = 0; cut <= journal.size(); ++cut) {
-        c.restore(before);
-        writeBytes(c.root + "/" + kJournalName, journal.substr(0, cut));
-        const std::string s = c.state();
-        ASSERT_EQ(s, cut == journal.size() ? "after" : "before") << "cut at " << cut;
-        EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
-        (s == "after" ? finished : dropped)++;
+        for (const bool overLonger : {false, true}) {
+            c.restore(before);
+            writeBytes(c.root + "/" + kJournalName, journal.substr(0, cut) + (overLonger ? longer.substr(cut) : ""));
+            const std::string s = c.state();
+            ASSERT_EQ(s, cut == journal.size() ? "after" : "before") << "cut at " << cut << (overLonger ? " over a longer one" : "");
+            EXPECT_FALSE(tav::dbf::testing::journalHeld(c.root));
+            (s == "after" ? finished : dropped)++;
+        }
     }
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(dropped, int(journal.size()));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(dropped, 2 * int(journal.size()));
     // a complete journal over tables already half written (a crash while writing them)
     for (const char* partly : {"/194A.dbf", "/dep_adj.dbf", "/194A.fpt"}) {
         c.restore(before);
@@ -300,19 +322,57 @@ TEST(WriteGroup, AJournalLeftAfterTheFolderWasLookedIntoIsFinishedOnTheNextOpen)
     const auto before = c.files();
     const std::string journal = c.journalOfLink();
     ASSERT_GT(journal.size(), 200u);
-    c.restore(before);
-    EXPECT_EQ(c.state(), "before");   // every folder of the company looked into, none has a journal
-    // the journal comes; the tables are opened again without being forgotten first
-    writeBytes(c.root + "/" + kJournalName, journal);
-    ::usleep(5000);   // longer than the watch's polling interval
-    {
-        const Table l = Table::open(c.links);
-        EXPECT_EQ(l.recCount(), 1u);
-        const Table t = Table::open(c.ded);
-        EXPECT_EQ(t.record(2).text("chq"), "CH0000042");
+    // the other program makes the journal file, or writes into the one a change of this
+    // process left (its own writes into it are not taken for another's)
+    for (const bool fileThere : {false, true}) {
+        c.restore(before);
+        if (fileThere) {
+            {
+                WriteGroup g(c.root);
+                Table::open(c.month).replace(1, "salary", Decimal(50001));
+                Table::open(c.links).append({{"ddno", "D0"}});
+                g.commit();
+            }
+            const std::string jnl = c.root + "/" + kJournalName;
+            ASSERT_TRUE(fs::exists(jnl));
+            ASSERT_FALSE(tav::dbf::testing::journalHeld(c.root));
+            auto kept = before;
+            kept[jnl] = readBytes(jnl);
+            c.restore(kept);
+        }
+        EXPECT_EQ(c.state(), "before");   // every folder of the company looked into, none has a journal
+        // the journal comes; the tables are opened again without being forgotten first
+        writeBytes(c.root + "/" + kJournalName, journal);
+        ::usleep(5000);   // longer than the watch's polling interval
+        {
+            const Table l = Table::open(c.links);
+            EXPECT_EQ(l.recCount(), 1u) << fileThere;
+            const Table t = Table::open(c.ded);
+            EXPECT_EQ(t.record(2).text("chq"), "CH0000042") << fileThere;
+        }
+        EXPECT_FALSE(tav::dbf::testing::journalHeld(c.root));
+        EXPECT_EQ(c.state(), "after");
     }
-    EXPECT_FALSE(fs::exists(c.root + "/" + kJournalName));
-    EXPECT_EQ(c.state(), "after");
+}
+
+// A journal the program's earlier release left behind (its mark at the file's end) is
+// finished, and one cut short is dropped.
+TEST(WriteGroup, AJournalOfTheEarlierReleaseIsFinishedOrDropped) {
+    tav::test::TempDir tmp;
+    const std::string file = tmp.path() + "/c.txt", jnl = tmp.path() + "/" + kJournalName;
+    // "write 'after' at 0 of c.txt", complete
+    const std::string earlier(
+        "\x54\x41\x56\x4a\x52\x4e\x4c\x31\x50\x05\x00\x63\x2e\x74\x78\x74\x00\x00\x00\x00\x00\x00\x00\x00"
+        "\x05\x00\x00\x00\x00\x00\x00\x00\x61\x66\x74\x65\x72\x43\x00\x00\x25\x00\x00\x00\x00\x00\x00\x00"
+        "\x07\xc0\x95\x28\xbd\x54\x8b\x0d",
+        56);
+    for (const size_t cut : {earlier.size() - 1, earlier.size()}) {
+        writeBytes(file, "ready");
+        writeBytes(jnl, earlier.substr(0, cut));
+        EXPECT_EQ(recoverFolder(tmp.path()), cut == earlier.size());
+        EXPECT_EQ(readBytes(file), cut == earlier.size() ? "after" : "ready");
+        EXPECT_FALSE(tav::dbf::testing::journalHeld(tmp.path()));
+    }
 }
 
 // A process killed at each step of the commit leaves the tables before or after.
@@ -372,7 +432,7 @@ TEST(WriteGroup, AFailedWriteIsReportedAndSaysWhatWasStored) {
             << m;
     }
     tav::dbf::testing::failWritesTo("", 0);
-    EXPECT_TRUE(fs::exists(c.root + "/" + kJournalName));
+    EXPECT_TRUE(tav::dbf::testing::journalHeld(c.root));
     EXPECT_EQ(c.state(), "after");
 
     // outside a group, a handle whose writes fail when it is destroyed leaves a fault

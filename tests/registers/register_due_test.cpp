@@ -258,7 +258,7 @@ TEST_F(DueTest, ARewriteThatCannotBeStoredStopsTheRun) {
     payment("194C", "K1", "P1", {2026, 3, 14}, "1000", "0", {2026, 4, 7});
     payment("194C", "K2", "P1", {2025, 4, 14}, "1000", "0", {2025, 5, 7});
     EXPECT_EQ(registers::build(Register::Transporter, year()), 2u);   // otrans holds the transporter rows
-    dbf::testing::failWritesTo(dbf::kJournalName, ENOSPC);
+    dbf::testing::failWritesTo("194C.dbf", EIO);
     try {
         registers::build(Register::LateDatewise, year());
         ADD_FAILURE() << "the run went on";

@@ -63,7 +63,7 @@ std::string inconsistency(test::PageCompany& c) {
             const std::string p = e.path().string();
             if (e.is_regular_file() && p.size() > 4 && p.substr(p.size() - 4) == ".dbf") dbf::Table::open(p).recCount();
         }
-        if (fs::exists(c.company + "/" + dbf::kJournalName)) return "the journal is still there after the tables opened";
+        if (dbf::testing::journalHeld(c.company)) return "the journal still holds its change after the tables opened";
         dbf::Table e = c.table("empmast");
         const ledger::MonthTotals recount = ledger::recountSalaryTotals(e, c.year);
         dbf::Table t = dbf::Table::open(paths::join({c.company, "192"}));

@@ -279,7 +279,8 @@ TEST(Spreading, AnotherWritersChangeToEmpmastIsSeenByTheTotals) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         dbf::testing::forgetIdleTables();
-        dbf::Table e = dbf::Table::open(empmast);
+        // another program's change, not an action of this one
+        dbf::Table e = dbf::testing::arranged(dbf::Table::open(empmast));
         e.replace(2, "t_ded4", 7600);   // E2's April, behind this process's back
         e.close();
         ::_exit(0);

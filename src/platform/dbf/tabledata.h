@@ -302,7 +302,10 @@ bool watchFolder(const std::string& dir);
 // reported none coming since: opening a table below them needs no look for one.
 bool watchKnowsNoJournal(const std::string& dir);
 void watchNoJournalFound(const std::string& dir);   // after the look, the folder watched before it
-void watchJournalMade(const std::string& dir);      // by this process
+// This process's work on the journal of `dir` is done, its lock still held: the events
+// it caused are taken from the queue (later ones are another program's); `changeLeft`:
+// the journal still holds a change, to be finished on the next open.
+void watchOwnJournalDone(const std::string& dir, bool changeLeft);
 void watchForgetJournals();                         // every folder to be looked into and listed again
 // `now`: whatever the time since the last poll.
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
@@ -374,8 +377,6 @@ void leaveGroup(TableData& d);
 bool pendingWrites(const TableData& d);
 // Finishes or drops journals left in the folders above a table before it is read.
 void recoverJournalsAbove(const std::string& tablePath);
-// Whether a journal that came in `dir` was made by this process (each made one answers once).
-bool ownJournalMade(const std::string& dir);
 // A failure of pending writes that no caller can be told of now.
 // `table`: the table whose writes failed, when one is known.
 void noteWriteFault(const std::string& what, const std::string& table = {});

@@ -12,6 +12,7 @@
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/dbf/tabledata.h"
 #include "platform/dbf/writegroup.h"
@@ -32,6 +33,14 @@ struct Watcher {
     std::unordered_map<std::string, std::vector<std::string>> names;
     std::deque<std::string> listedOrder;
     int64_t lastPollNs = 0;
+    // events read early, when this process's own journal work was taken from the
+    // queue, for the next poll
+    struct Event {
+        int wd;
+        uint32_t mask;
+        std::string name;
+    };
+    std::vector<Event> held;
     bool forked = false;   // a child of the process that began watching: to be told at the next poll
 
     bool ready() {
@@ -117,8 +126,6 @@ void watchNoJournalFound(const std::string& dir) {
     if (w.wdOfDir.count(dir)) w.noJournal.insert(dir);
 }
 
-void watchJournalMade(const std::string& dir) { watcher().noJournal.erase(dir); }
-
 void watchForgetJournals() {
     Watcher& w = watcher();
     w.noJournal.clear();
@@ -149,6 +156,53 @@ const std::vector<std::string>* watchedNames(const std::string& dir) {
     return &(w.names[dir] = std::move(names));
 }
 
+namespace {
+
+// Hands each event the kernel has queued to `take`.
+template <class Take>
+void readEvents(Watcher& w, Take&& take) {
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(w.fd, buf, sizeof buf);
+        if (n <= 0) break;
+        for (char* p = buf; p < buf + n;) {
+            auto* ev = reinterpret_cast<inotify_event*>(p);
+            p += sizeof(inotify_event) + ev->len;
+            take(ev->wd, ev->mask, ev->len ? std::string(ev->name) : std::string());
+        }
+        if (n < ssize_t(sizeof buf) / 2) break;
+    }
+}
+
+// Of a journal, what another program wrote into it: its coming or its bytes. Its going,
+// and the closing of one that was written, add nothing to that.
+constexpr uint32_t kJournalWritten = IN_CREATE | IN_MOVED_TO | IN_MODIFY;
+
+void keepListing(Watcher& w, const std::string& dir, const std::string& name, uint32_t mask) {
+    if (name.empty()) return;
+    if (mask & (IN_CREATE | IN_MOVED_TO)) nameCame(w, dir, name);
+    else if (mask & (IN_DELETE | IN_MOVED_FROM)) nameWent(w, dir, name);
+}
+
+}  // namespace
+
+void watchOwnJournalDone(const std::string& dir, bool changeLeft) {
+    Watcher& w = watcher();
+    if (w.fd < 0) return;
+    // the journal's lock is still held: every event of it queued so far is this process's
+    auto it = w.wdOfDir.find(dir);
+    const int own = it == w.wdOfDir.end() ? -1 : it->second;
+    readEvents(w, [&](int wd, uint32_t mask, std::string name) {
+        if (wd == own && name == kJournalName && !(mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))) {
+            keepListing(w, dir, name, mask);
+            return;
+        }
+        w.held.push_back({wd, mask, std::move(name)});
+    });
+    if (changeLeft) w.noJournal.erase(dir);
+    else if (own >= 0) w.noJournal.insert(dir);
+}
+
 void watchPoll(const std::function<void(const std::string& dir, const std::string& name)>& touched,
                const std::function<void()>& overflow, bool now) {
     Watcher& w = watcher();
@@ -160,45 +214,40 @@ void watchPoll(const std::function<void(const std::string& dir, const std::strin
     const int64_t at = nowNs();
     if (!now && at - w.lastPollNs < kPollIntervalNs) return;
     w.lastPollNs = at;
-    alignas(inotify_event) char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(w.fd, buf, sizeof buf);
-        if (n <= 0) break;
-        for (char* p = buf; p < buf + n;) {
-            auto* ev = reinterpret_cast<inotify_event*>(p);
-            p += sizeof(inotify_event) + ev->len;
-            if (ev->mask & IN_Q_OVERFLOW) {
-                w.noJournal.clear();
-                w.names.clear();   // events were lost: folders are listed again
-                w.listedOrder.clear();
-                overflow();
-                continue;
-            }
-            auto dirIt = w.dirOfWd.find(ev->wd);
-            if (dirIt == w.dirOfWd.end()) continue;
-            std::string dir = dirIt->second;
-            if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
-                // the folder itself went: everything in it must be looked at again
-                touched(dir, {});
-                w.noJournal.erase(dir);
-                w.names.erase(dir);
-                w.wdOfDir.erase(dir);
-                w.dirOfWd.erase(ev->wd);
-                if (!(ev->mask & IN_IGNORED)) ::inotify_rm_watch(w.fd, ev->wd);
-                continue;
-            }
-            const std::string name = ev->len ? std::string(ev->name) : std::string();
-            if (!name.empty()) {
-                if (ev->mask & (IN_CREATE | IN_MOVED_TO)) nameCame(w, dir, name);
-                else if (ev->mask & (IN_DELETE | IN_MOVED_FROM)) nameWent(w, dir, name);
-            }
-            if (name == kJournalName && (ev->mask & (IN_CREATE | IN_MOVED_TO))) w.noJournal.erase(dir);
-            // of a journal only its coming matters, and not when this process made it
-            if (name == kJournalName && (!(ev->mask & (IN_CREATE | IN_MOVED_TO)) || ownJournalMade(dir))) continue;
-            touched(dir, name);
+    auto take = [&](int wd, uint32_t mask, const std::string& name) {
+        if (mask & IN_Q_OVERFLOW) {
+            w.noJournal.clear();
+            w.names.clear();   // events were lost: folders are listed again
+            w.listedOrder.clear();
+            overflow();
+            return;
         }
-        if (n < ssize_t(sizeof buf) / 2) break;
-    }
+        auto dirIt = w.dirOfWd.find(wd);
+        if (dirIt == w.dirOfWd.end()) return;
+        std::string dir = dirIt->second;
+        if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+            // the folder itself went: everything in it must be looked at again
+            touched(dir, {});
+            w.noJournal.erase(dir);
+            w.names.erase(dir);
+            w.wdOfDir.erase(dir);
+            w.dirOfWd.erase(wd);
+            if (!(mask & IN_IGNORED)) ::inotify_rm_watch(w.fd, wd);
+            return;
+        }
+        keepListing(w, dir, name, mask);
+        if (name == kJournalName) {
+            // this process's own journal work was taken from the queue before its lock
+            // was let go: what is left was another program's
+            if (!(mask & kJournalWritten)) return;
+            w.noJournal.erase(dir);
+        }
+        touched(dir, name);
+    };
+    std::vector<Watcher::Event> held = std::move(w.held);
+    w.held.clear();
+    for (const auto& e : held) take(e.wd, e.mask, e.name);
+    readEvents(w, take);
 }
 
 }  // namespace tav::dbf

@@ -1,17 +1,25 @@
 // Write groups: the changes of one action to the tables of a folder, journalled and
 // then written, so that a crash leaves them all as before or all as after.
 //
-// The journal is a redo log of file operations, written whole and synced before any
-// table file is touched:
-//   "TAVJRNL1"
+// The journal is a redo log of file operations, written whole in one write and synced
+// before any table file is touched:
+//   "TAVJRNL2", length of the operations (8)
 //   per operation: kind (1 byte), path length (2), path relative to the folder,
 //                  offset (8), length (8), bytes
 //       P write the bytes at the offset   Z cut the file to the offset
 //       A replace the file by the bytes   D remove the file
-//   commit mark: 'C', 0 (2), length of all before it (8), checksum of it (8)
+//   commit mark: 'C', checksum of all before it (8)
 // Operations are replayed in order and replaying twice gives the same files, so a
 // journal found complete is finished from its start; one without a valid mark was
 // cut short before any table was written, and is dropped. Numbers are little-endian.
+//
+// The journal file stays in the folder between changes: once the tables are written
+// and synced, its first bytes are overwritten with zeros and synced, which drops it.
+// Writing over blocks the file already has, rather than making, filling and removing
+// a file, spares the folder's own syncs; the bytes after the mark are what is left of
+// longer journals, and are never read as one. A journal of the earlier form
+// ("TAVJRNL1", its mark 'C', 0 (2), length of all before it (8), checksum (8) at the
+// very end of the file) is finished or dropped the same way.
 #include "platform/dbf/writegroup.h"
 #include "platform/dbf/wholetable.h"
 
@@ -45,8 +53,13 @@ struct WriteGroup::State {
 
 namespace {
 
-constexpr char kMagic[8] = {'T', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
-constexpr size_t kMarkLen = 1 + 2 + 8 + 8;
+constexpr char kMagic[8] = {'T', 'A', 'V', 'J', 'R', 'N', 'L', '2'};
+constexpr char kMagicBefore[8] = {'T', 'A', 'V', 'J', 'R', 'N', 'L', '1'};
+constexpr size_t kHeadLen = 8 + 8;
+constexpr size_t kMarkLen = 1 + 8;
+constexpr size_t kMarkLenBefore = 1 + 2 + 8 + 8;
+// a journal file grown past this is cut back once its change is stored
+constexpr off_t kKeptJournalBytes = off_t(1) << 20;
 
 std::vector<WriteGroup::State*>& active() {
     static std::vector<WriteGroup::State*> a;
@@ -176,7 +189,10 @@ struct Op {
 
 class JournalWriter {
 public:
-    JournalWriter() { out_.insert(out_.end(), kMagic, kMagic + 8); }
+    JournalWriter() {
+        out_.insert(out_.end(), kMagic, kMagic + 8);
+        put(out_, 0, 8);
+    }
     void op(char kind, const std::string& rel, uint64_t offset, const uint8_t* p, size_t n) {
         out_.push_back(uint8_t(kind));
         put(out_, rel.size(), 2);
@@ -186,10 +202,10 @@ public:
         if (n) out_.insert(out_.end(), p, p + n);
     }
     std::vector<uint8_t> finish() {
-        const uint64_t len = out_.size(), sum = checksum(out_.data(), out_.size());
+        const uint64_t len = out_.size() - kHeadLen;
+        for (int i = 0; i < 8; ++i) out_[8 + size_t(i)] = uint8_t(len >> (8 * i));
+        const uint64_t sum = checksum(out_.data(), out_.size());
         out_.push_back('C');
-        put(out_, 0, 2);
-        put(out_, len, 8);
         put(out_, sum, 8);
         return std::move(out_);
     }
@@ -211,15 +227,31 @@ bool safeRelative(std::string_view rel) {
     }
 }
 
+// Whether the bytes begin as a journal does (complete or not).
+bool journalMagic(const uint8_t* p, size_t n) {
+    return n >= 8 && (std::memcmp(p, kMagic, 8) == 0 || std::memcmp(p, kMagicBefore, 8) == 0);
+}
+
 // The operations of a complete journal; nothing when it was cut short or is not one.
 std::optional<std::vector<Op>> parse(const std::vector<uint8_t>& b) {
-    if (b.size() < 8 + kMarkLen || std::memcmp(b.data(), kMagic, 8) != 0) return std::nullopt;
-    const uint8_t* mark = b.data() + b.size() - kMarkLen;
-    const uint64_t len = get(mark + 3, 8);
-    if (mark[0] != 'C' || get(mark + 1, 2) != 0 || len != b.size() - kMarkLen) return std::nullopt;
-    if (get(mark + 11, 8) != checksum(b.data(), size_t(len))) return std::nullopt;
+    size_t at = 0, len = 0;   // the operations lie in [at, len)
+    if (b.size() >= kHeadLen + kMarkLen && std::memcmp(b.data(), kMagic, 8) == 0) {
+        const uint64_t opsLen = get(b.data() + 8, 8);
+        if (opsLen > b.size() - kHeadLen - kMarkLen) return std::nullopt;
+        at = kHeadLen;
+        len = kHeadLen + size_t(opsLen);
+        const uint8_t* mark = b.data() + len;
+        if (mark[0] != 'C' || get(mark + 1, 8) != checksum(b.data(), len)) return std::nullopt;
+    } else if (b.size() >= 8 + kMarkLenBefore && std::memcmp(b.data(), kMagicBefore, 8) == 0) {
+        const uint8_t* mark = b.data() + b.size() - kMarkLenBefore;
+        at = 8;
+        len = size_t(get(mark + 3, 8));
+        if (mark[0] != 'C' || get(mark + 1, 2) != 0 || len != b.size() - kMarkLenBefore) return std::nullopt;
+        if (get(mark + 11, 8) != checksum(b.data(), len)) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
     std::vector<Op> ops;
-    size_t at = 8;
     while (at < len) {
         if (len - at < 1 + 2) return std::nullopt;
         Op op;
@@ -302,39 +334,54 @@ void replay(const std::string& root, const std::vector<Op>& ops) {
     step(3 + int(ops.size()));
 }
 
-// Journals this process made, by folder, whose coming the folder watch has not reported yet.
-std::map<std::string, int>& journalsMade() {
-    static std::map<std::string, int> m;
-    return m;
-}
+// The journal file of a folder, opened with its lock held.
+struct JournalFile {
+    int fd = -1;
+    off_t size = 0;
+    bool made = false;   // by this open
+};
 
-// Opens the journal and holds its lock; -1 when there is none (and `create` is false).
-// A journal removed while we waited for its lock is opened again.
-int lockJournal(const std::string& path, bool create) {
+// Opens the journal and holds its lock; no file when there is none (and `create` is
+// false). A journal removed while we waited for its lock is opened again.
+JournalFile lockJournal(const std::string& path, bool create) {
     for (;;) {
-        int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644) : -1;
-        if (fd >= 0) {
-            ++journalsMade()[dirOf(path)];
-            watchJournalMade(dirOf(path));
+        JournalFile j;
+        j.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (j.fd < 0 && errno == ENOENT && create) {
+            j.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (j.fd < 0 && errno == EEXIST) continue;
+            j.made = j.fd >= 0;
         }
-        else fd = ::open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (!create && errno == ENOENT) return -1;
+        if (j.fd < 0) {
+            if (!create && errno == ENOENT) return {};
             ioFault(path, errno);
         }
-        while (::flock(fd, LOCK_EX) != 0) {
+        while (::flock(j.fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 int e = errno;
-                ::close(fd);
+                ::close(j.fd);
                 ioFault(path, e);
             }
         }
-        struct stat held, now;
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
-            held.st_ino == now.st_ino)
-            return fd;
-        ::close(fd);
+        struct stat st;
+        if (::fstat(j.fd, &st) == 0 && st.st_nlink > 0) {
+            j.size = st.st_size;
+            return j;
+        }
+        ::close(j.fd);
     }
+}
+
+// Drops the journal in its file: its head (the mark of a journal and the length that
+// finds its commit mark) zeroed, synced when the change it held is on the disk (a
+// journal that comes back after a power loss would be finished again over later
+// changes). With the length gone, no later journal's head cut short can make what is
+// left of this one whole again. A file grown large is cut back, which needs no sync.
+void dropJournal(int fd, off_t size, const std::string& path, bool sync) {
+    static const uint8_t zeros[kHeadLen] = {};
+    pwriteAll(fd, zeros, sizeof zeros, 0, path);
+    if (sync && ::fdatasync(fd) != 0) ioFault(path, errno);
+    if (size > kKeptJournalBytes && ::ftruncate(fd, 0) != 0) ioFault(path, errno);
 }
 
 std::vector<uint8_t> readAll(int fd, const std::string& path) {
@@ -355,21 +402,32 @@ std::vector<uint8_t> readAll(int fd, const std::string& path) {
     return b;
 }
 
-// With the journal's lock held: finishes a complete journal, then removes it.
-void finishLocked(const std::string& root, const std::string& path, int fd) {
-    const std::vector<uint8_t> bytes = readAll(fd, path);
+// With the journal's lock held: finishes a complete journal, then drops it; true when
+// there was a change to finish.
+bool finishLocked(const std::string& root, const std::string& path, const JournalFile& j) {
+    const std::vector<uint8_t> bytes = readAll(j.fd, path);
     const auto ops = parse(bytes);
-    if (ops) {
-        try {
-            replay(root, *ops);
-        } catch (const DbfError& e) {
-            throw DbfError("The tables of " + root + " are not readable: the change in " + path +
-                           " could not be finished (" + e.what() + ")");
-        }
+    try {
+        if (ops) replay(root, *ops);
+        // a journal cut short that comes back after a power loss is only dropped again
+        if (journalMagic(bytes.data(), bytes.size())) dropJournal(j.fd, j.size, path, ops.has_value());
+    } catch (const DbfError& e) {
+        watchOwnJournalDone(root, true);
+        throw DbfError("The tables of " + root + " are not readable: the change in " + path +
+                       " could not be finished (" + e.what() + ")");
     }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) ioFault(path, errno);
-    // a journal cut short that comes back after a power loss is only dropped again
-    if (ops) syncDir(root);
+    watchOwnJournalDone(root, false);
+    return ops.has_value();
+}
+
+// Whether the file begins as a journal: a look that opens no lock.
+bool holdsJournal(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t head[8];
+    const bool is = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && journalMagic(head, sizeof head);
+    ::close(fd);
+    return is;
 }
 
 // What the cache holds of the tables below a folder is read again.
@@ -539,10 +597,30 @@ void settle(TableData& d, Written* written) {
 
 }  // namespace
 
-// Whether a table's pending change only adds rows (with their memo text) to the end
-// of a table without tags (a tag file is patched through the journal).
-static bool appendsOnly(const TableData& d) {
-    return d.dirtyRecs.empty() && d.count > d.flushedCount && !d.wholePending && !d.memoWholePending && d.tags.empty();
+// Whether a table's pending change can be written in place without a journal and
+// still be whole or absent after a crash, its tag file untouched (no tag came, went or
+// was judged anew, and none keeps a list of members whose stamp follows the rows):
+//  - rows added at the end, with their memo text: the new rows reach the disk before
+//    the header counts them;
+//  - rows changed, the count kept, that lie side by side within one page of the file:
+//    one write of one page, which a killed process makes whole or not at all. Their
+//    memo text goes first, and only the rows point at it; the header changes only in
+//    its date of the last change;
+//  - the table written anew (packed, its columns changed), its memo text as it was: the
+//    new file is renamed over the old one.
+static bool storedInPlace(const TableData& d) {
+    constexpr uint64_t kPage = 4096;
+    if (d.memoWholePending || d.tagsDirty || d.tagStampDirty ||
+        std::any_of(d.tags.begin(), d.tags.end(), [](const TagState& t) { return t.variableFilter; }))
+        return false;
+    if (d.wholePending) return d.memoDirtyFrom == SIZE_MAX;
+    if (d.dirtyRecs.empty()) return d.count > d.flushedCount;
+    if (d.count != d.flushedCount || d.headerDirty) return false;
+    const auto [lo, hi] = std::minmax_element(d.dirtyRecs.begin(), d.dirtyRecs.end());
+    if (size_t(*hi - *lo) + 1 != d.dirtyRecs.size()) return false;
+    const uint64_t from = uint64_t(d.headerLen) + uint64_t(*lo) * d.recLen;
+    const uint64_t to = uint64_t(d.headerLen) + (uint64_t(*hi) + 1) * d.recLen;
+    return from / kPage == (to - 1) / kPage;
 }
 
 // ---------------------------------------------------------------- engine side
@@ -586,14 +664,6 @@ void leaveGroup(TableData& d) {
     std::erase_if(s->tables, [&](const std::shared_ptr<TableData>& t) { return t.get() == &d; });
 }
 
-bool ownJournalMade(const std::string& dir) {
-    auto& m = journalsMade();
-    auto it = m.find(dir);
-    if (it == m.end()) return false;
-    if (--it->second == 0) m.erase(it);
-    return true;
-}
-
 bool durableWrites() { return durable; }
 
 void noteWriteFault(const std::string& what, const std::string& table) { unreported().push_back({what, table}); }
@@ -614,9 +684,8 @@ void recoverJournalsAbove(const std::string& tablePath) {
         // the watch reports none coming
         if (!watchKnowsNoJournal(dir)) {
             const bool watched = watchFolder(dir);
-            struct stat st;
-            if (::stat((dir + "/" + kJournalName).c_str(), &st) == 0) recoverFolder(dir);
-            else if (watched && errno == ENOENT) watchNoJournalFound(dir);
+            if (holdsJournal(dir + "/" + kJournalName)) recoverFolder(dir);
+            else if (watched) watchNoJournalFound(dir);
         }
         dir = dirOf(dir);
     }
@@ -626,18 +695,21 @@ bool recoverFolder(const std::string& folder) {
     if (committing) return false;
     const std::string root = rootOf(folder);
     const std::string path = root + "/" + kJournalName;
-    int fd = lockJournal(path, false);
-    if (fd < 0) return false;
+    const JournalFile j = lockJournal(path, false);
+    if (j.fd < 0) return false;
+    bool finished = false;
     try {
-        finishLocked(root, path, fd);
+        finished = finishLocked(root, path, j);
     } catch (...) {
-        ::close(fd);
+        ::close(j.fd);
         throw;
     }
-    ::close(fd);
-    rereadBelow(root);
-    return true;
+    ::close(j.fd);
+    if (finished) rereadBelow(root);
+    return finished;
 }
+
+std::string tableFolder(const std::string& tablePath) { return dirOf(resolveName(tablePath, nullptr)); }
 
 std::vector<std::string> takeUnreportedWriteFaults() {
     std::vector<std::string> out;
@@ -736,16 +808,27 @@ void WriteGroup::commit() {
         else d->group = nullptr;
     s->tables = tables;
 
-    // one table that only gains rows needs no journal: its new rows reach the disk
-    // before its header counts them, so a crash leaves it as before or as after
-    if (tables.size() == 1 && appendsOnly(*tables[0])) {
+    // one table whose change a crash leaves whole or absent without a journal
+    if (tables.size() == 1 && storedInPlace(*tables[0])) {
         TableData& d = *tables[0];
-        d.group = nullptr;
         try {
-            flushData(d);
-            if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+            if (d.wholePending) {
+                Written w;
+                w.header = buildHeader(d);
+                checkInjected(d.path);
+                writeFileAtomically(d.path, w.header, d.recs.data(), d.recs.size(), {0x1A}, true);
+                syncDir(dirOf(d.path));
+                settle(d, &w);
+            } else {
+                d.group = nullptr;
+                flushData(d);
+                if (d.fd >= 0 && ::fdatasync(d.fd) != 0) ioFault(d.path, errno);
+            }
         } catch (const DbfError& e) {
-            // the header counts the new rows last: when it was not written, they are not there
+            d.group = nullptr;
+            d.wholePending = false;
+            // read back as the file holds it: its header counts new rows last, and a file
+            // written anew replaces the old one last
             try {
                 if (d.shared || d.exclusive) reloadTable(d);
                 else forget(d.path);
@@ -759,35 +842,42 @@ void WriteGroup::commit() {
     }
 
     std::vector<Written> written;
-    std::vector<uint8_t> bytes;
     const std::string path = s->root + "/" + kJournalName;
-    int fd = -1;
     if (!tables.empty()) {
+        std::vector<uint8_t> bytes;
+        JournalFile jf;
+        bool ours = false;   // the journal file is being written with this change
         try {
             JournalWriter j;
             for (auto& d : tables) journalTable(j, s->root, *d, written);
             bytes = j.finish();
-            fd = lockJournal(path, true);
-            struct stat st;
-            if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            jf = lockJournal(path, true);
+            uint8_t head[8];
+            if (jf.size >= 8 && ::pread(jf.fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+                journalMagic(head, sizeof head) && finishLocked(s->root, path, jf)) {
                 // left by a process that stopped: its change comes first, and what this
                 // one read before may no longer be what the tables hold
-                finishLocked(s->root, path, fd);
-                ::close(fd);
-                fd = -1;
+                ::close(jf.fd);
+                jf.fd = -1;
                 throw DbfError("Another program's unfinished change to the tables of " + s->root +
                                " was finished first; do this again");
             }
-            if (::ftruncate(fd, 0) != 0) ioFault(path, errno);
-            pwriteAll(fd, bytes.data(), bytes.size(), 0, path);
+            ours = true;
+            pwriteAll(jf.fd, bytes.data(), bytes.size(), 0, path);
             step(1);
-            if (::fdatasync(fd) != 0) ioFault(path, errno);
-            syncDir(s->root);
+            if (::fdatasync(jf.fd) != 0) ioFault(path, errno);
+            // a journal file new to the folder: its name on the disk before any table changes
+            if (jf.made) syncDir(s->root);
             step(2);
         } catch (const DbfError& e) {
-            if (fd >= 0) {
-                ::unlink(path.c_str());
-                ::close(fd);
+            if (jf.fd >= 0) {
+                if (ours) {
+                    // no table was touched: what part of the journal was written goes
+                    static const uint8_t zeros[kHeadLen] = {};
+                    [[maybe_unused]] ssize_t w = ::pwrite(jf.fd, zeros, sizeof zeros, 0);
+                    watchOwnJournalDone(s->root, false);
+                }
+                ::close(jf.fd);
             }
             const std::string names = tableNames(tables);
             dropChanges(*s);
@@ -799,10 +889,10 @@ void WriteGroup::commit() {
         const std::vector<Op> ops = *parse(bytes);
         try {
             replay(s->root, ops);
-            if (::unlink(path.c_str()) != 0) ioFault(path, errno);
-            syncDir(s->root);
+            dropJournal(jf.fd, std::max(jf.size, off_t(bytes.size())), path, true);
         } catch (const DbfError& e) {
-            ::close(fd);
+            watchOwnJournalDone(s->root, true);
+            ::close(jf.fd);
             // the journal holds the change: it is finished when the tables are next read
             for (auto& d : tables) {
                 settle(*d, nullptr);
@@ -815,7 +905,8 @@ void WriteGroup::commit() {
             fail(lines, "The change (" + tableNames(tables) + ") is kept in " + path +
                             " and is finished when these tables are next opened.");
         }
-        ::close(fd);
+        watchOwnJournalDone(s->root, false);
+        ::close(jf.fd);
         step(4 + int(ops.size()));
         for (size_t i = 0; i < tables.size(); ++i) settle(*tables[i], &written[i]);
     }
@@ -835,6 +926,7 @@ Table arranged(Table t) {
     t.unchecked_ = true;
     return t;
 }
+bool journalHeld(const std::string& folder) { return holdsJournal(rootOf(folder) + "/" + kJournalName); }
 void forgetIdleTables() {
     std::vector<std::shared_ptr<TableData>> idle;
     for (auto& [key, d] : cache().byPath)

@@ -56,6 +56,10 @@ private:
     bool done_ = false;
 };
 
+// The folder a table lies in, found as opening it would: the folder of a group for a
+// change of that table alone.
+std::string tableFolder(const std::string& tablePath);
+
 // Failures no caller heard of: pending writes of a handle that failed when the handle
 // was destroyed outside a group. Taking them clears the list.
 std::vector<std::string> takeUnreportedWriteFaults();
@@ -84,6 +88,9 @@ void syncUngroupedWrites(bool on);
 // Forgets every table the cache holds that no handle or group holds (a process whose
 // child changed the files).
 void forgetIdleTables();
+// Whether the journal file of `folder` holds a change not yet finished or dropped (the
+// file itself stays between changes).
+bool journalHeld(const std::string& folder);
 // While set, every write to a table outside all write groups calls `check` with the
 // table's path, except writes to scratch tables, to tables marked as output
 // (Table::markOutput) and through handles of a test's arrangement (arranged(), or
