@@ -57,6 +57,16 @@ Table openForWrite(const char* name) {
     return Table::open(path, OpenMode::Shared);
 }
 
+// The company's rows of both application tables change together, or neither does.
+struct BothTables {
+    BothTables() {
+        // a missing table is made before the group begins, empty
+        for (const char* name : {"company", "company2"})
+            if (!Table::exists(appPath(name))) schema::createTable(schema::table(name, Folder::App), appPath(name), true);
+    }
+    dbf::WriteGroup group{paths::resolve(appFolder())};
+};
+
 std::string stateName(int position) {
     return position >= 1 && position <= int(schema::states.size()) ? std::string(schema::states[size_t(position - 1)].name)
                                                                     : std::string();
@@ -264,12 +274,14 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
                 shell::AppFolderWrite held;
                 meanwhile = yearsOfCode(f.code);
                 if (meanwhile.empty()) {
+                    BothTables both;
                     Table company = openForWrite("company");
                     company.append(newCompanyRow(f, year, signIn->password, signIn->itpassword));
                     company.close();
                     Table company2 = openForWrite("company2");
                     writeCompany2(company2, f, year);
                     company2.close();
+                    both.group.commit();
                 }
             }
             if (!meanwhile.empty()) {
@@ -282,25 +294,28 @@ SaveResult createCompany(const CompanyFields& typed, const std::string& yearIn, 
                 shell::AppFolderWrite held;
                 meanwhile = yearsOfCode(f.code);
                 if (meanwhile.empty()) {
+                    // the folder first: rows that a failed commit leaves in the journal,
+                    // finished on the next open, find their folder there
+                    buildFolder(f.code, three, ask);
+                    BothTables both;
                     Table company = openForWrite("company");
                     for (const std::string& y : three)
                         company.append(newCompanyRow(f, y, signIn->password, signIn->itpassword));
                     company.close();
+                    Table company2 = openForWrite("company2");
+                    for (const std::string& y : three) {
+                        // the open year takes what was typed; another year's row is left as it is
+                        if (y == year) writeCompany2(company2, f, y);
+                        else if (rowsOf(company2, f.code, y).empty()) company2.append(newCompany2Row(f, y));
+                    }
+                    company2.close();
+                    both.group.commit();
                 }
             }
             if (!meanwhile.empty()) {
                 exclaim(ask, alreadyEntered(meanwhile, year));
                 return SaveResult::Refused;
             }
-            buildFolder(f.code, three, ask);
-            shell::AppFolderWrite held;
-            Table company2 = openForWrite("company2");
-            for (const std::string& y : three) {
-                // the open year takes what was typed; another year's row is left as it is
-                if (y == year) writeCompany2(company2, f, y);
-                else if (rowsOf(company2, f.code, y).empty()) company2.append(newCompany2Row(f, y));
-            }
-            company2.close();
         }
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be saved: ") + e.what());
@@ -320,6 +335,7 @@ SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn, 
     if (!signIn) return SaveResult::Refused;
     try {
         shell::AppFolderWrite held;
+        BothTables both;
         Table company = openForWrite("company");
         // the sign-ins belong to the deductor, not to a year
         for (uint32_t recno : rowsOf(company, f.code)) {
@@ -337,6 +353,7 @@ SaveResult modifyCompany(const CompanyFields& typed, const std::string& yearIn, 
             writeCompany2(company2, f, year);
             company2.close();
         }
+        both.group.commit();
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be saved: ") + e.what());
         return SaveResult::Refused;
@@ -355,12 +372,14 @@ SaveResult deleteCompany(const std::string& code, const std::string& yearIn, con
     }
     try {
         shell::AppFolderWrite held;
+        dbf::WriteGroup both(paths::resolve(appFolder()));   // the year's rows of both tables go together
         for (const char* name : {"company", "company2"}) {
             if (!Table::exists(appPath(name))) continue;
             Table t = Table::open(appPath(name), OpenMode::Shared);
             for (uint32_t recno : rowsOf(t, code, year)) t.remove(recno);
             t.close();
         }
+        both.commit();
     } catch (const dbf::DbfError& e) {
         stop(ask, std::string("The company could not be deleted: ") + e.what());
         return SaveResult::Refused;

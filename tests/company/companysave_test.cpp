@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
+#include <functional>
 
 #include "company/companyform_fixture.h"
 #include "fixtures/peer.h"
+#include "platform/dbf/writegroup.h"
 #include "platform/ui/messagebox.h"
 #include "schema/schema.h"
 
@@ -436,6 +440,76 @@ TEST_F(CompanySaveTest, DeleteMarksOnlyTheOpenYearsRows) {
     }
     EXPECT_TRUE(Table::exists(companyDir() + "ot_mast"));
     EXPECT_TRUE(Table::exists(companyDir() + "zarel/empmast"));
+}
+
+// With writes to company2 failing, each save is refused with its message, and once
+// the tables are opened again (which finishes a change its journal kept) the two
+// tables show the change whole or not at all.
+TEST_F(CompanySaveTest, ASaveWhoseSecondTableFailsIsStoredWholeOrNotAtAll) {
+    auto years = [&](const char* table, const std::string& code) {
+        dbf::testing::forgetIdleTables();
+        return rowsByYear(table, code).size();
+    };
+    auto text = [&](const char* table, const char* field) {
+        dbf::testing::forgetIdleTables();
+        return Table::open(root + table).record(rowsByYear(table).at("2026-27")).text(field);
+    };
+    {
+        ScriptedMessageBoxes quiet;
+        ASSERT_EQ(create(test::validCompany()), SaveResult::Saved);
+    }
+    CompanyFields other = test::validCompany();
+    other.code = "XYZ34";
+    other.name = "Façade Trading Pvt Ltd";
+    LoadedCompany loaded = loadCompany("ABC12", "2026-27");
+    ASSERT_TRUE(loaded.found);
+    CompanyFields changed = loaded.fields;
+    changed.address[0] = "1 Mall Road";
+    changed.email = "tax@acme.in";
+
+    struct Case {
+        const char* what;
+        std::function<SaveResult()> save;
+        const char* told;
+        // true: stored, false: not stored; nothing when the two tables disagree
+        std::function<std::optional<bool>()> stored;
+    };
+    const Case cases[] = {
+        {"new", [&] { return create(other); }, "The company could not be saved: ",
+         [&]() -> std::optional<bool> {
+             const size_t a = years("company", "XYZ34"), b = years("company2", "XYZ34");
+             if (a == 3 && b == 3) return true;
+             if (a == 0 && b == 0) return false;
+             return std::nullopt;
+         }},
+        {"modify", [&] { return modifyCompany(changed, "2026-27", ui::boxes()); }, "The company could not be saved: ",
+         [&]() -> std::optional<bool> {
+             const bool a = text("company", "cadd1") == "1 Mall Road", b = text("company2", "c1") == "tax@acme.in";
+             if (a != b) return std::nullopt;
+             return a;
+         }},
+        {"delete", [&] { return deleteCompany("ABC12", "2026-27", ui::boxes()); }, "The company could not be deleted: ",
+         [&]() -> std::optional<bool> {
+             const size_t a = years("company", "ABC12"), b = years("company2", "ABC12");
+             if (a == 2 && b == 2) return true;
+             if (a == 3 && b == 3) return false;
+             return std::nullopt;
+         }},
+    };
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes{ui::answer::Yes, ui::answer::Ok};
+        dbf::testing::failWritesTo("company2.dbf", EIO);
+        const SaveResult r = c.save();
+        dbf::testing::failWritesTo("", 0);
+        EXPECT_EQ(r, SaveResult::Refused) << c.what;
+        ASSERT_FALSE(boxes.texts().isEmpty()) << c.what;
+        EXPECT_TRUE(boxes.texts().last().startsWith(QString::fromUtf8(c.told))) << c.what << ": " << boxes.texts().join("|").toStdString();
+        const std::optional<bool> stored = c.stored();
+        ASSERT_TRUE(stored.has_value()) << c.what << ": company and company2 disagree";
+        if (*stored && std::string(c.what) == "new") {
+            EXPECT_TRUE(Table::exists(root + "XYZ34/ot_mast")) << "rows finished from the journal find their folder";
+        }
+    }
 }
 
 TEST_F(CompanySaveTest, TheIndexSetKeepsWhatATableHoldsAndReportsWhatItCannotBuild) {
