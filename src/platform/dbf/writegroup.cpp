@@ -190,7 +190,7 @@ struct Op {
 class JournalWriter {
 public:
     JournalWriter() {
-        out_.insert(out_.end(), kMagic, kMagic + 8);
+        out_.assign(kMagic, kMagic + 8);
         put(out_, 0, 8);
     }
     void op(char kind, const std::string& rel, uint64_t offset, const uint8_t* p, size_t n) {
