@@ -59,12 +59,13 @@ Table openForWrite(const char* name) {
 
 // The company's rows of both application tables change together, or neither does.
 struct BothTables {
-    BothTables() {
-        // a missing table is made before the group begins, empty
+    // a missing table is made, empty, before the group begins
+    static std::string ready() {
         for (const char* name : {"company", "company2"})
             if (!Table::exists(appPath(name))) schema::createTable(schema::table(name, Folder::App), appPath(name), true);
+        return paths::resolve(appFolder());
     }
-    dbf::WriteGroup group{paths::resolve(appFolder())};
+    dbf::WriteGroup group{ready()};
 };
 
 std::string stateName(int position) {
