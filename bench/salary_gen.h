@@ -52,7 +52,7 @@ inline std::string panOf(int i, char initial, uint32_t seed) {
     p[2] = char('A' + series % 26);
     p[3] = 'P';
     p[4] = initial;
-    std::snprintf(&p[5], 5, "%04d", serial);
+    for (int k = 8, n = serial; k >= 5; --k, n /= 10) p[size_t(k)] = char('0' + n % 10);
     p[9] = char('A' + (i * 7 + 3) % 26);
     return p;
 }
