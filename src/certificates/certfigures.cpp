@@ -10,11 +10,12 @@ using statements::Figures;
 using statements::SalaryDetailInputs;
 
 const std::vector<const char*>& figureOwnFields() {
-    static const std::vector<const char*> fields = {
-        "salary",   "allow1_rcd", "annuity",  "allow1_tax", "comm_amt", "bonus",    "advance",  "arrears",
-        "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd",  "perk_tax", "n_taxable",
-        "emp_tax",  "ent_allow",  "a7",       "a27",        "a29",      "a42",      "a43",      "a44",
-        "allow_exm", "uncom_exm", "grat_exm", "comu_exm",   "leav_exm", "vrs_exm"};
+    static const std::vector<const char*> fields = [] {
+        std::vector<const char*> v(statements::kComponentSalary.begin(), statements::kComponentSalary.end());
+        v.insert(v.end(), {"perk_tax", "n_taxable", "emp_tax", "ent_allow", "a7", "a27", "a29", "a42", "a43", "a44",
+                           "allow_exm", "uncom_exm", "grat_exm", "comu_exm", "leav_exm", "vrs_exm"});
+        return v;
+    }();
     return fields;
 }
 

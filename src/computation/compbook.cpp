@@ -10,6 +10,7 @@
 #include "platform/paths/paths.h"
 #include "schema/layouts.h"
 #include "shell/wpstc_dates.h"
+#include "statements/form24q_sd.h"
 #include "shell/wpstc_format.h"
 #include "taxengine/calc.h"
 #include "taxengine/rows.h"
@@ -521,9 +522,7 @@ std::string joinedWith(const std::vector<std::string>& parts, const char* sep) {
 
 Decimal grossPaid(const Figures& own) {
     Decimal g;
-    for (const char* f : {"salary", "allow1_rcd", "annuity", "allow1_tax", "comm_amt", "bonus", "advance", "arrears",
-                          "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd"})
-        g += own[f];
+    for (const char* f : statements::kComponentSalary) g += own[f];
     return g;
 }
 

@@ -215,9 +215,7 @@ void readFolder(const std::string& folder, SalaryDetailInputs& in, const Figures
 
 Decimal componentSalary(const Figures& own) {
     Decimal gross;
-    for (const char* f : {"salary", "allow1_rcd", "annuity", "allow1_tax", "comm_amt", "bonus", "advance", "arrears",
-                          "allow_amt", "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd"})
-        gross += own[f];
+    for (const char* f : kComponentSalary) gross += own[f];
     return gross;
 }
 

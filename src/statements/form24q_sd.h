@@ -67,6 +67,9 @@ Figures readDeductions(const std::string& folder, const std::string& year);
 // The employer's own salary of the later layout: the received heads of the own row
 // (basic and dearness allowance, grade pay, the employer's pension contribution,
 // commission, bonus, advance, arrears, allowances and the terminal benefits).
+inline constexpr std::array<const char*, 14> kComponentSalary = {
+    "salary",    "allow1_rcd", "annuity",  "allow1_tax", "comm_amt",  "bonus",    "advance",
+    "arrears",   "allow_amt",  "leav_encas", "grat_rcd", "uncom_rcd", "comu_rcd", "vrs_rcd"};
 Decimal componentSalary(const Figures& own);
 
 // The salary detail's section 10 exemptions, as the employee's regime allows them:
