@@ -8,12 +8,12 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
 
+#include "fixtures/fixtures.h"
 #include "platform/dbf/writegroup.h"
 #include "platform/lock/lockfile.h"
 #include "shell/companylock.h"
@@ -171,14 +171,7 @@ TEST_F(Rollover, ARolloverKilledAnywhereIsCarriedOnByTheNextStart) {
             runRollover(std::ref(a));
             ::_exit(0);
         }
-        if (!atStep) {
-            timespec ts{delay / 1000000, (delay % 1000000) * 1000};
-            ::nanosleep(&ts, nullptr);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        (WIFSIGNALED(status) ? killed : finished)++;
+        (test::endChild(pid, atStep, delay) ? killed : finished)++;
         dbf::testing::forgetIdleTables();
         // the next start: the roll-over runs while it is due
         for (int start = 0; start < 3 && shell::packCompanyAndTestRollover(at({"company"})); ++start) {

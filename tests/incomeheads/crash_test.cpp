@@ -13,8 +13,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +24,7 @@
 #include <functional>
 #include <random>
 
+#include "fixtures/fixtures.h"
 #include "incomeheads/houseprop.h"
 #include "incomeheads/incomeheads_fixture.h"
 #include "incomeheads/landlord.h"
@@ -366,14 +365,7 @@ TEST(IncomeHeadsCrash, ActionsKilledAtAnyStepLeaveTheStateBeforeOrAfterTheAction
             ::_exit(0);
         }
         ::close(fd);
-        if (!atStep) {
-            timespec ts{delay / 1000000, (delay % 1000000) * 1000};
-            ::nanosleep(&ts, nullptr);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        (WIFSIGNALED(status) ? killed : finished)++;
+        (test::endChild(pid, atStep, delay) ? killed : finished)++;
         const int at = inProgress();
         std::string now;
         try {

@@ -9,8 +9,6 @@
 // runs hundreds).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include <fstream>
 #include <random>
 
+#include "fixtures/fixtures.h"
 #include "ledger/salarytotals.h"
 #include "platform/dbf/writegroup.h"
 #include "salaryform/monthpage_fixture.h"
@@ -125,14 +124,7 @@ TEST(SalaryCrash, ASaveKilledAtAnyStepLeavesTheTotalsEqualToARecount) {
             saveOnce(c, code, month, 100 + k);
             ::_exit(0);
         }
-        if (!atStep) {
-            timespec ts{delay / 1000000, (delay % 1000000) * 1000};
-            ::nanosleep(&ts, nullptr);
-            ::kill(pid, SIGKILL);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        (WIFSIGNALED(status) ? killed : finished)++;
+        (test::endChild(pid, atStep, delay) ? killed : finished)++;
         if (const std::string why = inconsistency(c); !why.empty()) {
             ++bad;
             faults.push_back("kill " + std::to_string(k) + (atStep ? " at step " + std::to_string(stopAt) : " at random") +
